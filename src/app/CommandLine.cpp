@@ -1,0 +1,142 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace Tavrix::App {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        try {
+            std::size_t used = 0;
+            double v = std::stod(text, &used);
+            if (used != text.size() || !std::isfinite(v)) return false;
+            out = static_cast<T>(v);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: tavrix [options]\n"
+           "  --headless            run without a window or sound, on a simulated clock\n"
+           "  --autoplay            let the built-in autopilot play\n"
+           "  --input FILE          play the scripted input in FILE (holds and presses by time)\n"
+           "  --levels N            stop after N completed levels\n"
+           "  --frames N            stop after N frames\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --seed N              seed every random draw with N\n"
+           "  --data-dir DIR        where the save, the log and analytics live (default $XDG_DATA_HOME/tavrix)\n"
+           "  --remote-config SRC   remote configuration: a JSON file or an http(s) URL\n"
+           "  --ads SPEC            ad service settings: fill=F,seconds=S,order=reward-first|close-first\n"
+           "  --clock ISO-8601      the local date-time a headless run starts at\n"
+           "  --fps N               frames per second (simulated frame time when headless)\n"
+           "  --screenshot FILE     render one frame offscreen to a PNG and exit\n"
+           "  --fps-report          print frame-time percentiles on exit\n"
+           "  --print-save          print every stored key and exit\n"
+           "  --demo                the backend demo scene\n"
+           "  --log-level LEVEL     info, error or off (what reaches the terminal)\n"
+           "  --help                this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    using Setter = std::function<bool(const std::string&)>;
+    const std::map<std::string, bool*> flags = {
+        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--fps-report", &o.fpsReport},
+        {"--print-save", &o.printSave}, {"--demo", &o.demo},         {"--help", &o.help},
+    };
+    auto positive = [](auto& field, const char* what) {
+        return [&field, what](const std::string& v) {
+            std::remove_reference_t<decltype(*field)> n{};
+            if (!ParseNumber(v, n) || n <= 0) return false;
+            (void)what;
+            field = n;
+            return true;
+        };
+    };
+    auto text = [](std::string& field) {
+        return [&field](const std::string& v) {
+            if (v.empty()) return false;
+            field = v;
+            return true;
+        };
+    };
+    const std::map<std::string, std::pair<Setter, const char*>> valued = {
+        {"--input", {text(o.inputFile), "a file name"}},
+        {"--levels", {positive(o.levels, "levels"), "a whole number above 0"}},
+        {"--frames", {positive(o.frames, "frames"), "a whole number above 0"}},
+        {"--seconds", {positive(o.seconds, "seconds"), "a number of seconds above 0"}},
+        {"--seed",
+         {[&o](const std::string& v) {
+              unsigned long long n = 0;
+              if (!ParseNumber(v, n)) return false;
+              o.seed = n;
+              return true;
+          },
+          "a whole number of 0 or more"}},
+        {"--data-dir", {text(o.dataDir), "a directory"}},
+        {"--remote-config", {text(o.remoteConfig), "a JSON file or an http(s) URL"}},
+        {"--ads", {text(o.ads), "fill=F,seconds=S,order=reward-first|close-first"}},
+        {"--clock", {text(o.clock), "a date-time such as 2026-12-23T10:00:00"}},
+        {"--fps", {positive(o.fps, "fps"), "a whole number above 0"}},
+        {"--screenshot", {text(o.screenshot), "a PNG file name"}},
+        {"--log-level", {[&o](const std::string& v) {
+                             if (v != "info" && v != "error" && v != "off") return false;
+                             o.logLevel = v;
+                             return true;
+                         },
+                         "info, error or off"}},
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        if (auto f = flags.find(arg); f != flags.end()) {
+            if (hasInlineValue) {
+                result.error = "option " + arg + " takes no value";
+                return result;
+            }
+            *f->second = true;
+            continue;
+        }
+        auto v = valued.find(arg);
+        if (v == valued.end()) {
+            result.error = "unknown option '" + args[i] + "' (try --help)";
+            return result;
+        }
+        if (!hasInlineValue) {
+            if (i + 1 >= args.size()) {
+                result.error = "option " + arg + " needs a value: " + v->second.second;
+                return result;
+            }
+            value = args[++i];
+        }
+        if (!v->second.first(value)) {
+            result.error = "option " + arg + " got '" + value + "'; expected " + v->second.second;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace Tavrix::App

@@ -1,0 +1,132 @@
+#pragma once
+// The engine: owns the scenes, the resources, the facilities and the frame loop.
+//
+// One frame, in order:
+//   1. posted main-thread tasks, scene-load completions;
+//   2. Start of components enabled since the last frame;
+//   3. zero or more fixed steps of Time::fixedDeltaTime() (scaled time, accumulated, at most maximumDeltaTime
+//      worth per frame): FixedUpdate → sequences waiting for the physics step → systems' FixedStep (route movers,
+//      the physics step, trigger and contact callbacks);
+//   4. systems' BeforeUpdate (input) → Update → sequences → delayed calls → systems' Update (tweens);
+//   5. LateUpdate → systems' LateUpdate (virtual cameras);
+//   6. systems' Render;
+//   7. end of frame: sequences waiting for it, systems' EndOfFrame, deferred destroys.
+// Everything runs on the main thread. Other threads hand work to it with Post().
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/SequenceScheduler.h"
+
+namespace Tavrix::Platform {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Runs one frame that took `unscaledSeconds` of real (or simulated) time.
+    void RunFrame(float unscaledSeconds);
+
+    SceneManager& scenes() { return *sceneManager; }
+    ResourceStore& resources() { return *resourceStore; }
+    SequenceScheduler& sequences() { return *scheduler; }
+
+    template <class T>
+    T& System() {
+        if (T* s = FindSystem<T>()) return *s;
+        auto created = std::make_unique<T>();
+        T& ref = *created;
+        AddSystem(std::type_index(typeid(T)), std::move(created));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        for (const auto& [type, system] : systems) {
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(system.get());
+        }
+        return nullptr;
+    }
+
+    // Thread-safe: runs `task` on the main thread at the start of the next frame.
+    void Post(std::function<void()> task);
+
+    // Application events, as a phone delivers them.
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+    // Counted no-op: a phone engine collects garbage here; tests check it was asked for.
+    void CollectGarbage() { ++garbageCollections_; }
+    int garbageCollections() const { return garbageCollections_; }
+
+    std::size_t LiveComponentCount() const;
+
+    // Lifecycle, used by scene objects and scenes.
+    void BringToLife(SceneObject& root);
+    void DeliverDisable(SceneObject& root);
+    void ScheduleDestroy(Object& target, float delaySeconds);
+    void DestroyNow(SceneObject& object);
+    void DestroyComponentNow(Component& component);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void ScheduleInvoke(Component& c, const std::string& method, float delay, float repeat);
+    void CancelInvokes(const Component& c, const std::string* method);
+    bool IsInvoking(const Component& c, const std::string& method) const;
+
+private:
+    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void RunPosted();
+    void RunStarts();
+    void RunFixedSteps();
+    void RunDelayedCalls();
+    void RunDeferredDestroys();
+    void CompactLive();
+    template <class F>
+    void ForEachLive(F call);
+    void Awaken(Component& c);
+    void DeliverEnable(Component& c);
+    void DeliverDisableComponent(Component& c);
+    void CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
+
+    struct DelayedCall {
+        Ref<Component> target;
+        const Component* owner;
+        std::string method;
+        double due;
+        float repeat;
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Handle target;
+        double due;
+    };
+
+    std::unique_ptr<ResourceStore> resourceStore;
+    std::unique_ptr<SequenceScheduler> scheduler;
+    std::unique_ptr<SceneManager> sceneManager;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems;
+    std::vector<Component*> live;  // awoken components of loaded scenes, in creation order (null = removed)
+    bool liveHasHoles = false;
+    std::vector<Ref<Component>> startQueue;
+    std::vector<DelayedCall> delayedCalls;
+    std::vector<PendingDestroy> destroyQueue;
+    double fixedAccumulator = 0.0;
+    std::mutex postedMutex;
+    std::vector<std::function<void()>> posted;
+    int garbageCollections_ = 0;
+    Engine* previous = nullptr;
+};
+
+}  // namespace Tavrix::Platform

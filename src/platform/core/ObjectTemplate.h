@@ -1,0 +1,62 @@
+#pragma once
+// Templates: prototype object trees registered by name, copied whole by Instantiate.
+//
+// A copy gets a copy of every component (through its copy constructor); every Ref that pointed inside the
+// original tree is moved to the matching object of the copy (each component lists its references in RemapRefs).
+// References to objects outside the tree are kept as they are. Data written into a template is seen by every
+// later copy and by everyone who reads the template.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
+
+namespace Tavrix::Platform {
+
+class CloneMap {
+public:
+    void Add(const Object* original, Object* copy) { map[original] = copy; }
+    Object* Find(const Object* original) const {
+        auto it = map.find(original);
+        return it == map.end() ? nullptr : it->second;
+    }
+
+    template <class T>
+    void Remap(Ref<T>& ref) const {
+        if (T* target = ref.Get()) {
+            if (Object* copy = Find(static_cast<const Object*>(target))) ref = Ref<T>(static_cast<T*>(copy));
+        }
+    }
+    template <class T>
+    void Remap(std::vector<Ref<T>>& refs) const {
+        for (auto& r : refs) Remap(r);
+    }
+
+private:
+    std::unordered_map<const Object*, Object*> map;
+};
+
+// A deep copy of a tree, outside any scene, with its internal references remapped.
+std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& map);
+
+class ObjectTemplate {
+public:
+    explicit ObjectTemplate(std::string name);
+    ~ObjectTemplate();
+    ObjectTemplate(const ObjectTemplate&) = delete;
+    ObjectTemplate& operator=(const ObjectTemplate&) = delete;
+
+    const std::string& name() const { return root_->name; }
+    SceneObject& root() const { return *root_; }
+    template <class T>
+    T* GetComponent() const {
+        return root_->GetComponent<T>();
+    }
+
+private:
+    std::unique_ptr<SceneObject> root_;
+};
+
+}  // namespace Tavrix::Platform

@@ -1,0 +1,216 @@
+#include "platform/core/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+
+namespace Tavrix::Platform {
+
+// The list that owns an object: its parent's children or its scene's roots; null for a template root.
+std::vector<std::unique_ptr<SceneObject>>* OwnerList(SceneObject& o) {
+    if (o.parent_) return &o.parent_->children_;
+    if (o.scene_) return &o.scene_->roots_;
+    return nullptr;
+}
+
+Transform* Transform::parent() const {
+    SceneObject* p = gameObject().parent_;
+    return p ? &p->transform() : nullptr;
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1.f), localPosition) * glm::mat4_cast(localRotation) *
+                 glm::scale(Mat4(1.f), localScale);
+    Transform* p = parent();
+    return p ? p->localToWorldMatrix() * local : local;
+}
+
+Vec3 Transform::position() const {
+    Transform* p = parent();
+    return p ? p->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(const Vec3& world) {
+    Transform* p = parent();
+    localPosition = p ? p->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const {
+    Transform* p = parent();
+    return p ? p->rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const Quat& world) {
+    Transform* p = parent();
+    localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& pos, const Quat& rot) {
+    SetPosition(pos);
+    SetRotation(rot);
+}
+
+Vec3 Transform::lossyScale() const {
+    Transform* p = parent();
+    return p ? p->lossyScale() * localScale : localScale;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(localToWorldMatrix() * Vec4(local, 1.f));
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.f));
+}
+
+void Transform::Translate(const Vec3& delta, bool inWorldSpace) {
+    SetPosition(position() + (inWorldSpace ? delta : rotation() * delta));
+}
+
+void Transform::Rotate(const Vec3& eulerDegrees, bool inWorldSpace) {
+    Quat q = Euler(eulerDegrees);
+    if (inWorldSpace) {
+        SetRotation(q * rotation());
+    } else {
+        localRotation = glm::normalize(localRotation * q);
+    }
+}
+
+void Transform::LookAt(const Vec3& worldTarget, const Vec3& worldUp) {
+    Vec3 dir = worldTarget - position();
+    if (glm::length(dir) < 1e-6f) return;
+    SetRotation(LookRotation(dir, worldUp));
+}
+
+void Transform::SetParent(Transform* newParentTransform, bool worldPositionStays) {
+    SceneObject& self = gameObject();
+    SceneObject* newParent = newParentTransform ? &newParentTransform->gameObject() : nullptr;
+    if (newParent == self.parent_) return;
+    for (SceneObject* p = newParent; p; p = p->parent_) {
+        if (p == &self) {
+            Log::Error("cannot parent '", self.name, "' under its own descendant '", newParent->name, "'");
+            return;
+        }
+    }
+    Scene* targetScene = newParent ? newParent->scene_ : self.scene_;
+    if (!targetScene && self.scene_) {
+        Log::Error("cannot move scene object '", self.name, "' into a template");
+        return;
+    }
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+
+    // Take ownership out of the old place.
+    std::unique_ptr<SceneObject> owned;
+    if (auto* siblings = OwnerList(self)) {
+        for (auto it = siblings->begin(); it != siblings->end(); ++it) {
+            if (it->get() == &self) {
+                owned = std::move(*it);
+                siblings->erase(it);
+                break;
+            }
+        }
+    }
+    if (!owned) {
+        Log::Error("cannot re-parent '", self.name, "': it has no owner (a template root)");
+        return;
+    }
+    bool wasActive = self.activeInHierarchy_;
+    self.parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(std::move(owned));
+    } else {
+        targetScene->roots_.push_back(std::move(owned));
+    }
+    if (targetScene != self.scene_) self.SetSceneRecursive(targetScene);
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        Transform* p = parent();
+        if (p) {
+            Vec3 ps = p->lossyScale();
+            localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                          ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
+        } else {
+            localScale = worldScale;
+        }
+    }
+    self.RefreshActiveInHierarchy();
+    if (self.IsLive() && Engine::HasCurrent()) {
+        if (wasActive && !self.activeInHierarchy_) Engine::Current().DeliverDisable(self);
+        if (!wasActive && self.activeInHierarchy_) Engine::Current().BringToLife(self);
+    }
+}
+
+int Transform::childCount() const { return static_cast<int>(gameObject().children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+    auto& c = gameObject().children_;
+    if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;
+    return &c[static_cast<std::size_t>(index)]->transform();
+}
+
+
+int Transform::GetSiblingIndex() const {
+    SceneObject& self = gameObject();
+    auto* list = OwnerList(self);
+    if (!list) return 0;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        if ((*list)[i].get() == &self) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    SceneObject& self = gameObject();
+    auto* list = OwnerList(self);
+    if (!list) return;
+    int current = GetSiblingIndex();
+    auto owned = std::move((*list)[static_cast<std::size_t>(current)]);
+    list->erase(list->begin() + current);
+    index = std::clamp(index, 0, static_cast<int>(list->size()));
+    list->insert(list->begin() + index, std::move(owned));
+}
+
+void Transform::SetAsLastSibling() {
+    SceneObject& self = gameObject();
+    auto* list = OwnerList(self);
+    if (list) SetSiblingIndex(static_cast<int>(list->size()) - 1);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty() && at) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (auto& child : at->gameObject().children_) {
+            if (child->name == part) {
+                next = &child->transform();
+                break;
+            }
+        }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at == this ? nullptr : at);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent()) {
+        if (t == &other) return true;
+    }
+    return false;
+}
+
+Transform& Transform::root() const {
+    const Transform* t = this;
+    while (t->parent()) t = t->parent();
+    return const_cast<Transform&>(*t);
+}
+
+}  // namespace Tavrix::Platform
