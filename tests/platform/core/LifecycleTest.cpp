@@ -1,7 +1,191 @@
+// Hook order, Start before the first Update, deactivation, deferred destruction and Ref.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "support/TestWorld.h"
+
 using namespace Tavrix::Platform;
 using Tavrix::Testing::TestWorld;
-namespace { class Probe : public ComponentOf<Probe> { public: int updates = 0; protected: void Update() override { ++updates; } }; }
-class LifecycleTest : public TestWorld {};
-TEST_F(LifecycleTest, Smoke) { auto& o = Create("a"); auto& p = o.AddComponent<Probe>(); Step(3); EXPECT_EQ(p.updates, 3); }
+
+namespace {
+
+std::vector<std::string> journal;
+
+class Recorder : public ComponentOf<Recorder> {
+public:
+    std::string label = "r";
+    int updates = 0, fixedUpdates = 0, lateUpdates = 0;
+
+protected:
+    void Awake() override { journal.push_back(label + ".Awake"); }
+    void OnEnable() override { journal.push_back(label + ".OnEnable"); }
+    void Start() override { journal.push_back(label + ".Start"); }
+    void Update() override {
+        if (updates++ == 0) journal.push_back(label + ".Update");
+    }
+    void FixedUpdate() override {
+        if (fixedUpdates++ == 0) journal.push_back(label + ".FixedUpdate");
+    }
+    void LateUpdate() override {
+        if (lateUpdates++ == 0) journal.push_back(label + ".LateUpdate");
+    }
+    void OnDisable() override { journal.push_back(label + ".OnDisable"); }
+    void OnDestroy() override { journal.push_back(label + ".OnDestroy"); }
+};
+
+class Spawner : public ComponentOf<Spawner> {
+public:
+    Recorder* spawned = nullptr;
+
+protected:
+    void Update() override {
+        if (!spawned) {
+            auto& r = CreateObject("spawned").AddComponent<Recorder>();
+            r.label = "s";
+            spawned = &r;
+        }
+    }
+};
+
+class LifecycleTest : public TestWorld {
+protected:
+    LifecycleTest() { journal.clear(); }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, HooksRunInOrderAndStartPrecedesTheFirstUpdate) {
+    auto& r = Create("a").AddComponent<Recorder>();
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    Step(1, 0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.FixedUpdate", "r.Update",
+                                                 "r.LateUpdate"}));
+    Destroy(&r.gameObject());
+    Step();
+    EXPECT_EQ(journal.back(), "r.OnDestroy");
+    EXPECT_EQ(journal[journal.size() - 2], "r.OnDisable");
+}
+
+TEST_F(LifecycleTest, ComponentCreatedDuringUpdateStartsNextFrameBeforeItsFirstUpdate) {
+    auto& spawner = Create("spawner").AddComponent<Spawner>();
+    Step();
+    ASSERT_NE(spawner.spawned, nullptr);
+    EXPECT_EQ(spawner.spawned->updates, 0) << "no Update in the frame it was made";
+    journal.clear();
+    Step();
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[0], "s.Start");
+    EXPECT_EQ(spawner.spawned->updates, 1);
+}
+
+TEST_F(LifecycleTest, DisabledComponentAwakesButDoesNotEnableOrUpdate) {
+    auto& o = Create("a");
+    o.SetActive(false);
+    auto& r = o.AddComponent<Recorder>();
+    EXPECT_TRUE(journal.empty()) << "nothing is called on an inactive object";
+    r.SetEnabled(false);
+    o.SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.Awake"}));
+    Step(3);
+    EXPECT_EQ(r.updates, 0);
+    r.SetEnabled(true);
+    Step();
+    EXPECT_EQ(r.updates, 1);
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[1], "r.OnEnable");
+    EXPECT_EQ(journal[2], "r.Start");
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentStopsUpdatesBelowItAndReactivatingResumesWithoutASecondStart) {
+    auto& parent = Create("parent");
+    auto& child = parent.AddChild("child");
+    auto& r = child.AddComponent<Recorder>();
+    Step(2);
+    EXPECT_EQ(r.updates, 2);
+    parent.SetActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(journal.back(), "r.OnDisable");
+    Step(5);
+    EXPECT_EQ(r.updates, 2);
+    parent.SetActive(true);
+    Step();
+    EXPECT_EQ(r.updates, 3);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Start"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.OnEnable"), 2);
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
+    auto& o = Create("victim");
+    auto& r = o.AddComponent<Recorder>();
+    Ref<SceneObject> objectRef(&o);
+    Ref<Recorder> componentRef(&r);
+    Step();
+    Destroy(&o);
+    EXPECT_TRUE(objectRef) << "still there until the end of the frame";
+    EXPECT_EQ(SceneObject::Find("victim"), nullptr) << "but no longer found";
+    Step();
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+    EXPECT_EQ(componentRef.Get(), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyWithDelayWaitsForGameTime) {
+    auto& o = Create("later");
+    Ref<SceneObject> ref(&o);
+    Destroy(&o, 0.5f);
+    RunSeconds(0.4f);
+    EXPECT_TRUE(ref);
+    RunSeconds(0.2f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+    auto& o = Create("a");
+    auto& r = o.AddComponent<Recorder>();
+    Ref<Recorder> ref(&r);
+    Destroy(&r);
+    Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(SceneObject::Find("a"), &o);
+}
+
+TEST_F(LifecycleTest, RefSlotReuseDoesNotResurrectAnOldRef) {
+    auto& first = Create("first");
+    Ref<SceneObject> old(&first);
+    DestroyImmediate(&first);
+    auto& second = Create("second");
+    EXPECT_FALSE(old);
+    EXPECT_NE(old.Get(), &second);
+}
+
+TEST_F(LifecycleTest, TransformWorldPoseAndReparenting) {
+    auto& parent = Create("parent");
+    parent.transform().localPosition = {10, 0, 0};
+    parent.transform().localRotation = Euler(0, 90, 0);
+    auto& child = parent.AddChild("child");
+    child.transform().localPosition = {0, 0, 1};
+    // Yaw 90 turns local +Z toward world +X.
+    Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 11.f, 1e-4f);
+    EXPECT_NEAR(p.z, 0.f, 1e-4f);
+    EXPECT_NEAR(child.transform().forward().x, 1.f, 1e-4f);
+
+    auto& other = Create("other");
+    child.transform().SetParent(&other.transform());
+    EXPECT_EQ(child.parentObject(), &other);
+    EXPECT_NEAR(child.transform().position().x, 11.f, 1e-4f) << "world pose kept";
+    EXPECT_EQ(parent.transform().childCount(), 0);
+    EXPECT_EQ(other.transform().Find("child"), &child.transform());
+}
+
+TEST_F(LifecycleTest, EulerRoundTrip) {
+    for (Vec3 e : {Vec3{0, 0, 0}, Vec3{10, 20, 30}, Vec3{0, 270, 0}, Vec3{45, 135, 5}}) {
+        Vec3 back = ToEuler(Euler(e));
+        Quat a = Euler(e), b = Euler(back);
+        EXPECT_LT(Angle(a, b), 0.01f) << e.x << "," << e.y << "," << e.z;
+    }
+}

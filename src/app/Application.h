@@ -1,0 +1,28 @@
+#pragma once
+// What `tavrix` does once its command line is parsed: sets up the log, the clock, the seed and the data
+// directory, builds the engine and runs it in a window or headless.
+#include <iosfwd>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace Tavrix::App {
+
+class Application {
+public:
+    explicit Application(Options options);
+    // The process exit code: 0 on success, 2 on bad input, 1 on a failure of the run itself.
+    int Run(std::ostream& out, std::ostream& err);
+
+    // $XDG_DATA_HOME/tavrix, else ~/.local/share/tavrix, else ./tavrix-data.
+    static std::string DefaultDataDir();
+
+private:
+    int RunHeadless(std::ostream& out, std::ostream& err);
+    bool PrepareDataDir(std::ostream& err);
+
+    Options options;
+    std::string dataDir;
+};
+
+}  // namespace Tavrix::App

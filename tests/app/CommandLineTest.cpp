@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+using namespace Tavrix::App;
+
+TEST(CommandLineTest, GoodOptionsAreParsed) {
+    auto r = ParseCommandLine({"--headless", "--frames", "600", "--data-dir=/tmp/d", "--seed", "7", "--autoplay",
+                               "--levels", "3", "--ads", "fill=0.5,seconds=1", "--log-level", "error"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.frames, 600);
+    EXPECT_EQ(r.options.levels, 3);
+    EXPECT_EQ(r.options.seed, 7u);
+    EXPECT_EQ(r.options.dataDir, "/tmp/d");
+    EXPECT_EQ(r.options.ads, "fill=0.5,seconds=1");
+    EXPECT_EQ(r.options.logLevel, "error");
+}
+
+TEST(CommandLineTest, BadOptionsGetAClearMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "ten"}, "--frames got 'ten'"},
+        {{"--frames", "-5"}, "--frames got '-5'"},
+        {{"--frames", "12x"}, "--frames got '12x'"},
+        {{"--seconds", "nan"}, "--seconds got 'nan'"},
+        {{"--fps", "0"}, "--fps got '0'"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--log-level", "loud"}, "info, error or off"},
+        {{"--data-dir", ""}, "--data-dir got ''"},
+    };
+    for (const auto& c : cases) {
+        auto r = ParseCommandLine(c.args);
+        EXPECT_FALSE(r.ok()) << c.args[0];
+        EXPECT_NE(r.error.find(c.fragment), std::string::npos) << r.error;
+    }
+}

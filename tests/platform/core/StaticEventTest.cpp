@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/StaticEvent.h"
+
+using namespace Tavrix::Platform;
+
+TEST(StaticEventTest, RaisingWithNoSubscriberDoesNothing) {
+    StaticEvent<int> event;
+    event.Raise(3);
+    EXPECT_EQ(event.SubscriberCount(), 0u);
+}
+
+TEST(StaticEventTest, ChangesDuringARaiseApplyToTheNextRaise) {
+    StaticEvent<int> event;
+    std::vector<std::string> calls;
+    StaticEvent<int>::Token second = 0;
+    StaticEvent<int>::Token first = event.Subscribe([&](int v) {
+        calls.push_back("first" + std::to_string(v));
+        event.Unsubscribe(second);  // removed mid-raise: still called this time
+        event.Subscribe([&](int w) { calls.push_back("late" + std::to_string(w)); });
+        event.Unsubscribe(first);  // a handler may remove itself
+    });
+    second = event.Subscribe([&](int v) { calls.push_back("second" + std::to_string(v)); });
+
+    event.Raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first1", "second1"}));
+    calls.clear();
+    event.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"late2"}));
+}
+
+TEST(StaticEventTest, UnsubscribeAllByOwner) {
+    StaticEvent<> event;
+    int a = 0, b = 0;
+    int ownerA, ownerB;
+    event.Subscribe([&] { ++a; }, &ownerA);
+    event.Subscribe([&] { ++a; }, &ownerA);
+    event.Subscribe([&] { ++b; }, &ownerB);
+    event.UnsubscribeAll(&ownerA);
+    event.Raise();
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+}
