@@ -1,0 +1,43 @@
+#pragma once
+// Haptics: light impact, success and failure. Each one played is recorded (tests read Played()); when the window
+// backend has set a rumble hook (a game controller with rumble is connected) the hook plays it as well.
+// Reached as Haptics::Instance() (one per engine); the hook is process-wide because the backend outlives engines.
+// Whether a haptic should play at all (the vibration setting) is the caller's decision.
+#include <functional>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+
+namespace Tavrix::Platform {
+
+enum class HapticKind { Light, Success, Failure };
+
+class Haptics : public EngineSystem {
+public:
+    // Returns true when the device actually rumbled.
+    using RumbleHook = std::function<bool(HapticKind)>;
+
+    static Haptics& Instance();
+    static void SetRumbleHook(RumbleHook hook);
+
+    void Light() { Play(HapticKind::Light); }
+    void Success() { Play(HapticKind::Success); }
+    void Failure() { Play(HapticKind::Failure); }
+    void Play(HapticKind kind);
+
+    struct Played {
+        HapticKind kind;
+        double t;      // Time::realtimeSinceStartup()
+        bool rumbled;  // a device played it
+    };
+    const std::vector<Played>& PlayedHaptics() const { return played; }
+    int Count(HapticKind kind) const;
+    void Clear() { played.clear(); }
+
+    static const char* KindName(HapticKind kind);
+
+private:
+    std::vector<Played> played;
+};
+
+}  // namespace Tavrix::Platform

@@ -1,0 +1,615 @@
+#include "platform/storage/SaveStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/storage/SaveStoreImpl.h"
+
+namespace Tavrix::Platform {
+
+using nlohmann::json;
+
+namespace {
+
+std::unique_ptr<SaveStore>& CurrentSlot() {
+    static std::unique_ptr<SaveStore> current;
+    return current;
+}
+
+const char* SpaceName(SaveFile file) { return file == SaveFile::One ? "save file 1" : "save file 2"; }
+int SpaceId(SaveFile file) { return file == SaveFile::One ? 1 : 2; }
+
+// A float that JSON can carry exactly: finite values as numbers (a double holds every float), the rest as text.
+json FloatToJson(float v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    return static_cast<double>(v);
+}
+
+bool FloatFromJson(const json& j, float& out) {
+    if (j.is_number()) {
+        out = static_cast<float>(j.get<double>());
+        return true;
+    }
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        if (s == "nan")
+            out = std::nanf("");
+        else if (s == "inf")
+            out = INFINITY;
+        else if (s == "-inf")
+            out = -INFINITY;
+        else
+            return false;
+        return true;
+    }
+    return false;
+}
+
+bool IntFromJson(const json& j, int& out) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT32_MAX)) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    auto v = j.get<std::int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "2026-12-23T10:00:00.250": the ISO text the rest of the game reads, plus the milliseconds Clock keeps.
+std::string DateTimeToText(const DateTime& t) {
+    std::int64_t ms = t.Milliseconds();
+    std::int64_t whole = ms / 1000 - ((ms % 1000 != 0) && ms < 0);
+    int fraction = static_cast<int>(ms - whole * 1000);
+    std::string text = DateTime::FromMilliseconds(whole * 1000).ToIso();
+    if (fraction != 0) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, ".%03d", fraction);
+        text += buf;
+    }
+    return text;
+}
+
+bool DateTimeFromText(const std::string& text, DateTime& out) {
+    auto parsed = DateTime::Parse(text);
+    if (!parsed) return false;
+    int fraction = 0;
+    if (auto dot = text.find('.'); dot != std::string::npos) {
+        // Milliseconds only: digits beyond the third are finer than the clock keeps.
+        std::string digits = text.substr(dot + 1, 3);
+        while (digits.size() < 3) digits += '0';
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+        }
+        fraction = std::stoi(digits);
+    }
+    out = DateTime::FromMilliseconds(parsed->Milliseconds() + fraction);
+    return true;
+}
+
+struct Encoded {
+    std::string type;
+    std::string text;
+};
+
+Encoded Encode(const SaveValue& value) {
+    Encoded e{SaveValueTypeName(value), {}};
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            json j;
+            if constexpr (std::is_same_v<T, float>) {
+                j = FloatToJson(v);
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                j = DateTimeToText(v);
+            } else if constexpr (std::is_same_v<T, std::vector<float>>) {
+                j = json::array();
+                for (float f : v) j.push_back(FloatToJson(f));
+            } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
+                j = json::array();
+                for (bool b : v) j.push_back(b);
+            } else if constexpr (std::is_same_v<T, SaveRecord>) {
+                e.text = v.json;
+                return;
+            } else {
+                j = v;
+            }
+            e.text = j.dump();
+        },
+        value);
+    return e;
+}
+
+// False when the stored text does not hold a value of its stored type (the file was edited or damaged).
+bool Decode(const std::string& type, const std::string& text, SaveValue& out) {
+    if (type == "record") {
+        if (!json::accept(text)) return false;
+        out = SaveRecord{text};
+        return true;
+    }
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return false;
+    if (type == "int") {
+        int v;
+        if (!IntFromJson(j, v)) return false;
+        out = v;
+    } else if (type == "float") {
+        float v;
+        if (!FloatFromJson(j, v)) return false;
+        out = v;
+    } else if (type == "bool") {
+        if (!j.is_boolean()) return false;
+        out = j.get<bool>();
+    } else if (type == "string") {
+        if (!j.is_string()) return false;
+        out = j.get<std::string>();
+    } else if (type == "datetime") {
+        DateTime t;
+        if (!j.is_string() || !DateTimeFromText(j.get<std::string>(), t)) return false;
+        out = t;
+    } else if (type == "int[]") {
+        if (!j.is_array()) return false;
+        std::vector<int> v;
+        for (const auto& e : j) {
+            int i;
+            if (!IntFromJson(e, i)) return false;
+            v.push_back(i);
+        }
+        out = std::move(v);
+    } else if (type == "bool[]") {
+        if (!j.is_array()) return false;
+        std::vector<bool> v;
+        for (const auto& e : j) {
+            if (!e.is_boolean()) return false;
+            v.push_back(e.get<bool>());
+        }
+        out = std::move(v);
+    } else if (type == "float[]") {
+        if (!j.is_array()) return false;
+        std::vector<float> v;
+        for (const auto& e : j) {
+            float f;
+            if (!FloatFromJson(e, f)) return false;
+            v.push_back(f);
+        }
+        out = std::move(v);
+    } else if (type == "int[][]") {
+        if (!j.is_array()) return false;
+        std::vector<std::vector<int>> v;
+        for (const auto& row : j) {
+            if (!row.is_array()) return false;
+            std::vector<int> r;
+            for (const auto& e : row) {
+                int i;
+                if (!IntFromJson(e, i)) return false;
+                r.push_back(i);
+            }
+            v.push_back(std::move(r));
+        }
+        out = std::move(v);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string Timestamp() {
+    // A file name, not game logic: the real wall clock, so moved-aside files sort by when they were found.
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+}  // namespace
+
+const char* SaveValueTypeName(const SaveValue& value) {
+    static constexpr const char* names[] = {"int",   "float",  "bool",    "string",  "datetime",
+                                            "int[]", "bool[]", "float[]", "int[][]", "record"};
+    static_assert(std::variant_size_v<SaveValue> == std::size(names));
+    return names[value.index()];
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statements
+
+Statement::Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        stmt = nullptr;
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt); }
+
+Statement& Statement::Bind(int index, const std::string& text) {
+    if (stmt) sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, int value) {
+    if (stmt) sqlite3_bind_int(stmt, index, value);
+    return *this;
+}
+
+int Statement::Step() { return stmt ? sqlite3_step(stmt) : SQLITE_MISUSE; }
+
+std::string Statement::Text(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    int bytes = sqlite3_column_bytes(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)) : std::string();
+}
+
+int Statement::Int(int column) const { return sqlite3_column_int(stmt, column); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Opening, checking and recovering the file
+
+SaveStore::Impl::~Impl() { Close(); }
+
+void SaveStore::Impl::Close() {
+    if (db) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+}
+
+bool SaveStore::Impl::Exec(const char* sql, std::string* errorOut) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        if (errorOut) *errorOut = text;
+        return false;
+    }
+    return true;
+}
+
+bool SaveStore::Impl::TryOpen(const std::string& file, bool readOnly, std::string& error) {
+    Close();
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        Close();
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Another process (a --print-save while the game runs) may hold the file for a moment.
+    sqlite3_busy_timeout(db, 2000);
+
+    // The integrity check reads the header and every page: a file that is not a database, or is damaged, fails
+    // here rather than in the middle of the game. Nothing is written to the file before it has passed.
+    {
+        Statement check(db, "PRAGMA integrity_check");
+        if (!check.Ok()) {
+            error = check.Error();
+            Close();
+            return false;
+        }
+        if (check.Step() != SQLITE_ROW) {
+            error = sqlite3_errmsg(db);
+            Close();
+            return false;
+        }
+        std::string verdict = check.Text(0);
+        if (verdict != "ok") {
+            error = "integrity check failed: " + verdict;
+            Close();
+            return false;
+        }
+    }
+    // A database of some other program may have tables of these names with other columns: it is not ours.
+    for (const auto& [table, probeSql] :
+         {std::pair{"save_values", "SELECT space, key, type, value FROM save_values LIMIT 0"},
+          std::pair{"preferences", "SELECT key, type, value FROM preferences LIMIT 0"}}) {
+        Statement exists(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        exists.Bind(1, std::string(table));
+        if (exists.Step() != SQLITE_ROW) continue;
+        Statement probe(db, probeSql);
+        if (!probe.Ok()) {
+            error = "not a save file of this game (" + probe.Error() + ")";
+            Close();
+            return false;
+        }
+    }
+    if (!readOnly) {
+        const char* setup =
+            "PRAGMA journal_mode=WAL;"
+            "PRAGMA synchronous=FULL;"
+            "CREATE TABLE IF NOT EXISTS save_values(space INTEGER NOT NULL, key TEXT NOT NULL, type TEXT NOT NULL, "
+            "value TEXT NOT NULL, PRIMARY KEY(space, key)) WITHOUT ROWID;"
+            "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+            "value TEXT NOT NULL) WITHOUT ROWID;";
+        if (!Exec(setup, &error)) {
+            Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SaveStore::Impl::MoveAside(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::string base = file + ".damaged-" + Timestamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(file, target, ec);
+    if (ec) {
+        Log::Error("Save store: could not move the damaged save file ", file, " aside: ", ec.message());
+        return {};
+    }
+    // The journal files belong to the damaged file: they go with it, under names SQLite pairs with the new name.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::error_code ignored;
+        if (fs::exists(file + suffix, ignored)) fs::rename(file + suffix, target + suffix, ignored);
+    }
+    return target;
+}
+
+void SaveStore::Impl::Open(const std::string& file) {
+    path = file;
+    if (file == ":memory:") {
+        std::string error;
+        if (!TryOpen(file, false, error)) Log::Error("Save store: cannot open an in-memory store: ", error);
+        return;
+    }
+    std::string error;
+    if (TryOpen(file, false, error)) return;
+
+    Log::Error("Save store: the save file ", file, " cannot be used (", error, ")");
+    damagedMovedTo = MoveAside(file);
+    if (!damagedMovedTo.empty()) {
+        Log::Error("Save store: the damaged save file was kept as ", damagedMovedTo, "; starting with a fresh save");
+        std::string again;
+        if (TryOpen(file, false, again)) return;
+        error = again;
+    }
+    // Nowhere to write: the game still runs, it just cannot keep progress this time.
+    Log::Error("Save store: cannot create the save file ", file, " (", error,
+               "); progress of this run is kept in memory only");
+    std::string memoryError;
+    if (!TryOpen(":memory:", false, memoryError))
+        Log::Error("Save store: cannot open an in-memory store: ", memoryError);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// SaveStore
+
+SaveStore::SaveStore(const std::string& databasePath)
+    : impl(std::make_unique<Impl>()), preferences(std::make_unique<PreferenceStore>(*this)) {
+    impl->Open(databasePath);
+}
+
+SaveStore::~SaveStore() {
+    if (impl->db && impl->depth > 0) {
+        // A batch object outliving its store: keep what it wrote rather than lose it silently.
+        impl->Exec("COMMIT");
+        impl->depth = 0;
+    }
+}
+
+SaveStore& SaveStore::Open(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) Log::Error("Save store: cannot create the data directory ", dataDir.string(), ": ", ec.message());
+    CloseCurrent();
+    CurrentSlot() = std::make_unique<SaveStore>((dataDir / fileName).string());
+    return *CurrentSlot();
+}
+
+SaveStore& SaveStore::OpenInMemory() {
+    CloseCurrent();
+    CurrentSlot() = std::make_unique<SaveStore>(":memory:");
+    return *CurrentSlot();
+}
+
+SaveStore& SaveStore::Current() {
+    if (!CurrentSlot()) {
+        Log::Info("Save store: none was opened; keeping progress in memory for this run");
+        CurrentSlot() = std::make_unique<SaveStore>(":memory:");
+    }
+    return *CurrentSlot();
+}
+
+bool SaveStore::HasCurrent() { return CurrentSlot() != nullptr; }
+
+void SaveStore::CloseCurrent() {
+    if (CurrentSlot()) {
+        CurrentSlot()->Preferences().Save();
+        CurrentSlot().reset();
+    }
+}
+
+const std::string& SaveStore::Path() const { return impl->path; }
+const std::string& SaveStore::DamagedFileMovedTo() const { return impl->damagedMovedTo; }
+PreferenceStore& SaveStore::Preferences() { return *preferences; }
+bool SaveStore::InBatch() const { return impl->depth > 0; }
+
+bool SaveStore::Exists(const std::string& key, SaveFile file) const {
+    if (!impl->db) return false;
+    Statement q(impl->db, "SELECT 1 FROM save_values WHERE space = ?1 AND key = ?2");
+    q.Bind(1, SpaceId(file)).Bind(2, key);
+    return q.Step() == SQLITE_ROW;
+}
+
+bool SaveStore::Get(const std::string& key, SaveFile file, SaveValue& out) const {
+    if (!impl->db) return false;
+    Statement q(impl->db, "SELECT type, value FROM save_values WHERE space = ?1 AND key = ?2");
+    q.Bind(1, SpaceId(file)).Bind(2, key);
+    int rc = q.Step();
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) Log::Error("Save store: cannot read \"", key, "\": ", sqlite3_errmsg(impl->db));
+        return false;
+    }
+    std::string type = q.Text(0);
+    if (!Decode(type, q.Text(1), out)) {
+        Log::Error("Save store: the value of \"", key, "\" in ", SpaceName(file), " is not a readable ", type,
+                   "; using the default");
+        return false;
+    }
+    return true;
+}
+
+void SaveStore::Put(const std::string& key, const SaveValue& value, SaveFile file) {
+    if (!impl->db) return;
+    if (const auto* record = std::get_if<SaveRecord>(&value); record && !json::accept(record->json)) {
+        Log::Error("Save store: the record for \"", key, "\" is not JSON; not saved");
+        return;
+    }
+    Encoded e = Encode(value);
+    Statement q(impl->db, "INSERT OR REPLACE INTO save_values(space, key, type, value) VALUES(?1, ?2, ?3, ?4)");
+    q.Bind(1, SpaceId(file)).Bind(2, key).Bind(3, e.type).Bind(4, e.text);
+    if (q.Step() != SQLITE_DONE) {
+        Log::Error("Save store: cannot save \"", key, "\" in ", SpaceName(file), ": ", sqlite3_errmsg(impl->db));
+        if (impl->depth > 0) impl->failed = true;
+    }
+}
+
+bool SaveStore::Delete(const std::string& key, SaveFile file) {
+    if (!impl->db) return false;
+    Statement q(impl->db, "DELETE FROM save_values WHERE space = ?1 AND key = ?2");
+    q.Bind(1, SpaceId(file)).Bind(2, key);
+    if (q.Step() != SQLITE_DONE) {
+        Log::Error("Save store: cannot delete \"", key, "\": ", sqlite3_errmsg(impl->db));
+        return false;
+    }
+    return sqlite3_changes(impl->db) > 0;
+}
+
+std::vector<std::string> SaveStore::Keys(SaveFile file) const {
+    std::vector<std::string> keys;
+    if (!impl->db) return keys;
+    Statement q(impl->db, "SELECT key FROM save_values WHERE space = ?1 ORDER BY key");
+    q.Bind(1, SpaceId(file));
+    while (q.Step() == SQLITE_ROW) keys.push_back(q.Text(0));
+    return keys;
+}
+
+void SaveStore::ReportTypeMismatch(const std::string& key, SaveFile file, const SaveValue& stored,
+                                   const SaveValue& wanted) const {
+    Log::Error("Save store: \"", key, "\" in ", SpaceName(file), " holds ", SaveValueTypeName(stored), ", read as ",
+               SaveValueTypeName(wanted), "; using the default");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Batches: savepoints, so an inner batch can be cancelled without touching the outer one. The outermost savepoint
+// is the transaction.
+
+SaveStore::Batch::Batch(SaveStore& s) : store(&s), open(false) {
+    Impl& impl = *store->impl;
+    if (!impl.db) return;
+    if (!impl.Exec("SAVEPOINT batch")) {
+        Log::Error("Save store: cannot begin a batch: ", sqlite3_errmsg(impl.db));
+        return;
+    }
+    if (impl.depth == 0) impl.failed = false;
+    ++impl.depth;
+    open = true;
+}
+
+SaveStore::Batch::Batch(Batch&& other) noexcept : store(other.store), open(other.open) { other.open = false; }
+
+SaveStore::Batch::~Batch() {
+    if (open) Commit();
+}
+
+bool SaveStore::Batch::Commit() {
+    if (!open) return false;
+    open = false;
+    Impl& impl = *store->impl;
+    if (impl.depth <= 0) return false;  // an outer failure already ended the transaction
+    --impl.depth;
+    if (impl.depth == 0 && impl.failed) {
+        // Half a save is worse than the previous one: a write that failed takes the whole batch with it.
+        Log::Error("Save store: a write of this batch failed; the whole batch is discarded and the previous save kept");
+        impl.Exec("ROLLBACK TO batch");
+        impl.Exec("RELEASE batch");
+        impl.failed = false;
+        return false;
+    }
+    if (!impl.Exec("RELEASE batch")) {
+        Log::Error("Save store: the batch could not be committed: ", sqlite3_errmsg(impl.db),
+                   "; the previous save is kept");
+        impl.Exec("ROLLBACK");
+        impl.depth = 0;
+        impl.failed = false;
+        return false;
+    }
+    return true;
+}
+
+void SaveStore::Batch::Cancel() {
+    if (!open) return;
+    open = false;
+    Impl& impl = *store->impl;
+    if (impl.depth <= 0) return;
+    --impl.depth;
+    impl.Exec("ROLLBACK TO batch");
+    impl.Exec("RELEASE batch");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Printing
+
+namespace {
+
+std::string PrintableValue(const std::string& type, const std::string& text) {
+    // Stored values are JSON already; records are re-dumped so one entry is always one line.
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return json(text).dump();  // unreadable: show the raw text, quoted
+    (void)type;
+    return j.dump();
+}
+
+void PrintRows(sqlite3* db, std::ostream& out) {
+    Statement values(db, "SELECT space, key, type, value FROM save_values ORDER BY space, key");
+    while (values.Step() == SQLITE_ROW) {
+        out << (values.Int(0) == 1 ? "save1" : "save2") << '\t' << values.Text(1) << '\t' << values.Text(2) << '\t'
+            << PrintableValue(values.Text(2), values.Text(3)) << '\n';
+    }
+    Statement prefs(db, "SELECT key, type, value FROM preferences ORDER BY key");
+    while (prefs.Step() == SQLITE_ROW) {
+        out << "prefs" << '\t' << prefs.Text(0) << '\t' << prefs.Text(1) << '\t'
+            << PrintableValue(prefs.Text(1), prefs.Text(2)) << '\n';
+    }
+}
+
+}  // namespace
+
+void SaveStore::Print(std::ostream& out) const {
+    if (impl->db) PrintRows(impl->db, out);
+}
+
+bool SaveStore::PrintSave(const std::filesystem::path& dataDir, std::ostream& out) {
+    std::filesystem::path file = dataDir / fileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        Log::Info("Save store: no save file at ", file.string());
+        return true;
+    }
+    Impl reader;
+    std::string error;
+    if (!reader.TryOpen(file.string(), true, error)) {
+        Log::Error("Save store: cannot read the save file ", file.string(), ": ", error);
+        return false;
+    }
+    PrintRows(reader.db, out);
+    return true;
+}
+
+}  // namespace Tavrix::Platform

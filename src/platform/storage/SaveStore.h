@@ -1,0 +1,184 @@
+#pragma once
+// The save store: the player's progress as typed values by key, in two separate key spaces (SaveFile::One and
+// SaveFile::Two: the same key name in each is two different entries). It lives in one SQLite file,
+// <data-dir>/save.db, beside the engine preference store (PreferenceStore.h), in WAL mode with synchronous=FULL,
+// so a value that Save returned for survives a crash.
+//
+// How the game reaches it: one process-wide store.
+//   SaveStore::Open(dataDir)   at start-up (the application does this from --data-dir);
+//   SaveStore::OpenInMemory()  in tests;
+//   SaveStore::Current()       everywhere else. If nothing was opened yet it opens an in-memory store (and says so
+//                              in the log), so a forgotten Open loses progress but never crashes.
+// A SaveStore can also be built on its own (a file path or ":memory:") where a test needs two at once.
+//
+// Writes that belong together (SaveProgress) go in a Batch: they become one transaction, so a kill in the middle
+// leaves the previous save whole. Without a batch every Save is its own transaction.
+//
+// A file that cannot be opened, is not a database or fails its integrity check is moved aside to
+// save.db.damaged-<timestamp> (never deleted), an error is logged and a fresh file is started.
+//
+// Loading a key stored with another type (a bool read as an int array) logs an error and returns the default.
+// Keys and values are always bound as parameters, so no key text can change a statement.
+// Main thread only, like the rest of the game flow.
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Clock.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace Tavrix::Platform {
+
+enum class SaveFile { One, Two };
+
+// A record (or an array of records) saved as its JSON text. Save checks that the text is JSON; Load returns it as
+// stored. The caller owns the record's shape.
+struct SaveRecord {
+    std::string json;
+    bool operator==(const SaveRecord&) const = default;
+};
+
+// Every kind of value the store keeps.
+using SaveValue = std::variant<int, float, bool, std::string, DateTime, std::vector<int>, std::vector<bool>,
+                               std::vector<float>, std::vector<std::vector<int>>, SaveRecord>;
+
+template <class T>
+concept SaveValueType = std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, bool> ||
+    std::is_same_v<T, std::string> || std::is_same_v<T, DateTime> || std::is_same_v<T, std::vector<int>> ||
+    std::is_same_v<T, std::vector<bool>> || std::is_same_v<T, std::vector<float>> ||
+    std::is_same_v<T, std::vector<std::vector<int>>> || std::is_same_v<T, SaveRecord>;
+
+// The name under which each kind is stored and printed: "int", "float", "bool", "string", "datetime", "int[]",
+// "bool[]", "float[]", "int[][]", "record".
+const char* SaveValueTypeName(const SaveValue& value);
+
+class SaveStore {
+public:
+    static constexpr const char* fileName = "save.db";
+
+    // `databasePath` is a file (created when missing) or ":memory:".
+    explicit SaveStore(const std::string& databasePath);
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    // --- the process-wide store ---
+    // Opens <dataDir>/save.db (creating the directory) and makes it the current store, closing the previous one.
+    static SaveStore& Open(const std::filesystem::path& dataDir);
+    static SaveStore& OpenInMemory();
+    static SaveStore& Current();
+    static bool HasCurrent();
+    // Flushes and closes the current store (at quit, or in a test that simulates a relaunch).
+    static void CloseCurrent();
+
+    // --- values ---
+    bool Exists(const std::string& key, SaveFile file = SaveFile::One) const;
+
+    template <class T>
+    void Save(const std::string& key, const T& value, SaveFile file = SaveFile::One) {
+        if constexpr (std::is_same_v<T, double>) {
+            Put(key, SaveValue(static_cast<float>(value)), file);
+        } else if constexpr (std::is_convertible_v<const T&, const char*>) {
+            Put(key, SaveValue(std::string(value)), file);
+        } else {
+            static_assert(SaveValueType<T>, "SaveStore cannot keep this type");
+            Put(key, SaveValue(value), file);
+        }
+    }
+
+    // The stored value, or `defaultValue` when the key is absent or holds another type (logged).
+    template <class T>
+    T Load(const std::string& key, const T& defaultValue, SaveFile file = SaveFile::One) const {
+        if constexpr (std::is_same_v<T, double>) {
+            return Load<float>(key, static_cast<float>(defaultValue), file);
+        } else {
+            static_assert(SaveValueType<T>, "SaveStore cannot keep this type");
+            return LoadAs<T>(key, defaultValue, file);
+        }
+    }
+    std::string Load(const std::string& key, const char* defaultValue, SaveFile file = SaveFile::One) const {
+        return Load<std::string>(key, std::string(defaultValue), file);
+    }
+
+private:
+    template <class T>
+    T LoadAs(const std::string& key, const T& defaultValue, SaveFile file) const {
+        SaveValue stored;
+        if (!Get(key, file, stored)) return defaultValue;
+        if (const T* value = std::get_if<T>(&stored)) return *value;
+        ReportTypeMismatch(key, file, stored, SaveValue(defaultValue));
+        return defaultValue;
+    }
+
+public:
+    // Records: JSON text in, JSON text out.
+    void SaveRecordJson(const std::string& key, const std::string& json, SaveFile file = SaveFile::One) {
+        Save(key, SaveRecord{json}, file);
+    }
+    std::string LoadRecordJson(const std::string& key, const std::string& defaultJson,
+                               SaveFile file = SaveFile::One) const {
+        return Load(key, SaveRecord{defaultJson}, file).json;
+    }
+
+    // False when the key was not there.
+    bool Delete(const std::string& key, SaveFile file = SaveFile::One);
+    // Every key of one space, sorted.
+    std::vector<std::string> Keys(SaveFile file) const;
+
+    // The raw value, whatever its type; false when absent or unreadable.
+    bool Get(const std::string& key, SaveFile file, SaveValue& out) const;
+    void Put(const std::string& key, const SaveValue& value, SaveFile file);
+
+    // --- batches ---
+    // RAII: the writes made while a Batch lives become one transaction, committed when it ends (or at Commit()).
+    // Cancel() throws the batch's writes away. Batches nest: only the outermost one commits.
+    class Batch {
+    public:
+        explicit Batch(SaveStore& store);
+        ~Batch();
+        Batch(Batch&& other) noexcept;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        Batch& operator=(Batch&&) = delete;
+        // True when the writes are stored (false when the commit failed; the error is logged).
+        bool Commit();
+        void Cancel();
+
+    private:
+        SaveStore* store;
+        bool open;
+    };
+    Batch BeginBatch() { return Batch(*this); }
+    bool InBatch() const;
+
+    // The engine preference store in the same file.
+    PreferenceStore& Preferences();
+
+    // --- diagnostics ---
+    // Every stored entry, one per line: space<TAB>key<TAB>type<TAB>value, spaces "save1", "save2", "prefs",
+    // values as JSON.
+    void Print(std::ostream& out) const;
+    // Opens <dataDir>/save.db read-only and prints it as above; a damaged or unreadable file is reported (false),
+    // never moved or changed. A missing file prints nothing.
+    static bool PrintSave(const std::filesystem::path& dataDir, std::ostream& out);
+
+    const std::string& Path() const;
+    // Where a damaged file was moved at open, empty when none was.
+    const std::string& DamagedFileMovedTo() const;
+
+    struct Impl;
+
+private:
+    friend class PreferenceStore;
+    void ReportTypeMismatch(const std::string& key, SaveFile file, const SaveValue& stored,
+                            const SaveValue& wanted) const;
+
+    std::unique_ptr<Impl> impl;
+    std::unique_ptr<PreferenceStore> preferences;
+};
+
+}  // namespace Tavrix::Platform

@@ -1,0 +1,52 @@
+#pragma once
+// Inside the storage facility only: the SQLite connection behind SaveStore and PreferenceStore.
+#include <string>
+
+#include "platform/storage/SaveStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Tavrix::Platform {
+
+// One prepared statement; parameters are always bound, never spliced into the text.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Ok() const { return stmt != nullptr; }
+    const std::string& Error() const { return error; }
+    Statement& Bind(int index, const std::string& text);
+    Statement& Bind(int index, int value);
+    int Step();
+    std::string Text(int column) const;
+    int Int(int column) const;
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+    std::string error;
+};
+
+struct SaveStore::Impl {
+    sqlite3* db = nullptr;
+    std::string path;
+    std::string damagedMovedTo;
+    int depth = 0;        // open batches
+    bool failed = false;  // a write of the open batch failed
+
+    Impl() = default;
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    void Open(const std::string& file);
+    bool TryOpen(const std::string& file, bool readOnly, std::string& error);
+    static std::string MoveAside(const std::string& file);
+    void Close();
+    bool Exec(const char* sql, std::string* errorOut = nullptr);
+};
+
+}  // namespace Tavrix::Platform
