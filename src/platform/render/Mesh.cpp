@@ -1,0 +1,25 @@
+#include "platform/render/Mesh.h"
+
+namespace Tavrix::Platform {
+
+SubMesh Mesh::GetSubMesh(int index) const {
+    if (subMeshes.empty()) return index == 0 ? SubMesh{0, static_cast<std::uint32_t>(indices.size())} : SubMesh{};
+    if (index < 0 || index >= static_cast<int>(subMeshes.size())) return {};
+    return subMeshes[static_cast<std::size_t>(index)];
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        bounds = Bounds{};
+    } else {
+        Vec3 lo = vertices[0].position, hi = lo;
+        for (const Vertex& v : vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        bounds = BoundsFromMinMax(lo, hi);
+    }
+    MarkModified();
+}
+
+}  // namespace Tavrix::Platform

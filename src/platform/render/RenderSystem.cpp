@@ -1,0 +1,81 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TrailRenderer.h"
+
+namespace Tavrix::Platform {
+
+template <class T>
+void RenderSystem::Add(std::vector<Ref<T>>& list, T& item) {
+    if (std::none_of(list.begin(), list.end(), [&](const Ref<T>& r) { return r.Get() == &item; }))
+        list.emplace_back(&item);
+}
+
+template <class T>
+void RenderSystem::Remove(std::vector<Ref<T>>& list, T& item) {
+    std::erase_if(list, [&](const Ref<T>& r) { return r.Get() == &item || !r; });
+}
+
+void RenderSystem::Register(Renderer& r) { Add(renderers_, r); }
+void RenderSystem::Unregister(Renderer& r) { Remove(renderers_, r); }
+void RenderSystem::Register(Camera& c) { Add(cameras_, c); }
+void RenderSystem::Unregister(Camera& c) { Remove(cameras_, c); }
+void RenderSystem::Register(Light& l) { Add(lights_, l); }
+void RenderSystem::Unregister(Light& l) { Remove(lights_, l); }
+void RenderSystem::Register(ParticleEffect& p) { Add(effects_, p); }
+void RenderSystem::Unregister(ParticleEffect& p) { Remove(effects_, p); }
+
+void RenderSystem::SetScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Error("ignoring a screen size of ", width, "x", height);
+        return;
+    }
+    width_ = width;
+    height_ = height;
+}
+
+void RenderSystem::LateUpdate() {
+    const double now = Time::time();
+    // Copies: a hook reached from here could enable or disable renderers.
+    std::vector<Ref<Renderer>> current = renderers_;
+    for (const Ref<Renderer>& ref : current) {
+        Renderer* r = ref.Get();
+        if (r && r->kind() == RendererKind::Trail && r->isActiveAndEnabled())
+            static_cast<TrailRenderer*>(r)->Sample(now);
+    }
+    std::vector<Ref<ParticleEffect>> effects = effects_;
+    for (const Ref<ParticleEffect>& ref : effects) {
+        ParticleEffect* e = ref.Get();
+        if (e && e->isActiveAndEnabled())
+            e->Simulate(e->useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    }
+}
+
+void RenderSystem::Render() {
+    if (!backend_) return;
+    if (!backend_->BeginFrame()) return;
+    RenderWorld world = RenderWorld::Collect();
+    backend_->DrawScene(world);
+    ++framesDrawn_;
+    if (!screenshotPath_.empty()) {
+        std::string path = std::move(screenshotPath_);
+        screenshotPath_.clear();
+        lastScreenshotSaved_ = backend_->SaveScreenshot(path);
+        if (lastScreenshotSaved_) Log::Info("screenshot saved to ", path);
+    }
+    backend_->EndFrame();
+}
+
+RenderSettings& RenderSettings::Current() { return Engine::Current().System<RenderSystem>().settings(); }
+
+}  // namespace Tavrix::Platform

@@ -1,0 +1,92 @@
+#pragma once
+// A route: straight runs between control points, with every corner rounded by an arc, measured by arc length.
+//
+// Routes in this game are laid along the world axes, so the control points usually turn by 90°; any angle works.
+// Each corner is replaced by a fillet tangent to both runs: a circular arc of `cornerRadius`, or for
+// CornerShape::Smooth a cubic whose bend grows from nothing where it leaves the straight (no sudden swing of the
+// car) and is tightest, at `cornerRadius`, in its middle — it reaches further along the runs than the arc. A corner
+// too big for the runs beside it is shrunk so two corners never overlap. Distances are route units: the units of the
+// control points, measured along the rounded path from the first point. Positions and tangents come back in world
+// space; `space` says whether the control points are in the route object's local space (the default, so a level can be
+// placed anywhere) or already in world space.
+//
+// The geometry is rebuilt lazily whenever the control points, radius, shape or `closed` change, so content code may
+// simply assign the public fields.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace Tavrix::Platform {
+
+enum class RouteSpace { Local, World };
+enum class CornerShape { Circular, Smooth };
+
+class RouteSpline : public ComponentOf<RouteSpline> {
+public:
+    std::vector<Vec3> controlPoints;
+    RouteSpace space = RouteSpace::Local;
+    float cornerRadius = 4.f;
+    CornerShape cornerShape = CornerShape::Circular;
+    // A closed route also runs from the last control point back to the first, with a corner there too.
+    bool closed = false;
+    // Tangents from the difference of nearby positions instead of from the curve's derivative. The two agree on a
+    // rounded route; on sharp corners (radius 0) this gives a tangent that turns across the corner instead of
+    // jumping, which is what the hazards that ask for it expect.
+    bool tangentsFromPositions = false;
+
+    // Total length in route units.
+    float length() const;
+    // Distances outside [0, length] are clamped on an open route and wrapped on a closed one.
+    Vec3 GetPositionAtDistance(float distance) const;
+    // Unit direction of travel at that distance.
+    Vec3 GetTangentAtDistance(float distance) const;
+    void GetPositionAndTangent(float distance, Vec3& position, Vec3& tangent) const;
+    // The route distance of the point nearest to `worldPoint`; the nearest point itself and its distance from
+    // `worldPoint` when asked.
+    float GetClosestDistance(const Vec3& worldPoint, Vec3* closestPoint = nullptr, float* gap = nullptr) const;
+    // Points along the route in world space: the start, then evenly every length / n ≈ `spacing` units, the end last.
+    std::vector<Vec3> SamplePoints(float spacing) const;
+    // A number that changes whenever the geometry is rebuilt (for caches of derived data).
+    std::uint64_t version() const;
+
+    // Corner geometry of the rebuilt route, in the control points' space (for tests and the road builder).
+    struct Piece {
+        enum class Kind { Line, Arc, Cubic } kind = Kind::Line;
+        float start = 0;   // route distance where the piece begins
+        float length = 0;  // its arc length
+        Vec3 a{0}, b{0};   // line ends; for an arc, its start and end
+        Vec3 centre{0}, inward{0},
+            startDir{0};                  // arc: centre, unit vector from start toward centre, direction at start
+        float radius = 0, angle = 0;      // arc: radius and swept angle (radians)
+        Vec3 p0{0}, p1{0}, p2{0}, p3{0};  // cubic control points
+        std::vector<float> cubicTable;    // cubic: arc length at u = i / (n − 1)
+    };
+    const std::vector<Piece>& pieces() const;
+
+private:
+    struct Snapshot {
+        std::vector<Vec3> points;
+        float radius = 0;
+        CornerShape shape = CornerShape::Circular;
+        bool closed = false;
+        bool operator==(const Snapshot&) const = default;
+    };
+    void EnsureBuilt() const;
+    void Build() const;
+    float Normalise(float distance) const;
+    std::size_t PieceAt(float distance) const;
+    void LocalAt(float distance, Vec3& position, Vec3& tangent) const;
+    Vec3 ToWorldPoint(const Vec3& local) const;
+    Vec3 ToWorldDirection(const Vec3& local) const;
+
+    mutable Snapshot built;
+    mutable bool hasBuilt = false;
+    mutable std::vector<Piece> pieces_;
+    mutable float length_ = 0;
+    mutable bool loop_ = false;
+    mutable std::uint64_t version_ = 0;
+};
+
+}  // namespace Tavrix::Platform

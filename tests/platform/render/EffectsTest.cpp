@@ -1,0 +1,166 @@
+// Line points, trails that follow and fade, and particle emission and lifetimes.
+#include <gtest/gtest.h>
+
+#include "platform/render/LineRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/TrailRenderer.h"
+#include "support/TestWorld.h"
+
+using namespace Tavrix::Platform;
+
+class EffectsTest : public Tavrix::Testing::TestWorld {};
+
+TEST_F(EffectsTest, LineRendererPoints) {
+    SceneObject& o = Create("route");
+    o.transform().localPosition = {10, 0, 0};
+    auto& line = o.AddComponent<LineRenderer>();
+    line.SetPositions({{0, 0.3f, 0}, {0, 0.3f, 1}, {0, 0.3f, 2}, {0, 0.3f, 3}});
+    EXPECT_EQ(line.positionCount(), 4);
+    line.RemoveFirst();
+    ASSERT_EQ(line.positionCount(), 3);
+    EXPECT_EQ(line.GetPosition(0), Vec3(0, 0.3f, 1)) << "the rest move down by one";
+    line.RemoveFirst(10);
+    EXPECT_EQ(line.positionCount(), 0);
+
+    line.SetPositionCount(2);
+    line.SetPosition(1, {0, 0, 5});
+    line.SetPosition(7, {9, 9, 9});  // out of range: ignored
+    EXPECT_EQ(line.GetPosition(1), Vec3(0, 0, 5));
+    EXPECT_EQ(line.GetPosition(7), Vec3(0.f));
+    EXPECT_EQ(line.WorldPositions()[1], Vec3(0, 0, 5)) << "world-space points ignore the object";
+    line.useWorldSpace = false;
+    EXPECT_EQ(line.WorldPositions()[1], Vec3(10, 0, 5));
+}
+
+TEST_F(EffectsTest, TrailKeepsRecentPointsWhileEmittingAndFadesAfter) {
+    SceneObject& car = Create("car");
+    auto& trail = car.AddComponent<TrailRenderer>();
+    trail.time = 0.5f;
+    trail.minVertexDistance = 0.1f;
+    for (int i = 0; i < 60; ++i) {
+        car.transform().localPosition.z += 0.2f;
+        Step(1);
+    }
+    // Half a second of points at one a frame.
+    EXPECT_NEAR(trail.positionCount(), 30, 1);
+    EXPECT_NEAR(trail.points().back().position.z, 12.f, 1e-4f);
+    EXPECT_GT(trail.points().front().position.z, 12.f - 0.2f * 31.f);
+
+    Step(5);  // standing still: no new points, just ageing
+    int before = trail.positionCount();
+    Step(1);
+    EXPECT_LT(trail.positionCount(), before);
+
+    trail.emitting = false;
+    for (int i = 0; i < 10; ++i) {
+        car.transform().localPosition.z += 0.2f;
+        Step(1);
+    }
+    EXPECT_LT(trail.points().back().position.z, 12.1f) << "no points while not emitting";
+    RunSeconds(0.5f);
+    EXPECT_EQ(trail.positionCount(), 0) << "faded out";
+}
+
+TEST_F(EffectsTest, ParticleEmissionCounts) {
+    struct Case {
+        const char* name;
+        float rate;
+        int burst;
+        bool looping;
+        float duration;
+        float seconds;
+        int expected;
+    };
+    const Case cases[] = {
+        {"steady rate", 20.f, 0, true, 1.f, 1.f, 20},
+        {"rate over several cycles", 30.f, 0, true, 0.25f, 2.f, 60},
+        {"burst each cycle", 0.f, 5, true, 0.5f, 1.02f, 15},  // at 0, 0.5 and 1.0 s
+        {"one shot stops after its duration", 20.f, 3, false, 0.5f, 2.f, 13},
+    };
+    for (const auto& c : cases) {
+        auto& fx = Create(c.name).AddComponent<ParticleEffect>();
+        fx.emissionRate = c.rate;
+        fx.burstCount = c.burst;
+        fx.looping = c.looping;
+        fx.duration = c.duration;
+        fx.startLifetime = 10.f;
+        fx.playOnAwake = false;
+        fx.Play();
+        for (int i = 0; i < static_cast<int>(c.seconds * 100.f + 0.5f); ++i) fx.Simulate(0.01f);
+        EXPECT_EQ(fx.emittedTotal(), c.expected) << c.name;
+        EXPECT_EQ(fx.particleCount(), c.expected) << c.name;
+    }
+}
+
+TEST_F(EffectsTest, ParticlesLiveTheirLifetimeAndStopEndsEmission) {
+    SceneObject& o = Create("smoke");
+    o.transform().localRotation = Euler(-90, 0, 0);  // forward is up
+    auto& fx = o.AddComponent<ParticleEffect>();     // plays on awake
+    fx.emissionRate = 10.f;
+    fx.startLifetime = 0.5f;
+    fx.startSpeed = 4.f;
+    fx.spreadAngle = 0.f;
+    EXPECT_TRUE(fx.isPlaying());
+    RunSeconds(2.f);
+    EXPECT_NEAR(fx.particleCount(), 5, 1) << "half a second's worth alive at any time";
+    for (const Particle& p : fx.particles()) {
+        EXPECT_NEAR(p.velocity.y, 4.f, 1e-3f);
+        EXPECT_NEAR(p.position.y, p.age * 4.f, 1e-3f) << "rises along the object's forward";
+        EXPECT_LT(p.age, 0.5f);
+    }
+
+    fx.Stop();
+    EXPECT_FALSE(fx.isPlaying());
+    EXPECT_TRUE(fx.IsAlive()) << "the particles in the air finish their flight";
+    int left = fx.particleCount();
+    EXPECT_GT(left, 0);
+    RunSeconds(0.6f);
+    EXPECT_EQ(fx.particleCount(), 0);
+    EXPECT_FALSE(fx.IsAlive());
+
+    fx.Play();
+    RunSeconds(0.3f);
+    EXPECT_GT(fx.particleCount(), 0);
+    fx.Stop(true, true);
+    EXPECT_EQ(fx.particleCount(), 0) << "stopped and cleared";
+
+    fx.maxParticles = 4;
+    fx.Emit(10);
+    EXPECT_EQ(fx.particleCount(), 4);
+}
+
+TEST_F(EffectsTest, PlayAndStopReachChildEffects) {
+    SceneObject& root = Create("tireMarks");
+    auto& a = root.AddComponent<ParticleEffect>();
+    auto& b = root.AddChild("left").AddComponent<ParticleEffect>();
+    a.playOnAwake = b.playOnAwake = false;
+    Step(1);
+    a.Play();
+    EXPECT_TRUE(b.isPlaying());
+    a.Stop();
+    EXPECT_FALSE(b.isPlaying());
+    a.Play(false);
+    EXPECT_TRUE(a.isPlaying());
+    EXPECT_FALSE(b.isPlaying());
+
+    // A one-shot finishes by itself once its cycle and its particles are done.
+    b.looping = false;
+    b.duration = 0.2f;
+    b.startLifetime = 0.3f;
+    b.Play();
+    RunSeconds(0.4f);
+    EXPECT_TRUE(b.isPlaying());
+    RunSeconds(0.2f);
+    EXPECT_FALSE(b.isPlaying());
+}
+
+TEST_F(EffectsTest, DeactivatingAnEffectClearsIt) {
+    auto& fx = Create("rain").AddComponent<ParticleEffect>();
+    fx.startLifetime = 5.f;
+    RunSeconds(1.f);
+    EXPECT_GT(fx.particleCount(), 0);
+    fx.gameObject().SetActive(false);
+    EXPECT_EQ(fx.particleCount(), 0);
+    fx.gameObject().SetActive(true);
+    EXPECT_TRUE(fx.isPlaying()) << "plays again on enabling";
+}
