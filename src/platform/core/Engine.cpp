@@ -10,6 +10,16 @@ namespace Tavrix::Platform {
 namespace {
 Engine* currentEngine = nullptr;
 constexpr double kTimeSlack = 1e-6;
+
+// A facility may be created on first use from inside another facility's phase (a tween callback that shows a
+// canvas): walk a copy, so the insertion cannot invalidate the walk. Systems are only removed with the engine.
+template <class Systems, class F>
+void EachSystem(const Systems& systems, F call) {
+    std::vector<EngineSystem*> snapshot;
+    snapshot.reserve(systems.size());
+    for (const auto& entry : systems) snapshot.push_back(entry.second.get());
+    for (EngineSystem* s : snapshot) call(*s);
+}
 }  // namespace
 
 Engine::Engine()
@@ -81,19 +91,19 @@ void Engine::RunFrame(float unscaledSeconds) {
     RunStarts();
     RunFixedSteps();
 
-    for (auto& [type, s] : systems) s->BeforeUpdate();
+    EachSystem(systems, [](EngineSystem& s) { s.BeforeUpdate(); });
     ForEachLive([](Component& c) { c.Update(); });
     scheduler->ResumeFrameWaiters();
     RunDelayedCalls();
-    for (auto& [type, s] : systems) s->Update(Time::delta, Time::unscaledDelta);
+    EachSystem(systems, [](EngineSystem& s) { s.Update(Time::delta, Time::unscaledDelta); });
 
     ForEachLive([](Component& c) { c.LateUpdate(); });
-    for (auto& [type, s] : systems) s->LateUpdate();
+    EachSystem(systems, [](EngineSystem& s) { s.LateUpdate(); });
 
-    for (auto& [type, s] : systems) s->Render();
+    EachSystem(systems, [](EngineSystem& s) { s.Render(); });
 
     scheduler->ResumeEndOfFrameWaiters();
-    for (auto& [type, s] : systems) s->EndOfFrame();
+    EachSystem(systems, [](EngineSystem& s) { s.EndOfFrame(); });
     RunDeferredDestroys();
     CompactLive();
 }
@@ -121,7 +131,7 @@ void Engine::RunFixedSteps() {
         Time::fixedTime += step;
         ForEachLive([](Component& c) { c.FixedUpdate(); });
         scheduler->ResumePhysicsStepWaiters();
-        for (auto& [type, s] : systems) s->FixedStep(step);
+        EachSystem(systems, [step](EngineSystem& s) { s.FixedStep(step); });
         Time::inFixedStep = false;
     }
     if (fixedAccumulator < 0) fixedAccumulator = 0;

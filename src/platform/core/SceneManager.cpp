@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 
 namespace Tavrix::Platform {
 
@@ -83,10 +84,16 @@ void SceneManager::Activate(Pending& p) {
     scene.loaded_ = true;
     loaded.push_back(std::move(p.scene));
     if (p.mode == LoadSceneMode::Single || !active) active = &scene;
-    for (std::size_t i = 0; i < scene.roots_.size(); ++i) {
-        SceneObject& root = *scene.roots_[i];
-        root.RefreshActiveInHierarchy();
-        if (root.activeInHierarchy()) engine.BringToLife(root);
+    // A snapshot: a root that moves itself out of the scene while it wakes (DontDestroyOnLoad in Awake) must not
+    // make the loop skip the root after it.
+    std::vector<Ref<SceneObject>> roots;
+    roots.reserve(scene.roots_.size());
+    for (const auto& root : scene.roots_) roots.emplace_back(root.get());
+    for (const Ref<SceneObject>& ref : roots) {
+        SceneObject* root = ref.Get();
+        if (!root) continue;
+        root->RefreshActiveInHierarchy();
+        if (root->activeInHierarchy()) engine.BringToLife(*root);
     }
     p.op->progress_ = 1.f;
     p.op->done_ = true;
