@@ -1,0 +1,66 @@
+#include "platform/widgets/Canvas.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
+#include "platform/widgets/RectTransform.h"
+#include "platform/widgets/WidgetSystem.h"
+
+namespace Tavrix::Platform {
+namespace {
+long long enableCounter = 0;
+}
+
+float Canvas::scaleFactor() const {
+    if (!scaleWithScreenSize) return constantScaleFactor > 0.f ? constantScaleFactor : 1.f;
+    Vec2 screen = Screen::size();
+    if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+    // Blended in log space, so halving the width and doubling the height with a match of 0.5 keeps the scale.
+    float byWidth = std::log2(screen.x / referenceResolution.x);
+    float byHeight = std::log2(screen.y / referenceResolution.y);
+    float m = Clamp01(matchWidthOrHeight);
+    return std::exp2(byWidth + (byHeight - byWidth) * m);
+}
+
+Vec2 Canvas::size() const { return Screen::size() / scaleFactor(); }
+
+Mat4 Canvas::screenMatrix() const {
+    Vec2 screen = Screen::size();
+    float s = scaleFactor();
+    return glm::scale(glm::translate(Mat4(1.f), Vec3{screen * 0.5f, 0.f}), Vec3{s, s, 1.f});
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const SceneObject* p = gameObject().parentObject(); p; p = p->parentObject()) {
+        if (p->GetComponent<Canvas>()) return false;
+    }
+    return true;
+}
+
+void Canvas::ApplyTransform() const {
+    if (!isRootCanvas()) return;
+    Vec2 screen = Screen::size();
+    float s = scaleFactor();
+    Transform& t = transform();
+    t.localPosition = Vec3{screen * 0.5f, 0.f};
+    t.localRotation = Quat{1.f, 0.f, 0.f, 0.f};
+    t.localScale = Vec3{s, s, 1.f};
+}
+
+void Canvas::Awake() { gameObject().GetOrAddComponent<RectTransform>(); }
+
+void Canvas::OnEnable() {
+    enableOrder_ = ++enableCounter;
+    Widgets().Register(*this);
+    ApplyTransform();
+}
+
+void Canvas::OnDisable() {
+    if (auto* w = Engine::Current().FindSystem<WidgetSystem>()) w->Unregister(*this);
+}
+
+}  // namespace Tavrix::Platform

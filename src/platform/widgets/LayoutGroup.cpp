@@ -1,0 +1,140 @@
+#include "platform/widgets/LayoutGroup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/SceneObject.h"
+#include "platform/widgets/RectTransform.h"
+
+namespace Tavrix::Platform {
+namespace {
+
+std::vector<RectTransform*> LaidOutChildren(const SceneObject& parent) {
+    std::vector<RectTransform*> out;
+    for (const auto& child : parent.children()) {
+        if (!child->activeSelf() || child->IsDestroyPending()) continue;
+        if (auto* rt = child->GetComponent<RectTransform>()) out.push_back(rt);
+    }
+    return out;
+}
+
+// `position` is measured inward from the parent's top-left corner: rightward for x, downward for y.
+void SetChildAlongAxis(RectTransform& child, int axis, float position, float size) {
+    child.anchorMin = child.anchorMax = Vec2{0.f, 1.f};
+    Vec2 anchored = child.anchoredPosition();
+    child.sizeDelta[axis] = size;
+    if (axis == 0) {
+        anchored.x = position + size * child.pivot.x;
+    } else {
+        anchored.y = -position - size * (1.f - child.pivot.y);
+    }
+    child.SetAnchoredPosition(anchored);
+}
+
+float PaddingStart(const RectPadding& p, int axis) { return axis == 0 ? p.left : p.top; }
+float PaddingTotal(const RectPadding& p, int axis) { return axis == 0 ? p.left + p.right : p.top + p.bottom; }
+
+}  // namespace
+
+Vec2 LayoutGroup::AlignmentFraction() const {
+    int i = static_cast<int>(childAlignment);
+    return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
+}
+
+void GridLayoutGroup::ApplyLayout() {
+    auto* own = GetComponent<RectTransform>();
+    if (!own) return;
+    auto children = LaidOutChildren(gameObject());
+    const int n = static_cast<int>(children.size());
+    if (n == 0) return;
+    Rect r = own->rect();
+
+    int cellsX = 1, cellsY = 1;
+    int count = std::max(1, constraintCount);
+    if (constraint == Constraint::FixedColumnCount) {
+        cellsX = count;
+        cellsY = (n + cellsX - 1) / cellsX;
+    } else if (constraint == Constraint::FixedRowCount) {
+        cellsY = count;
+        cellsX = (n + cellsY - 1) / cellsY;
+    } else {
+        float stepX = cellSize.x + spacing.x, stepY = cellSize.y + spacing.y;
+        cellsX = stepX > 0 ? std::max(1, static_cast<int>(std::floor(
+                                             (r.width - PaddingTotal(padding, 0) + spacing.x + 0.001f) / stepX)))
+                           : n;
+        cellsY = stepY > 0 ? std::max(1, static_cast<int>(std::floor(
+                                             (r.height - PaddingTotal(padding, 1) + spacing.y + 0.001f) / stepY)))
+                           : n;
+    }
+    const int perLine = startAxis == Axis::Horizontal ? cellsX : cellsY;
+    int actualX, actualY;
+    if (startAxis == Axis::Horizontal) {
+        actualX = std::clamp(cellsX, 1, n);
+        actualY = std::clamp(cellsY, 1, (n + perLine - 1) / perLine);
+    } else {
+        actualY = std::clamp(cellsY, 1, n);
+        actualX = std::clamp(cellsX, 1, (n + perLine - 1) / perLine);
+    }
+    Vec2 required{actualX * cellSize.x + (actualX - 1) * spacing.x, actualY * cellSize.y + (actualY - 1) * spacing.y};
+    Vec2 align = AlignmentFraction();
+    Vec2 start{padding.left + (r.width - PaddingTotal(padding, 0) - required.x) * align.x,
+               padding.top + (r.height - PaddingTotal(padding, 1) - required.y) * align.y};
+    const bool fromRight = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
+    const bool fromBottom = startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight;
+    for (int i = 0; i < n; ++i) {
+        int x = startAxis == Axis::Horizontal ? i % perLine : i / perLine;
+        int y = startAxis == Axis::Horizontal ? i / perLine : i % perLine;
+        if (fromRight) x = actualX - 1 - x;
+        if (fromBottom) y = actualY - 1 - y;
+        RectTransform& c = *children[static_cast<std::size_t>(i)];
+        SetChildAlongAxis(c, 0, start.x + (cellSize.x + spacing.x) * static_cast<float>(x), cellSize.x);
+        SetChildAlongAxis(c, 1, start.y + (cellSize.y + spacing.y) * static_cast<float>(y), cellSize.y);
+    }
+}
+
+void HorizontalOrVerticalLayoutGroup::ApplyLayout() {
+    auto* own = GetComponent<RectTransform>();
+    if (!own) return;
+    auto children = LaidOutChildren(gameObject());
+    if (reverseArrangement) std::reverse(children.begin(), children.end());
+    const std::size_t n = children.size();
+    if (n == 0) return;
+    const int axis = horizontal_ ? 0 : 1;
+    const int cross = 1 - axis;
+    Rect r = own->rect();
+    const float mainRoom = r.size()[axis] - PaddingTotal(padding, axis);
+    const float crossRoom = r.size()[cross] - PaddingTotal(padding, cross);
+    const bool controlMain = axis == 0 ? childControlWidth : childControlHeight;
+    const bool expandMain = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
+    const bool controlCross = cross == 0 ? childControlWidth : childControlHeight;
+    const bool expandCross = cross == 0 ? childForceExpandWidth : childForceExpandHeight;
+    const float gaps = spacing * static_cast<float>(n - 1);
+
+    std::vector<float> sizes(n), crossSizes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Rect cr = children[i]->rect();
+        sizes[i] = cr.size()[axis];
+        crossSizes[i] = cr.size()[cross];
+        if (controlMain && expandMain) sizes[i] = std::max(0.f, (mainRoom - gaps) / static_cast<float>(n));
+        if (controlCross && expandCross) crossSizes[i] = std::max(0.f, crossRoom);
+    }
+    float total = gaps;
+    for (float s : sizes) total += s;
+    const float spare = std::max(0.f, mainRoom - total);
+    Vec2 align = AlignmentFraction();
+    const float alignMain = align[axis], alignCross = align[cross];
+
+    float at = PaddingStart(padding, axis);
+    if (!expandMain) at += spare * alignMain;
+    const float slotExtra = expandMain && !controlMain ? spare / static_cast<float>(n) : 0.f;
+    for (std::size_t i = 0; i < n; ++i) {
+        RectTransform& c = *children[i];
+        SetChildAlongAxis(c, axis, at + slotExtra * alignMain, sizes[i]);
+        SetChildAlongAxis(c, cross, PaddingStart(padding, cross) + (crossRoom - crossSizes[i]) * alignCross,
+                          crossSizes[i]);
+        at += sizes[i] + slotExtra + spacing;
+    }
+}
+
+}  // namespace Tavrix::Platform

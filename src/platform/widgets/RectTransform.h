@@ -1,0 +1,95 @@
+#pragma once
+// The rectangle of an interface element, laid out from its parent's rectangle.
+//
+// Units are canvas units (screen pixels divided by the canvas's scale factor). Anchors are fractions of the
+// parent's rectangle; the pivot is a fraction of the element's own rectangle and is where its Transform sits.
+// The anchored position is the pivot's offset from the anchor point (the point between the anchors, interpolated
+// by the pivot); size = the parent's size × (anchorMax − anchorMin) + sizeDelta.
+//
+// The element's Transform local position always agrees with its anchored position: moving either moves the
+// other (a local-position tween, re-parenting with the world position kept). When the parent's rectangle changes
+// (the screen is resized), the anchored position is kept and the local position follows the anchors.
+//
+// Screen coordinates are pixels from the bottom-left corner, y up, as Input reports them.
+#include <array>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace Tavrix::Platform {
+
+class Canvas;
+
+struct Rect {
+    float x = 0.f, y = 0.f, width = 0.f, height = 0.f;
+
+    static Rect MinMax(Vec2 min, Vec2 max) { return {min.x, min.y, max.x - min.x, max.y - min.y}; }
+    Vec2 min() const { return {x, y}; }
+    Vec2 max() const { return {x + width, y + height}; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    Vec2 size() const { return {width, height}; }
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    bool operator==(const Rect&) const = default;
+};
+
+enum class RectAxis { Horizontal, Vertical };
+
+class RectTransform final : public ComponentOf<RectTransform> {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 sizeDelta{100.f, 100.f};
+
+    Vec2 anchoredPosition() const;
+    void SetAnchoredPosition(Vec2 position);
+    // z is the Transform's local z.
+    Vec3 anchoredPosition3D() const;
+    void SetAnchoredPosition3D(Vec3 position);
+
+    // Lower-left and upper-right corners relative to their anchors.
+    Vec2 offsetMin() const;
+    Vec2 offsetMax() const;
+    void SetOffsetMin(Vec2 value);
+    void SetOffsetMax(Vec2 value);
+
+    // In its own space: the origin is the pivot.
+    Rect rect() const;
+    float width() const { return rect().width; }
+    float height() const { return rect().height; }
+    void SetSizeWithCurrentAnchors(RectAxis axis, float size);
+    // Anchors together at `anchor` (no stretching), keeping nothing else.
+    void SetAnchors(Vec2 anchor) { anchorMin = anchorMax = anchor; }
+
+    // From its own space to screen pixels (through every parent up to its canvas, with rotation and scale).
+    Mat4 screenMatrix() const;
+    // Screen pixels: bottom-left, top-left, top-right, bottom-right.
+    std::array<Vec2, 4> GetScreenCorners() const;
+    Rect screenRect() const;
+    Vec2 screenCenter() const;
+    bool ContainsScreenPoint(Vec2 screenPoint) const;
+    // A screen point in its own space; false when the element is scaled to nothing.
+    bool ScreenPointToLocal(Vec2 screenPoint, Vec2& local) const;
+
+    // The root canvas it is drawn on, if any.
+    Canvas* canvas() const;
+
+    // Brings the local position in line with the anchored position (or the other way when the local position was
+    // moved). Every read does this; the widget system also does it each frame so Transform readers see it.
+    void Sync() const;
+
+private:
+    Vec2 AnchorReference() const;
+    Vec2 ParentSize() const;
+    bool OwnedByCanvas() const;
+
+    mutable Vec2 anchored{0.f};
+    mutable Vec2 syncedLocal{0.f};
+    mutable bool synced = false;
+};
+
+// A new interface object with a RectTransform, under `parent` (in its scene or template) or at the root of the
+// active scene.
+SceneObject& CreateUIObject(std::string name, SceneObject* parent = nullptr);
+
+}  // namespace Tavrix::Platform

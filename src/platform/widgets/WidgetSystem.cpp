@@ -1,0 +1,239 @@
+#include "platform/widgets/WidgetSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/InputSystem.h"
+#include "platform/widgets/Graphic.h"
+#include "platform/widgets/LayoutGroup.h"
+#include "platform/widgets/PointerEvents.h"
+#include "platform/widgets/Selectable.h"
+#include "platform/widgets/Slider.h"
+#include "platform/widgets/SnapPagedScrollView.h"
+#include "platform/widgets/Toggle.h"
+#include "platform/widgets/WidgetWalk.h"
+
+namespace Tavrix::Platform {
+namespace {
+
+template <class T>
+T* NearestUp(SceneObject& from) {
+    for (SceneObject* o = &from; o; o = o->parentObject()) {
+        for (const auto& c : o->components()) {
+            if (!c->enabled() || c->IsDestroyPending()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+    }
+    return nullptr;
+}
+
+Component* NearestDragHandler(SceneObject& from) {
+    for (SceneObject* o = &from; o; o = o->parentObject()) {
+        for (const auto& c : o->components()) {
+            if (!c->enabled() || c->IsDestroyPending()) continue;
+            if (auto* h = dynamic_cast<DragHandler*>(c.get()); h && h->CanDrag()) return c.get();
+        }
+    }
+    return nullptr;
+}
+
+DragHandler* AsDragHandler(const Ref<Component>& c) { return dynamic_cast<DragHandler*>(c.Get()); }
+
+}  // namespace
+
+WidgetSystem& Widgets() { return Engine::Current().System<WidgetSystem>(); }
+
+WidgetSystem::WidgetSystem() {
+    Engine::Current().System<InputSystem>().SetWidgetLocator(
+        [this](std::string_view name) { return LocateWidget(name); });
+}
+
+WidgetSystem::~WidgetSystem() {
+    if (auto* input = Engine::Current().FindSystem<InputSystem>()) input->SetWidgetLocator({});
+}
+
+void WidgetSystem::Register(Canvas& canvas) {
+    for (auto& c : canvases) {
+        if (c.Get() == &canvas) return;
+    }
+    canvases.emplace_back(&canvas);
+}
+
+void WidgetSystem::Unregister(Canvas& canvas) {
+    std::erase_if(canvases, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+std::vector<Canvas*> WidgetSystem::CanvasesInDrawOrder() const {
+    std::vector<Canvas*> out;
+    for (const auto& ref : canvases) {
+        Canvas* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending() || !c->gameObject().IsLive()) continue;
+        if (!c->isRootCanvas()) continue;
+        out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        bool overlayA = a->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
+        bool overlayB = b->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
+        if (overlayA != overlayB) return !overlayA;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        if (!overlayA && a->planeDistance != b->planeDistance) return a->planeDistance > b->planeDistance;
+        return a->enableOrder() < b->enableOrder();
+    });
+    return out;
+}
+
+void WidgetSystem::Layout() {
+    auto all = CanvasesInDrawOrder();
+    for (Canvas* c : all) c->ApplyTransform();
+    Detail::WalkCanvases(all, [](SceneObject& o, const Detail::WidgetWalkState&) {
+        for (std::size_t i = 0; i < o.components().size(); ++i) {
+            Component* c = o.components()[i].get();
+            if (!c->enabled() || c->IsDestroyPending()) continue;
+            if (auto* group = dynamic_cast<LayoutGroup*>(c)) {
+                group->ApplyLayout();
+            } else if (auto* pager = dynamic_cast<SnapPagedScrollView*>(c)) {
+                pager->LayoutPages();
+            } else if (auto* slider = dynamic_cast<Slider*>(c)) {
+                slider->UpdateVisuals();
+            } else if (auto* toggle = dynamic_cast<Toggle*>(c)) {
+                toggle->UpdateVisuals();
+            }
+        }
+        return true;
+    });
+}
+
+Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {
+    Graphic* top = nullptr;
+    Detail::WalkCanvases(CanvasesInDrawOrder(), [&](SceneObject& o, const Detail::WidgetWalkState& s) {
+        if (!s.blocksRaycasts) return true;  // the group lets presses through; its children may not block either
+        if (s.clipped && !s.clip.Contains(screenPoint)) return true;
+        auto* rt = o.GetComponent<RectTransform>();
+        if (!rt) return true;
+        for (const auto& c : o.components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !g->enabled() || g->IsDestroyPending() || !g->raycastTarget || g->rendererAlpha <= 0.f) continue;
+            // The rectangle seen straight on: invert the 2D part of the object's matrix.
+            const Mat4& m = s.matrix;
+            float a = m[0][0], b = m[1][0], cc = m[0][1], d = m[1][1];
+            float det = a * d - b * cc;
+            if (det == 0.f) continue;
+            Vec2 p = screenPoint - Vec2{m[3][0], m[3][1]};
+            Vec2 local{(d * p.x - b * p.y) / det, (-cc * p.x + a * p.y) / det};
+            if (rt->rect().Contains(local)) top = g;
+        }
+        return true;
+    });
+    return top;
+}
+
+Selectable* WidgetSystem::SelectableAt(Vec2 screenPoint) const {
+    Graphic* hit = Raycast(screenPoint);
+    return hit ? NearestUp<Selectable>(hit->gameObject()) : nullptr;
+}
+
+std::optional<Vec2> WidgetSystem::LocateWidget(std::string_view name) const {
+    const RectTransform* any = nullptr;
+    const RectTransform* pressable = nullptr;
+    Detail::WalkCanvases(CanvasesInDrawOrder(), [&](SceneObject& o, const Detail::WidgetWalkState&) {
+        if (o.name == name) {
+            if (auto* rt = o.GetComponent<RectTransform>()) {
+                any = rt;
+                if (o.GetComponent<Selectable>()) pressable = rt;
+            }
+        }
+        return true;
+    });
+    const RectTransform* found = pressable ? pressable : any;
+    if (!found) return std::nullopt;
+    return found->screenCenter();
+}
+
+WidgetSystem::Session* WidgetSystem::FindSession(int id) {
+    for (auto& s : sessions) {
+        if (s.pointerId == id) return &s;
+    }
+    return nullptr;
+}
+
+void WidgetSystem::EndSession(Session& s, Vec2 position, bool canceled) {
+    PointerEvent e{s.pointerId, position, s.pressPosition, position - s.lastPosition};
+    if (DragHandler* h = AsDragHandler(s.dragTarget); h && s.dragging) h->OnEndDrag(e);
+    if (Selectable* sel = s.pressed.Get()) {
+        sel->pressedBy = std::max(0, sel->pressedBy - 1);
+        sel->OnPointerUp(e);
+        if (!canceled && s.eligibleForClick && sel->IsInteractable() && SelectableAt(position) == sel) {
+            sel->OnPointerClick(e);
+        }
+    }
+    int id = s.pointerId;
+    std::erase_if(sessions, [id](const Session& x) { return x.pointerId == id; });
+}
+
+void WidgetSystem::RoutePointers() {
+    const auto pointers = Engine::Current().System<InputSystem>().pointers();  // a copy: handlers may press keys
+    // A pointer that vanished without coming up (the input facility was reset) ends without a click.
+    for (std::size_t i = 0; i < sessions.size();) {
+        int id = sessions[i].pointerId;
+        bool present =
+            std::any_of(pointers.begin(), pointers.end(), [id](const PointerState& p) { return p.id == id; });
+        if (present) {
+            ++i;
+        } else {
+            EndSession(sessions[i], sessions[i].lastPosition, true);
+        }
+    }
+    for (const PointerState& p : pointers) {
+        if (p.down) {
+            if (Session* old = FindSession(p.id)) EndSession(*old, old->lastPosition, true);
+            Session s;
+            s.pointerId = p.id;
+            s.pressPosition = s.lastPosition = p.pressPosition;
+            PointerEvent e{p.id, p.pressPosition, p.pressPosition, Vec2{0.f}};
+            if (Graphic* hit = Raycast(p.pressPosition)) {
+                Selectable* sel = NearestUp<Selectable>(hit->gameObject());
+                if (sel && sel->IsInteractable()) {
+                    s.pressed = Ref<Selectable>(sel);
+                    s.eligibleForClick = true;
+                    ++sel->pressedBy;
+                    sel->OnPointerDown(e);
+                }
+                if (Component* dragTarget = NearestDragHandler(hit->gameObject())) {
+                    s.dragTarget = Ref<Component>(dragTarget);
+                    auto* h = dynamic_cast<DragHandler*>(dragTarget);
+                    if (h->DragsFromPress()) {
+                        s.dragging = true;
+                        h->OnBeginDrag(e);
+                    }
+                }
+            }
+            sessions.push_back(s);
+        }
+        Session* s = FindSession(p.id);
+        if (!s) continue;
+        if (p.position != s->lastPosition) {
+            PointerEvent e{p.id, p.position, s->pressPosition, p.position - s->lastPosition};
+            if (DragHandler* h = AsDragHandler(s->dragTarget)) {
+                if (!s->dragging && glm::length(p.position - s->pressPosition) >= DragHandler::kDragThresholdPixels &&
+                    h->CanDrag()) {
+                    s->dragging = true;
+                    if (s->pressed.Get() != dynamic_cast<Selectable*>(s->dragTarget.Get())) s->eligibleForClick = false;
+                    h->OnBeginDrag(e);
+                }
+                if (s->dragging) h->OnDrag(e);
+            }
+            s->lastPosition = p.position;
+        }
+        if (p.up) EndSession(*s, p.position, p.canceled);
+    }
+}
+
+void WidgetSystem::BeforeUpdate() {
+    Layout();
+    RoutePointers();
+}
+
+void WidgetSystem::LateUpdate() { Layout(); }
+
+}  // namespace Tavrix::Platform
