@@ -1,0 +1,344 @@
+#pragma once
+// The game controller: the one component that owns progress, the wallet, the level and car lists, all tuning
+// values and the rewarded-ad state, and that runs every level attempt from start to end.
+//
+// Exactly one lives for the whole run: the first one created keeps its root object across scene loads, and a root
+// whose controller is created while one exists removes itself at once. Everyone reaches it through Instance().
+//
+// The class is large by nature and is implemented in one file per concern:
+//   game/GameController.cpp              start-up, engine hooks, per-frame checkpoint tracking, small operations
+//   game/GameControllerLevels.cpp        scene initialisation, progress bar, level changes, restart, car reload
+//   persistence/GameControllerSave.cpp   SaveProgress / LoadProgress
+//   persistence/GameControllerRemote.cpp remote values and the parsing of the configuration strings
+//   game/GameControllerLevelEnd.cpp      the level-complete sequence and the gift progress
+//   ads/GameControllerAds.cpp            rewarded videos, their grants and the paced interstitials
+// The game-over, revive and consent operations join it with the work on those sequences.
+//
+// Public fields are editor data: content builders fill them and every default below is the built-in value.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "difficulty/PlayerSkillVariables.h"
+#include "game/Level.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/ObjectTemplate.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/StaticEvent.h"
+#include "platform/core/TimedSequence.h"
+#include "platform/tween/Tween.h"
+#include "rewards/Deal.h"
+#include "rewards/Gift.h"
+#include "scenery/DecalColors.h"
+#include "scenery/ProgressColors.h"
+#include "ui/Car.h"
+
+namespace Tavrix::Platform {
+class AudioClip;
+class Image;
+class Material;
+class RouteMover;
+class VirtualCamera;
+}  // namespace Tavrix::Platform
+
+namespace Tavrix::Difficulty {
+class DifficultyManager;
+class GameplayChanges;
+}  // namespace Tavrix::Difficulty
+
+namespace Tavrix {
+
+class CarController;
+class DailyChallengesController;
+class LevelManager;
+class RewardController;
+class TestdriveController;
+class UIManager;
+class UpgradesController;
+
+class GameController : public Platform::ComponentOf<GameController> {
+public:
+    using NextLevelAction = std::function<void()>;
+    using RestartAction = std::function<void()>;
+
+    GameController();
+
+    // The single controller; null before the first one is created and after it is gone.
+    static GameController* Instance();
+    // Subscribed by the test drive (its level check and its buy offer); nothing in the game flow raises them.
+    static inline Platform::StaticEvent<> OnNextLevel;
+    static inline Platform::StaticEvent<> CheckForTestdriveOffer;
+
+    // --- references to sibling components and shared objects ---
+    Platform::Ref<UIManager> uIManager;  // editor; found in the scene when left empty
+    Platform::Ref<UpgradesController> upgradeController;
+    Platform::Ref<DailyChallengesController> dailyChallengesController;
+    Platform::Ref<RewardController> rewardController;  // set by RewardController when it starts
+    Platform::Ref<Difficulty::GameplayChanges> gameplayChanges;
+    Difficulty::PlayerSkillVariables PlayerSkillVariables;
+    Platform::Ref<Platform::RouteMover> PlayerTrs;  // the player car's route mover: the player's route distance
+    Platform::Ref<Platform::SceneObject> currentLevel;
+    Platform::Ref<Platform::SceneObject> currentCar;
+    Platform::Ref<Platform::Transform> garageTarget, garageShopTarget, garageTestdriveTarget;
+    Platform::ObjectTemplate* progressTemplate = nullptr;   // one progress-bar segment; resource "ProgressSegment"
+    Platform::ObjectTemplate* coinImageTemplate = nullptr;  // resource "CoinImage"
+    Platform::ObjectTemplate* blowerParticles = nullptr;    // resource "BlowerParticle"
+    std::shared_ptr<Platform::Material> transparentMaterial;  // resource "CharactersTransparentMaterial"
+    Platform::ObjectTemplate* confetti = nullptr;     // editor, else resource "Confetti" (loaded by the level)
+    Platform::ObjectTemplate* finnishLine = nullptr;  // editor, else resource "FinnishLine" (loaded by the level)
+    Platform::Ref<Platform::SceneObject> confettiScreen;
+    Platform::Ref<Platform::VirtualCamera> virtualCameraCar;  // made by the first car, reused by later ones
+    Platform::ObjectTemplate* tutorialCameraTemplate = nullptr;
+
+    // --- levels and cars ---
+    std::vector<Level> levels;  // play order; `level` indexes it 1-based
+    std::vector<Car> cars;
+    std::vector<int> carsLocked;  // 1 locked, 0 owned; one per car
+    std::vector<int> carsCurrentColorIndex{0, 11, 6, 5, 6, 11, 0, 0, 3, 7, 1, 1, 11, 11, 6, 7, 7, 4,
+                                           9, 7, 1, 7, 6, 5, 6, 0, 7, 8, 7, 5, 6, 7, 0, 7, 8, 3};
+    std::vector<bool> adUnlockableCars;            // cars 0–8 true, the rest false
+    std::vector<int> adUnlockableCarsRemainingAds;  // cars 0–8: 1, the rest 0
+    std::vector<int> carPrices, randomCarPrices, randomCarPriceIncreases;  // one per shop category panel
+    int colorPrice = 0;
+    std::shared_ptr<Platform::Material> lockedCarMaterial;
+    std::vector<RewardSystem::Gift> gifts;
+    int currentGiftIndex = 0;
+    std::vector<RewardSystem::Deal> deals;
+    int currentDealIndex = 0;
+    std::vector<Platform::Ref<Platform::SceneObject>> moneyDummies;
+    std::vector<int> rewardMoneyStacksMaximumValues;
+
+    // --- progress and wallet (saved) ---
+    int level = 1;
+    int gameFinishedCount = 0;
+    int coins = 0;
+    int currentCarIndex = 0;
+    int currentDay = 0;
+    int speedUpgradeLevel = 1, brakeUpgradeLevel = 1, accelerationUpgradeLevel = 1;
+    int soundActive = 1, vibrationActive = 1;
+    int nonpersonalizedads = -1, nonpersonalizedanalytics = -1;  // −1 undecided, 0 allowed, 1 refused
+    float playTime = 0.f;  // seconds played in earlier launches
+    bool firstRewardedWatched = false, firstButtonPressed = false;
+    std::optional<Platform::DateTime> unlockCarNextTime;
+
+    // --- run state of the current level ---
+    int currentCheckpoint = 0;        // checkpoints passed
+    int currentReviveCheckpoint = 0;  // revive checkpoints passed
+    int currentObstacleID = 0;
+    int clientIndex = 0;
+    bool hasClient = false;
+    int currentCoins = 0;  // cash picked up on the road in this level
+    int levelCoins = 0;
+    int crashesPerLevel = 0, perfectRidesPerLevel = 0, dropoffsPerLevel = 0, distancePerLevel = 0;
+    bool gameOver = false;
+    bool levelFinished = false;
+    bool initialised = false;
+    bool sceneChanged = false;
+    bool carIsRestarting = false;
+    float reviveDistance = 0.f;
+    bool isInTryMode = false;
+    int currentTryCar = 0;
+    bool alternativeCar = false;
+    int tutorialIndex = 0;
+    float tutorialTime = 10.f;
+    std::vector<Platform::Ref<Platform::Image>> progressImages;
+    Platform::SequenceHandle setCarDistance, goCoroutine;
+    Platform::Sequence powerupEnterSequence, buttonRotateSequence, buttonScaleSequence;
+    float initialPowerupPanelXPos = 0.f;
+    bool nextGiftFull = false;
+    bool collectMax = false;
+
+    // --- rewarded-ad flow state ---
+    bool revive = false, skipLevel = false, levelComplete = false, dealCar = false, unlockCar = false, paint = false,
+         money = false, moneyTryOffer = false, resetChallenge = false, blower = false, buyTryOffer = false,
+         randomCarRewarded = false, winCar = false, alternativeCarRewarded = false;
+    std::string rewardedName;
+    int currentRewardedAdCarIndex = 0;
+    bool unlockCarAvailable = true;
+    bool firstRewardedSessionWatched = false;
+    int interstitialIndex = 1;
+    int interstitialShowIndex = 1;
+    int interstitialStartLevel = 3;
+    int interstitialGameOverShowIndex = 1;  // copied from adFrequencyGO; the game-over ad has no pacing yet
+    // The ad service's application key: a setting (8 hexadecimal characters), never written into the code. When
+    // empty, the environment variable TAVRIX_AD_APP_KEY is used.
+    std::string adApplicationKey;
+
+    // --- tuning values ("editor" ones are content data with a neutral default here) ---
+    std::string levelsOrder;
+    std::string carSpeedMax, carSpeedAcceleration, carSpeedDeceleration;
+    float topSpeedMultiplier = 1.f, accelerationMultiplier = 1.f, brakingMultiplier = 1.f;
+    float exagerateSpeedBraking = 0.5f;
+    int brakingMode = 0;
+    float cameraDistanceBase = 0.f, cameraDistanceFactor = 1.f;
+    int cameraVariant = 0;
+    int tutorialCameraFocus = 1;
+    float speedBaseValue = 0.f, speedValuePerLevel = 0.f;
+    float accelerationBaseValue = 0.f, accelerationValuePerLevel = 0.f;
+    float brakeBaseValue = 0.f, brakeValuePerLevel = 0.f;
+    int baseSpeedPrice = 0, speedPricePerLevel = 0, baseBrakePrice = 0, brakePricePerLevel = 0;
+    int baseAccelerationPrice = 0, accelerationPricePerLevel = 0;
+    int cashEarnedBadRide = 0, cashEarnedOkRide = 0, cashEarnedGoodRide = 0;
+    float rewardLevelProgressionMultiplier = 0.2f;
+    float clientTimerFactor = 5.6f, clientTimerLevelFactor = 0.6f;
+    int rewardedVideoLevelEndCashMultiplierLowValue = 2, rewardedVideoLevelEndCashMultiplierHighValue = 3;
+    int rewardedVideoLevelEndCashMultiplierHighChance = 0;  // percent
+    int rewardedMoney = 300;
+    float reviveDistanceOffset = -16.f;
+    int crashesSkipLevel = 0;
+    float carDetectDistance = 0.f;
+    float obstacleCarSpeed = 0.f, obstaclePedestrianSpeed = 0.f;
+    float obstacleCarDelayMultiplier = 1.f, obstaclePedestrianDelayMultiplier = 1.f;
+    float pedestrianJumpChance = 0.f;  // percent
+    bool enablePedestrians = true, enableMoreThanOneCar = true;
+    bool autoStartAI = false;
+    bool enableBlower = true;
+    bool blowerSlowMo = true;
+    float blowerTime = 2.f;
+    int adFrequencyLevels = 1, adFrequencyGO = 1, adFirstLevelAppear = 3;
+    int unlockCarTimerWaitTime = 180;  // minutes
+    int testDriveTimerWaitTime = 5;
+    std::string testDriveString;
+    std::string adUnlockableCarsString;       // 36 × "0" joined by "_"
+    std::string adUnlockableCarsIndexString;  // 36 × "1" joined by "_"
+    std::string giftRewardsString, dealRewardsString;
+    std::string shopSkinUnlockCosts, shopSkinCostIncreases, shopSkinUnlockDirectCosts;
+    int shopPaintUnlockDirectCost = 0;
+    int carPanelLayout = 0;
+    bool buySpecificCar = false, oldGarage = true;
+    float challengeDefaultMultiplier = 1.f, challengeTierMultiplier = 1.f;
+    int dailyChallangeBaseValue = 200;
+
+    // --- presentation data (editor) ---
+    std::vector<std::string> badMessages, okMessages, goodMessages;
+    Platform::Color starActiveColor = Platform::Color::White(), starInactiveColor = Platform::Color::White();
+    Platform::Color lineColorEmpty = Platform::Color::White(), lineColorClient = Platform::Color::White();
+    std::vector<ProgressColors> progressColors;  // by position: 0 inactive, 1 in progress, 2 done
+    DecalColors carsDecalColors, pedestriansDecalColors;
+    std::shared_ptr<Platform::AudioClip> enterCarSound, moneySound, carImpactSound, pedestrianImpactSound,
+        finishLevelSound, blowerSound, buttonSound;
+    std::string loadingTipFirstLevel;
+    std::vector<std::string> loadingTips, loadingTipsIntemediate, loadingTipsAdvanced;
+    std::vector<std::string> gameOverQuotes;
+    bool showLevelName = false;
+    bool showLevelButtons = false;
+
+    // --- level flow ---
+    void InitializeScene();
+    void UpdateLevel();
+    void NextCheckpoint();
+    void CheckForClients();
+    void NextLevel();
+    void PreviousLevel();
+    void Restart(bool showTestdrive);
+    void ReloadCar();
+    void TryCar();
+    void SetSound();
+    void SetGraphics() {}
+    float CalculateMaxSpeed() const;
+    float CalculateAcceleration() const;
+    float CalculateBrake() const;
+    Platform::TimedSequence InitializeShopCoroutine();
+    Difficulty::DifficultyManager& DifficultyManager();
+
+    // The level number the player sees: it keeps counting up when the level list starts over.
+    int DisplayLevel() const { return level + gameFinishedCount * static_cast<int>(levels.size()); }
+    // The LevelManager of the current level's template (where the checkpoint data are read); null when missing.
+    const LevelManager* CurrentLevelData() const;
+
+    // --- saved progress ---
+    void SaveProgress();
+    void LoadProgress();
+
+    // --- remote configuration ---
+    Platform::TimedSequence CheckForConfig();
+    void LoadRemoteConfigs();
+    void GetDVRPlayerSkillVariables();
+    // Reads the configuration strings into gifts, deals, car stats, level order and prices. The remote pass also
+    // reads the two ad-unlock strings and leaves the car stats unscaled by the multipliers.
+    void ParseConfigStrings(bool remotePass);
+
+    // --- level end (game/GameControllerLevelEnd.cpp) ---
+    // The last drop-off: starts the level-complete sequence, once per attempt.
+    void LevelComplete();
+    Platform::TimedSequence LevelCompleteCoroutine();
+    // The progress towards the next gift on the level-complete screen; pays the gift's cash when it fills.
+    Platform::TimedSequence NextGiftCoroutine();
+    // The cash multiplier the level end offers: the high one when collectMax.
+    int LevelEndCashMultiplier() const;
+    // Draws whether this level end offers the high multiplier (rewardedVideoLevelEndCashMultiplierHighChance).
+    bool DrawCollectMax() const;
+    float pastPercentage = 0.f, percentage = 0.f;  // gift progress before and after this level, percent
+
+    // --- rewarded videos and interstitials (ads/GameControllerAds.cpp) ---
+    // Subscribes the reward and closed callbacks to the ad service; later calls do nothing.
+    void SubscribeAdCallbacks();
+    // Every rewarded video of the game is asked for through here, so a reward that arrives after its video has
+    // closed is recognised and granted at once.
+    void ShowRewardedVideo(const std::string& placement);
+    void ShowReviveRewarded();
+    void ShowMoneyRewarded();
+    void ShowBlowerRewarded();
+    void ShowMoneyTryOfferRewarded();
+    void ShowResetChallengesRewarded();
+    void ShowPaintRewarded();
+    void ShowUnlockRewarded();
+    void ShowDealRewarded();
+    void ShowLevelSkipRewarded();
+    void ShowMultiplyRewarded();
+    void ShowRandomCarRewardedRewarded();
+    void ShowAlternativeCarRewarded();
+    void ShowRewardedBrakeUpgrade();
+    void ShowRewardedSpeedUpgrade();
+    void ShowRewardedAccelerationUpgrade();
+    void RewardedVideoAdRewardedEvent(const std::string& placement);
+    void RewardedVideoAdClosedEvent();
+    void CheckRewardedAnalytics();
+    void UnlockCarAd();
+    Platform::TimedSequence CheckUnlockCarRemainingTime();
+    // The paced interstitial of the level end, and the game-over one (no pacing).
+    void ShowInterstitital();
+    void ShowInterstititalGameOver();
+
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void RemapRefs(const Platform::CloneMap& map) override;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void OnSceneLoaded(Platform::Scene& scene, Platform::LoadSceneMode mode);
+    Platform::TimedSequence RestartSequence(bool showTestdrive);
+    void ResetRunProgress();
+    void ClampLevelIntoRange();
+    void PaintCar(Platform::SceneObject& car, int index);
+    CarController* CurrentCarController() const;
+    void SavePlayTime();
+
+    // --- level end and ad flow state (GameControllerLevelEnd.cpp, GameControllerAds.cpp) ---
+    void RefreshCollectOffer();
+    void GrantRewards();
+    Platform::TimedSequence SkipLevelSequence();
+    Platform::SequenceHandle levelCompleteCoroutine, skipLevelCoroutine, unlockCarTimerCoroutine;
+    bool rewardedVideoShowing = false;    // a video asked for here has not closed yet
+    const void* adCallbacksOf = nullptr;  // the ad service the callbacks are subscribed to
+
+    bool duplicate = false;  // a second controller: its root is on its way out and it does nothing
+    std::uint64_t sceneLoadedToken = 0;
+    Platform::Sequence powerUpButtonSequence;
+    Platform::Ref<Difficulty::DifficultyManager> difficultyManager;
+};
+
+}  // namespace Tavrix
