@@ -1,0 +1,409 @@
+// GameController: rewarded videos (the requests, the reward and closed callbacks and what each reward grants), the
+// ad unlock of cars, and the interstitials with their pacing.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "ads/AnalyticsEvents.h"
+#include "car/CarController.h"
+#include "challenges/DailyChallengesController.h"
+#include "game/GameController.h"
+#include "persistence/SaveKeys.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Objects.h"
+#include "platform/core/Time.h"
+#include "platform/services/AdMediation.h"
+#include "platform/storage/SaveStore.h"
+#include "platform/widgets/WidgetTweens.h"
+#include "testdrive/TestdriveController.h"
+#include "ui/UIManager.h"
+
+namespace Tavrix {
+namespace {
+
+using Platform::AdMediation;
+
+// The reward kinds whose reward callback sets a flag for the closed callback to grant, and the name each one is
+// reported under. Placement names are compared exactly.
+struct RewardKind {
+    const char* placement;
+    bool GameController::*flag;
+    const char* name;
+};
+constexpr RewardKind kRewardKinds[] = {
+    {"Revive", &GameController::revive, "ReviveReward"},
+    {"Money", &GameController::money, "MoneyReward"},
+    {"Blower", &GameController::blower, "Blower"},
+    {"MoneyTryOffer", &GameController::moneyTryOffer, "MoneyTryOfferReward"},
+    {"ResetChallenges", &GameController::resetChallenge, "ResetChallenges"},
+    {"Paint", &GameController::paint, "PaintReward"},
+    {"UnlockCar", &GameController::unlockCar, "UnlockCar"},
+    {"DealCar", &GameController::dealCar, "DealCar"},
+    {"SkipLevel", &GameController::skipLevel, "SkipLevel"},
+    {"LevelComplete", &GameController::levelComplete, "MultiplyReward"},
+    {"RandomCarRewarded", &GameController::randomCarRewarded, "RandomCarRewarded"},
+    {"TryCar", &GameController::alternativeCarRewarded, "AlternativeCar"},
+    {"WinCar", &GameController::winCar, "WinCar"},
+    {"BuyTryOffer", &GameController::buyTryOffer, "BuyTryOffer"},
+};
+
+// --- receivers built with their own screens and subsystems ---
+// A grant reaches the garage, the test drive, the challenges, the blower or the revive once that part of the game
+// has its operation; a reward whose receiver is missing is logged, never silently dropped.
+void Missing(const char* what) { Platform::Log::Error("a rewarded video's grant cannot reach ", what, " yet"); }
+
+template <class G>
+void StartRewardedReviveOf(G& controller) {
+    if constexpr (requires { controller.StartSequence(controller.RewardedRevive()); }) {
+        controller.StartSequence(controller.RewardedRevive());
+    } else {
+        Missing("the revive");
+    }
+}
+template <class U>
+void SelectCarOf(U* ui, int car) {
+    if constexpr (requires {
+                      ui->SelectCar(car);
+                      ui->CheckCarsButtons(car);
+                  }) {
+        if (!ui) return;
+        ui->SelectCar(car);
+        ui->CheckCarsButtons(car);
+    } else {
+        Missing("the garage's car selection");
+    }
+}
+template <class U>
+void CheckCarsButtonsOf(U* ui, int car) {
+    if constexpr (requires { ui->CheckCarsButtons(car); }) {
+        if (ui) ui->CheckCarsButtons(car);
+    }
+}
+template <class U>
+void UpdateCarsPanelOf(U* ui) {
+    if constexpr (requires { ui->UpdateCarsPanel(); }) {
+        if (ui) ui->UpdateCarsPanel();
+    }
+}
+template <class U>
+void BuyColorOf(U* ui) {
+    if constexpr (requires { ui->BuyColor(true); }) {
+        if (ui) ui->BuyColor(true);
+    } else {
+        Missing("the garage's paint");
+    }
+}
+template <class U>
+void BuyRandomCarRewardedOf(U* ui) {
+    if constexpr (requires { ui->BuyRandomCarRewarded(); }) {
+        if (ui) ui->BuyRandomCarRewarded();
+    } else {
+        Missing("the garage's random car");
+    }
+}
+template <class T>
+void TestdriveRewardedCoinsOf(T* testdrive) {
+    if constexpr (requires { testdrive->RewardedCoins(); }) {
+        if (testdrive) testdrive->RewardedCoins();
+    } else {
+        Missing("the test-drive offer's cash panel");
+    }
+}
+template <class T>
+void TestdriveBuyCarOfferOf(T* testdrive) {
+    if constexpr (requires { testdrive->BuyCarOffer(); }) {
+        if (testdrive) testdrive->BuyCarOffer();
+    } else {
+        Missing("the test-drive offer's car");
+    }
+}
+template <class D>
+void ResetChallengesDayOf(D* challenges) {
+    if constexpr (requires { challenges->ResetDay(); }) {
+        if (challenges) challenges->ResetDay();
+    } else {
+        Missing("the daily challenges");
+    }
+}
+template <class C>
+void ActivateBlowerOf(C* car) {
+    if constexpr (requires { car->ActivateBlower(); }) {
+        if (car) car->ActivateBlower();
+    } else {
+        Missing("the car's blower");
+    }
+}
+
+void SetShown(Platform::SceneObject* object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+std::string TwoDigits(long long value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02lld", value);
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Requests
+
+void GameController::SubscribeAdCallbacks() {
+    AdMediation& ads = AdMediation::Instance();
+    if (adCallbacksOf == &ads) return;
+    adCallbacksOf = &ads;
+    // The handlers hold a weak reference: a controller that is gone hears nothing.
+    ads.onRewardedVideoRewarded.Subscribe(
+        [self = Platform::Ref<GameController>(this)](const std::string& placement) {
+            if (GameController* controller = self.Get()) controller->RewardedVideoAdRewardedEvent(placement);
+        },
+        this);
+    ads.onRewardedVideoClosed.Subscribe(
+        [self = Platform::Ref<GameController>(this)] {
+            if (GameController* controller = self.Get()) controller->RewardedVideoAdClosedEvent();
+        },
+        this);
+}
+
+void GameController::ShowRewardedVideo(const std::string& placement) {
+    SubscribeAdCallbacks();
+    AdMediation& ads = AdMediation::Instance();
+    ads.ShowRewardedVideo(placement);
+    const Platform::AdPanelModel& panel = ads.Panel();
+    if (panel.visible && panel.kind == Platform::AdKind::RewardedVideo && panel.placement == placement) {
+        rewardedVideoShowing = true;
+    }
+}
+
+namespace {
+// The design events are sent when the video is asked for, whether or not one plays; the revive's goes first.
+void RequestRewarded(GameController& controller, const char* placement, const char* designName,
+                     const char* namedEvent) {
+    const bool isRevive = std::string(placement) == "Revive";
+    if (isRevive) AnalyticsEvents::RewardedRequested(designName, namedEvent, true);
+    controller.ShowRewardedVideo(placement);
+    if (!isRevive) AnalyticsEvents::RewardedRequested(designName, namedEvent, false);
+}
+}  // namespace
+
+void GameController::ShowReviveRewarded() { RequestRewarded(*this, "Revive", "Revive Reward", "revive_rewarded"); }
+void GameController::ShowMoneyRewarded() { RequestRewarded(*this, "Money", "Money Reward", "money_shop_rewarded"); }
+void GameController::ShowBlowerRewarded() { RequestRewarded(*this, "Blower", "Blower Reward", "blower_rewarded"); }
+void GameController::ShowMoneyTryOfferRewarded() {
+    RequestRewarded(*this, "MoneyTryOffer", "Money Try Offer Reward", "money_tryoffer_rewarded");
+}
+void GameController::ShowResetChallengesRewarded() {
+    RequestRewarded(*this, "ResetChallenges", "ResetChallenges Reward", "reset_challenges_rewarded");
+}
+void GameController::ShowPaintRewarded() { RequestRewarded(*this, "Paint", "Paint Reward", "paint_rewarded"); }
+void GameController::ShowUnlockRewarded() { RequestRewarded(*this, "UnlockCar", "Unlock Car", "unlock_car_rewarded"); }
+void GameController::ShowDealRewarded() { RequestRewarded(*this, "DealCar", "Deal", "deal_rewarded"); }
+void GameController::ShowLevelSkipRewarded() {
+    RequestRewarded(*this, "SkipLevel", "Skip Level", "skip_level_rewarded");
+}
+void GameController::ShowMultiplyRewarded() {
+    RequestRewarded(*this, "LevelComplete", "Multiply Reward", "level_complete_rewarded");
+}
+void GameController::ShowRandomCarRewardedRewarded() {
+    RequestRewarded(*this, "RandomCarRewarded", "Random Car Reward", "random_car_rewarded");
+}
+void GameController::ShowAlternativeCarRewarded() {
+    RequestRewarded(*this, "TryCar", "Alternative Car Reward", "alternative_car_rewarded");
+}
+void GameController::ShowRewardedBrakeUpgrade() {
+    RequestRewarded(*this, "BrakeUpgrade", "Brake Upgrade Reward", "brake_upgrade_rewarded");
+}
+void GameController::ShowRewardedSpeedUpgrade() {
+    RequestRewarded(*this, "SpeedUpgrade", "speed Upgrade Reward", "speed_upgrade_rewarded");
+}
+void GameController::ShowRewardedAccelerationUpgrade() {
+    RequestRewarded(*this, "AccelerationUpgrade", "acceleration Upgrade Reward", "acceleration_upgrade_rewarded");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Callbacks
+
+void GameController::RewardedVideoAdRewardedEvent(const std::string& placement) {
+    for (const RewardKind& kind : kRewardKinds) {
+        if (placement == kind.placement) {
+            this->*kind.flag = true;
+            rewardedName = kind.name;
+            break;
+        }
+    }
+    CheckRewardedAnalytics();
+    // The service may report the reward after the video has already closed: grant it now, not at the close of
+    // some later, unrelated video.
+    if (!rewardedVideoShowing) GrantRewards();
+}
+
+void GameController::RewardedVideoAdClosedEvent() {
+    rewardedVideoShowing = false;
+    GrantRewards();
+}
+
+void GameController::GrantRewards() {
+    UIManager* ui = uIManager.Get();
+    // Each flag is cleared before its grant runs, so a grant that leads to another callback never grants twice.
+    auto take = [](bool& flag) { return std::exchange(flag, false); };
+
+    if (take(revive)) StartRewardedReviveOf(*this);
+    if (take(unlockCar)) UnlockCarAd();
+    if (take(dealCar)) {
+        if (currentDealIndex >= 0 && currentDealIndex < static_cast<int>(deals.size())) {
+            const int car = deals[static_cast<std::size_t>(currentDealIndex)].carIndex;
+            if (car >= 0 && car < static_cast<int>(carsLocked.size())) carsLocked[static_cast<std::size_t>(car)] = 0;
+            if (ui) {
+                SetShown(ui->carsCanvas.Get(), true);
+                SelectCarOf(ui, car);
+                SetShown(ui->carsCanvas.Get(), false);
+                SetShown(ui->startMenuCanvas.Get(), true);
+            }
+            SaveProgress();
+            if (ui) {
+                SetShown(ui->dealCanvas.Get(), false);
+                ui->CloseDeal();
+            }
+        } else {
+            Platform::Log::Error("a deal video was watched with no deal open (deal ", currentDealIndex, " of ",
+                                 deals.size(), ")");
+        }
+    }
+    if (take(money)) {
+        coins += rewardedMoney;
+        SaveProgress();
+        UpdateCarsPanelOf(ui);
+        if (ui) SetShown(ui->watchAnAdPanel.Get(), false);
+    }
+    if (take(moneyTryOffer)) {
+        coins += rewardedMoney;
+        SaveProgress();
+        TestdriveRewardedCoinsOf(GetComponent<TestdriveController>());
+    }
+    if (take(paint)) BuyColorOf(ui);
+    if (take(levelComplete)) {
+        // The level end has already paid the picked-up cash once: the multiplier pays the rest.
+        coins += currentCoins * (LevelEndCashMultiplier() - 1);
+        NextLevel();
+    }
+    if (skipLevel && !skipLevelCoroutine) skipLevelCoroutine = StartSequence(SkipLevelSequence());
+    if (take(resetChallenge)) {
+        if (!dailyChallengesController) dailyChallengesController = GetComponent<DailyChallengesController>();
+        ResetChallengesDayOf(dailyChallengesController.Get());
+    }
+    if (take(blower)) {
+        CarController* car = currentCar ? currentCar->GetComponent<CarController>() : nullptr;
+        ActivateBlowerOf(car);
+        powerupEnterSequence.Kill();
+        if (ui) {
+            if (Platform::Transform* message = ui->powerUpMessagePanel.Get()) message->localScale = Platform::Vec3{0.f};
+            if (Platform::RectTransform* panel = ui->powerUpPanel.Get()) {
+                panel->SetAnchoredPosition({0.f, panel->anchoredPosition().y});
+            }
+        }
+    }
+    if (take(buyTryOffer)) TestdriveBuyCarOfferOf(GetComponent<TestdriveController>());
+    if (take(randomCarRewarded)) BuyRandomCarRewardedOf(ui);
+    if (take(winCar)) {
+        if (ui) ui->StartSequence(ui->WinCarRewardedCoroutine());
+    }
+    if (take(alternativeCarRewarded)) {
+        alternativeCar = true;
+        Restart(false);
+    }
+}
+
+Platform::TimedSequence GameController::SkipLevelSequence() {
+    co_await Platform::EndOfFrame();
+    if (skipLevel) {
+        skipLevel = false;
+        NextLevel();
+    }
+    skipLevelCoroutine = {};
+}
+
+void GameController::CheckRewardedAnalytics() {
+    if (!firstRewardedSessionWatched) {
+        AnalyticsEvents::RewardedFirstWatched(rewardedName, Platform::Time::realtimeSinceStartup());
+        firstRewardedSessionWatched = true;
+    }
+    if (!firstRewardedWatched) {
+        AnalyticsEvents::RewardedFirstWatched(rewardedName, playTime);
+        firstRewardedWatched = true;
+        Platform::SaveStore::Current().Save(SaveKeys::firstRewardedWatched, true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ad unlock of cars
+
+void GameController::UnlockCarAd() {
+    const int car = currentRewardedAdCarIndex;
+    if (car < 0 || car >= static_cast<int>(adUnlockableCarsRemainingAds.size()) ||
+        car >= static_cast<int>(carsLocked.size())) {
+        Platform::Log::Error("an unlock video was watched for car ", car, ", which is not in the car list");
+        return;
+    }
+    int& remaining = adUnlockableCarsRemainingAds[static_cast<std::size_t>(car)];
+    remaining = std::max(0, remaining - 1);
+    unlockCarNextTime = Platform::Clock::Now().AddSeconds(unlockCarTimerWaitTime * 60.0);
+    if (unlockCarTimerCoroutine) StopSequence(unlockCarTimerCoroutine);
+    unlockCarTimerCoroutine = StartSequence(CheckUnlockCarRemainingTime());
+    Platform::SaveStore::Current().Save(SaveKeys::unlockCarNextTime, *unlockCarNextTime);
+    if (remaining == 0) carsLocked[static_cast<std::size_t>(car)] = 0;
+    SelectCarOf(uIManager.Get(), car);
+    SaveProgress();
+}
+
+Platform::TimedSequence GameController::CheckUnlockCarRemainingTime() {
+    for (;;) {
+        if (!unlockCarNextTime) break;
+        const double seconds = unlockCarNextTime->SecondsSince(Platform::Clock::Now());
+        if (seconds <= 0.0) break;
+        unlockCarAvailable = false;
+        if (UIManager* ui = uIManager.Get()) {
+            if (Platform::Text* text = ui->timerUnlockAdText.Get()) {
+                const auto whole = static_cast<long long>(seconds);
+                text->text = TwoDigits(whole / 3600) + ":" + TwoDigits(whole / 60 % 60) + ":" + TwoDigits(whole % 60);
+            }
+        }
+        // The waiting time is wall-clock time: slow motion must not stretch it.
+        co_await Platform::WaitRealSeconds{1.f};
+    }
+    UIManager* ui = uIManager.Get();
+    CheckCarsButtonsOf(ui, currentRewardedAdCarIndex);
+    unlockCarAvailable = true;
+    if (ui) {
+        if (Platform::Text* text = ui->timerUnlockAdText.Get()) text->text.clear();
+    }
+    unlockCarTimerCoroutine = {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Interstitials
+
+void GameController::ShowInterstitital() {
+    if (level < interstitialStartLevel) return;
+    if (interstitialIndex < interstitialShowIndex) {
+        ++interstitialIndex;
+        return;
+    }
+    AdMediation& ads = AdMediation::Instance();
+    // None ready: the counters stay where they are, so the next level end tries again.
+    if (!ads.IsInterstitialReady()) return;
+    ads.ShowInterstitial();
+    AnalyticsEvents::InterstitialShown(true);
+    interstitialIndex = 0;
+}
+
+void GameController::ShowInterstititalGameOver() {
+    AdMediation& ads = AdMediation::Instance();
+    if (!ads.IsInterstitialReady()) return;
+    ads.ShowInterstitial();
+    AnalyticsEvents::InterstitialShown(false);
+}
+
+}  // namespace Tavrix

@@ -1,0 +1,234 @@
+// UIManager: start-up, the scene-load hook, the money texts, the button sound, the first-press report and the
+// buttons that only forward to the game controller.
+#include "ui/UIManager.h"
+
+#include <string>
+
+#include "ads/AnalyticsEvents.h"
+#include "game/GameController.h"
+#include "persistence/SaveKeys.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Objects.h"
+#include "platform/core/Resources.h"
+#include "platform/render/Camera.h"
+#include "platform/storage/SaveStore.h"
+#include "platform/widgets/Canvas.h"
+
+namespace Tavrix {
+namespace {
+
+// The garage joins the interface manager with its own work; until its refresh exists, a scene load has nothing
+// to refresh there.
+template <class U>
+void UpdateCarsPanelOf(U& ui) {
+    if constexpr (requires { ui.UpdateCarsPanel(); }) ui.UpdateCarsPanel();
+}
+
+}  // namespace
+
+void UIManager::Awake() {
+    carButtonTemplate = Platform::Resources::LoadTemplate("CarButton");
+    carButtonTestdriveTemplate = Platform::Resources::LoadTemplate("CarButtonTestdrive");
+    carPanelTemplate = Platform::Resources::LoadTemplate("CarPanel");
+    for (const Ref<Text>* label : {&timerUnlockAdText, &timerTestdriveShopText}) {
+        if (Text* text = label->Get()) text->text.clear();
+    }
+}
+
+void UIManager::OnEnable() {
+    if (!gameController) gameController = GameController::Instance();
+    sceneLoadedToken = Platform::Engine::Current().scenes().sceneLoaded.Subscribe(
+        [self = Ref<UIManager>(this)](Platform::Scene&, Platform::LoadSceneMode) {
+            if (UIManager* ui = self.Get()) ui->OnSceneLoaded();
+        },
+        this);
+}
+
+void UIManager::OnDisable() {
+    if (sceneLoadedToken) {
+        Platform::Engine::Current().scenes().sceneLoaded.Unsubscribe(sceneLoadedToken);
+        sceneLoadedToken = 0;
+    }
+}
+
+void UIManager::OnSceneLoaded() {
+    if (!gameController) gameController = GameController::Instance();
+    UpdateCarsPanelOf(*this);
+}
+
+void UIManager::Start() {
+    if (!gameController) gameController = GameController::Instance();
+    // The interface and the controller share their first frame: the ad callbacks are in place before the first
+    // video can be asked for.
+    if (GameController* controller = gameController.Get()) controller->SubscribeAdCallbacks();
+    InitializeInterface();
+    StartScene();
+}
+
+void UIManager::UpdateMoneyTexts() {
+    GameController* controller = gameController.Get();
+    if (!controller) return;
+    const std::string wallet = std::to_string(controller->coins);
+    for (const auto& label : {coinsText, coinsTextLevelComplete, coinsTextShopPanel}) {
+        if (Text* text = label.Get()) text->text = wallet;
+    }
+}
+
+void UIManager::CheckButton(const std::string& name) {
+    GameController* controller = gameController.Get();
+    if (!controller || controller->firstButtonPressed) return;
+    AnalyticsEvents::FirstButtonClicked(name);
+    controller->firstButtonPressed = true;
+    Platform::SaveStore::Current().Save(SaveKeys::firstButtonPressed, true);
+}
+
+void UIManager::ButtonSound() {
+    Platform::AudioSource* audio = buttonAudio.Get();
+    if (!audio) {
+        audio = &gameObject().AddComponent<Platform::AudioSource>();
+        audio->playOnAwake = false;
+        buttonAudio = audio;
+    }
+    if (GameController* controller = gameController.Get()) audio->clip = controller->buttonSound;
+    audio->Play();
+}
+
+void UIManager::SetCanvasCameras() {
+    mainCamera = Platform::Camera::main();
+    for (Platform::Canvas* canvas : Platform::FindObjectsOfType<Platform::Canvas>(true)) {
+        canvas->worldCamera = mainCamera.Get();
+    }
+}
+
+void UIManager::SkipLevelButton() {
+    if (GameController* controller = gameController.Get()) controller->ShowLevelSkipRewarded();
+}
+
+void UIManager::BlowerButton() {
+    if (GameController* controller = gameController.Get()) controller->ShowBlowerRewarded();
+}
+
+void UIManager::AlternativeCarButton() {
+    if (GameController* controller = gameController.Get()) controller->ShowAlternativeCarRewarded();
+}
+
+void UIManager::PreviousLevelButton() {
+    if (GameController* controller = gameController.Get()) controller->PreviousLevel();
+}
+
+void UIManager::WatchRewardedForCoins() {
+    if (GameController* controller = gameController.Get()) controller->ShowMoneyRewarded();
+}
+
+void UIManager::WinCarRewardedButton() {
+    if (GameController* controller = gameController.Get()) controller->ShowRewardedVideo("WinCar");
+}
+
+UIManager::RectTransform* UIManager::RectOf(SceneObject* object) {
+    return object ? object->GetComponent<RectTransform>() : nullptr;
+}
+
+void UIManager::RemapRefs(const Platform::CloneMap& map) {
+    map.Remap(gameController);
+    for (auto* ref : {&startMenuCanvas,
+                      &gameplayCanvas,
+                      &carsCanvas,
+                      &dailyRewardsCanvas,
+                      &rewardCanvas,
+                      &dealCanvas,
+                      &giftCanvas,
+                      &gameOverCanvas,
+                      &levelCompleteCanvas,
+                      &consentCanvas,
+                      &settingsCanvas,
+                      &iapCanvas,
+                      &tutorialCanvas,
+                      &testDriveCanvas,
+                      &dailyChallengesCanvas,
+                      &tryOfferCanvas,
+                      &loadingCanvas,
+                      &gameOverPanel,
+                      &consentPanel,
+                      &revivePanel,
+                      &levelCompletePanel,
+                      &messagePanel,
+                      &startButton,
+                      &tutorialImage,
+                      &winCarButton,
+                      &alternativeCarButton,
+                      &watchAnAdPanel,
+                      &challengePanelsContainer,
+                      &resetChallengesButton,
+                      &bonusPanel,
+                      &moneyFXGift,
+                      &continueButtonLevelComplete,
+                      &skipLevelButton,
+                      &brakeText,
+                      &levelButtonsContainer}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref : {&settingsPanel, &powerUpPanel, &timerPanel, &levelPanel, &carsButtonPanel, &tryButtonPanel,
+                      &dailyRewardButtonPanel, &iapButtonPanel, &rateButtonPanel, &achievementsButtonPanel,
+                      &leaderboardButtonPanel}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref :
+         {&powerUpMessagePanel, &powerUpButton, &settingsButton, &dealPointLeft, &dealPointRight, &dealPointCenter,
+          &giftPointLeft, &giftPointRight, &giftPointCenter, &rewardPointLeft, &rewardPointRight, &rewardPointCenter,
+          &progressImageContainer, &coinImageLevelComplete, &coinImage}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref : {&reviveButtonFill, &shopButtonIcon, &shopButtonNotification, &currentEnvironment,
+                      &nextEnvironment, &clientImage, &collectButtonImage, &challengeCompleteButtonImage,
+                      &challengesButtonNotification, &levelFinishedTimerFill}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref : {&levelText,
+                      &messageText,
+                      &coinsTextShopPanel,
+                      &timerUnlockAdText,
+                      &timerTestdriveShopText,
+                      &dealPriceText,
+                      &currentLevelText,
+                      &nextLevelText,
+                      &challengeTimer,
+                      &challengeCompleteText,
+                      &coinsTextLevelFinish,
+                      &collectText,
+                      &collectMultiplierText,
+                      &coinsTextLevelComplete,
+                      &nextRewardProgressText,
+                      &quoteText,
+                      &coinsText,
+                      &timerText,
+                      &potentialMoneyText,
+                      &levelName}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref : {&dealBuyButton, &giftBackButton, &rewardBackButton, &acceptConsentButton}) map.Remap(*ref);
+    for (auto* ref : {&cardAnimator, &rewardAnimator}) map.Remap(*ref);
+    for (auto* ref : {&progressionCanvasGroup, &nextRewardLevelCompleteCanvasGroup,
+                      &rewardedButtonLevelCompleteCanvasGroup, &cashPanelLevelCompleteCanvasGroup}) {
+        map.Remap(*ref);
+    }
+    map.Remap(progressionImages);
+    map.Remap(stars);
+    map.Remap(challengeToggle);
+    map.Remap(nextRewardProgressSlider);
+    map.Remap(buttonAudio);
+    map.Remap(mainCamera);
+    for (auto& panel : carPanels) map.Remap(panel.panel);
+    for (auto& row : challengePanels) {
+        map.Remap(row.challengeName);
+        map.Remap(row.progressionText);
+        map.Remap(row.rewardText);
+        map.Remap(row.buttonImage);
+        map.Remap(row.fillCurrentProgress);
+        map.Remap(row.fillTargetProgress);
+        map.Remap(row.checkMark);
+    }
+}
+
+}  // namespace Tavrix
