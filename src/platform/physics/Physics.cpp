@@ -1,0 +1,165 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Tavrix::Platform {
+
+using namespace PhysicsDetail;
+
+namespace PhysicsDetail {
+namespace {
+
+// Closest-point tests report shapes a hair apart; only touching or overlapping ones count.
+constexpr float kOverlapSlack = 1e-4f;
+// Rays are cut at this length: far beyond any level.
+constexpr float kLongestRay = 1e5f;
+
+struct QueryFilter {
+    LayerMask mask;
+    bool triggers;
+
+    bool Accepts(const ColliderState& st) const {
+        if (!triggers && st.key.trigger) return false;
+        return mask.Contains(st.owner->gameObject().layer);
+    }
+    // Bodies are judged collider by collider, once the hit child is known.
+    bool Passes(const btBroadphaseProxy* proxy) const {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+        if (!tag) return false;
+        if (tag->kind == TagKind::Collider) return Accepts(*static_cast<const ColliderState*>(tag->state));
+        return true;
+    }
+};
+
+}  // namespace
+
+std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
+                                          bool triggers) {
+    BeforeQuery();
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+    probe.setWorldTransform(at);
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        Callback(const btCollisionObject& p, QueryFilter f) : probe(p), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Passes(proxy); }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() > kOverlapSlack) return 0;
+            bool probeFirst = w0->getCollisionObject() == &probe;
+            const btCollisionObjectWrapper* other = probeFirst ? w1 : w0;
+            Collider* c =
+                ResolveCollider(other->getCollisionShape(), other->getCollisionObject(), probeFirst ? index1 : index0);
+            if (!c) return 0;
+            ColliderState* st = WorldImpl::StateOf(*c);
+            if (!st || !filter.Accepts(*st)) return 0;
+            if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return 0;
+        }
+        const btCollisionObject& probe;
+        QueryFilter filter;
+        std::vector<Collider*> found;
+    } callback(probe, QueryFilter{mask, triggers});
+    world->contactTest(&probe, callback);
+    return std::move(callback.found);
+}
+
+bool WorldImpl::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask, bool triggers,
+                        RaycastHit* hit) {
+    Vec3 dir = Normalized(direction);
+    if (dir == Vec3{0.f} || !(maxDistance > 0.f)) return false;
+    float length = std::min(maxDistance, kLongestRay);
+    BeforeQuery();
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+
+    struct Callback : btCollisionWorld::RayResultCallback {
+        Callback(const Vec3& o, QueryFilter f) : origin(o), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Passes(proxy); }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = ResolveCollider(r.m_collisionObject, index);
+            if (!c) return m_closestHitFraction;
+            ColliderState* st = WorldImpl::StateOf(*c);
+            if (!st || !filter.Accepts(*st)) return m_closestHitFraction;
+            // A ray that starts inside a collider does not report it (a probe from inside a car's body).
+            if (Distance(c->ClosestPoint(origin), origin) < 1e-5f) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            collider = c;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+        Vec3 origin;
+        QueryFilter filter;
+        Collider* collider = nullptr;
+        btVector3 normal{0, 0, 0};
+    } callback(origin, QueryFilter{mask, triggers});
+    world->rayTest(from, to, callback);
+    if (!callback.collider) return false;
+    if (hit) {
+        float fraction = callback.m_closestHitFraction;
+        hit->distance = fraction * length;
+        hit->point = origin + dir * hit->distance;
+        hit->normal = Normalized(FromBt(callback.normal));
+        hit->collider = callback.collider;
+    }
+    return true;
+}
+
+}  // namespace PhysicsDetail
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                              QueryTriggerInteraction triggers) {
+    WorldImpl& world = WorldImpl::Current();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    return world.Overlap(sphere, ToBt(center, Quat{1.f, 0.f, 0.f, 0.f}), mask, world.HitsTriggers(triggers));
+}
+
+std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
+                                           LayerMask mask, QueryTriggerInteraction triggers) {
+    WorldImpl& world = WorldImpl::Current();
+    ShapeKey key;
+    key.kind = Collider::Shape::Kind::Box;
+    key.dims = glm::max(glm::abs(halfExtents), Vec3{1e-4f});
+    std::unique_ptr<btCollisionShape> box = MakeShape(key);
+    return world.Overlap(*box, ToBt(center, glm::normalize(orientation)), mask, world.HitsTriggers(triggers));
+}
+
+bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
+    return !OverlapSphere(center, radius, mask, triggers).empty();
+}
+
+bool Physics::CheckBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation, LayerMask mask,
+                       QueryTriggerInteraction triggers) {
+    return !OverlapBox(center, halfExtents, orientation, mask, triggers).empty();
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    WorldImpl& world = WorldImpl::Current();
+    return world.Raycast(origin, direction, maxDistance, mask, world.HitsTriggers(triggers), &hit);
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    WorldImpl& world = WorldImpl::Current();
+    return world.Raycast(origin, direction, maxDistance, mask, world.HitsTriggers(triggers), nullptr);
+}
+
+Vec3 Physics::gravity() { return Engine::Current().System<PhysicsWorld>().gravity(); }
+void Physics::SetGravity(const Vec3& g) { Engine::Current().System<PhysicsWorld>().SetGravity(g); }
+void Physics::SyncTransforms() { Engine::Current().System<PhysicsWorld>().SyncTransforms(); }
+
+}  // namespace Tavrix::Platform

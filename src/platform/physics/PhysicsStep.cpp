@@ -1,0 +1,584 @@
+// The physics step: placing bodies, stepping Bullet, writing poses back, and turning Bullet's contacts into the
+// trigger and collision messages of the components.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Tavrix::Platform::PhysicsDetail {
+namespace {
+
+// Bullet keeps contact points a little before shapes touch; only these count as touching.
+constexpr float kTouching = 0.005f;
+// Below this rolling speed (units per second) a wheel's brake holds rather than slows.
+constexpr float kCrawl = 0.1f;
+// Trigger overlaps: shapes this close count as inside.
+constexpr float kOverlapSlack = 1e-4f;
+// Messages that keep enabling and disabling colliders in response to each other are cut off here.
+constexpr int kMaxMessageRounds = 64;
+
+btVector3 Factors(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
+    return btVector3(HasConstraint(c, x) ? 0.f : 1.f, HasConstraint(c, y) ? 0.f : 1.f, HasConstraint(c, z) ? 0.f : 1.f);
+}
+
+int Depth(const SceneObject& o) {
+    int d = 0;
+    for (const SceneObject* p = o.parentObject(); p; p = p->parentObject()) ++d;
+    return d;
+}
+
+// Every component of a live, active object, in order; components added by a message wait for the next one.
+template <class F>
+void SendTo(SceneObject& object, F&& call) {
+    if (!object.IsLive() || !object.activeInHierarchy() || object.IsDestroyPending()) return;
+    // Handles, not pointers: a message may destroy a component that is still to be called.
+    constexpr std::size_t kInline = 16;
+    std::array<Ref<Component>, kInline> inlineReceivers;
+    std::vector<Ref<Component>> moreReceivers;
+    std::size_t count = 0;
+    for (const auto& c : object.components()) {
+        if (c.get() == &object.transform()) continue;
+        if (count < kInline) {
+            inlineReceivers[count] = c.get();
+        } else {
+            moreReceivers.emplace_back(c.get());
+        }
+        ++count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = (i < kInline ? inlineReceivers[i] : moreReceivers[i - kInline]).Get();
+        if (!c || c->IsDestroyPending()) continue;
+        if (!object.activeInHierarchy() || object.IsDestroyPending()) return;
+        call(*c);
+    }
+}
+
+// The object of the rigid body a collider moves with, when that is another object than its own.
+SceneObject* BodyObjectOf(Collider& c) {
+    Rigidbody* rb = nullptr;
+    if (ColliderState* st = WorldImpl::StateOf(c)) {
+        rb = st->body ? st->body->owner : nullptr;
+    } else {
+        rb = c.attachedRigidbody();
+    }
+    return rb && &rb->gameObject() != &c.gameObject() ? &rb->gameObject() : nullptr;
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl& w) : btCollisionDispatcher(config), world(w) {
+    setNearCallback(&Dispatcher::NearCallback);
+}
+
+void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    auto isTrigger = [](const btCollisionObject* o) {
+        auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
+        return tag && tag->kind == TagKind::Collider && static_cast<const ColliderState*>(tag->state)->key.trigger;
+    };
+    if (isTrigger(o0) || isTrigger(o1)) {
+        static_cast<Dispatcher&>(dispatcher).world.TestTriggerPair(*o0, *o1);
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void WorldImpl::GatherTriggerParts(const btCollisionObject& o, std::vector<TriggerPart>& out) {
+    out.clear();
+    auto add = [&out](const btCollisionShape* shape, const btTransform& at) {
+        auto* tag = static_cast<const ObjectTag*>(shape->getUserPointer());
+        if (!shape->isConvex() || !tag || tag->kind != TagKind::Collider) return;
+        out.push_back({static_cast<const btConvexShape*>(shape), at, static_cast<ColliderState*>(tag->state)->owner});
+    };
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (!shape->isCompound()) {
+        add(shape, o.getWorldTransform());
+        return;
+    }
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        add(compound->getChildShape(i), o.getWorldTransform() * compound->getChildTransform(i));
+}
+
+void WorldImpl::TestTriggerPair(const btCollisionObject& o0, const btCollisionObject& o1) {
+    GatherTriggerParts(o0, partsA);
+    GatherTriggerParts(o1, partsB);
+    for (const TriggerPart& a : partsA) {
+        btVector3 aMin, aMax;
+        a.shape->getAabb(a.at, aMin, aMax);
+        for (const TriggerPart& b : partsB) {
+            btVector3 bMin, bMax;
+            b.shape->getAabb(b.at, bMin, bMax);
+            if (!TestAabbAgainstAabb2(aMin, aMax, bMin, bMax)) continue;
+            // GJK on the shapes' cores; the margins (a ball's whole radius) are then taken off the distance.
+            btGjkEpaSolver2::sResults result;
+            btVector3 guess = b.at.getOrigin() - a.at.getOrigin();
+            bool apart = btGjkEpaSolver2::Distance(a.shape, a.at, b.shape, b.at, guess, result) &&
+                         result.distance - a.shape->getMargin() - b.shape->getMargin() > kOverlapSlack;
+            if (!apart) triggerHits.push_back({a.collider, b.collider});
+        }
+    }
+}
+
+bool WorldImpl::HitsTriggers(QueryTriggerInteraction q) const {
+    switch (q) {
+        case QueryTriggerInteraction::Ignore:
+            return false;
+        case QueryTriggerInteraction::Collide:
+            return true;
+        case QueryTriggerInteraction::UseGlobal:
+            break;
+    }
+    return owner.queriesHitTriggers;
+}
+
+void WorldImpl::BeforeQuery() {
+    if (owner.autoSyncTransforms) {
+        SyncTransforms();
+    } else {
+        Flush(false);
+    }
+}
+
+void WorldImpl::SyncTransforms() {
+    Flush(true);
+    PlaceBodies(false);
+    world->updateAabbs();
+}
+
+void WorldImpl::Step(float dt) {
+    lastDt = dt;
+    Flush(true);
+    PlaceBodies(true);
+    PushWheels(dt);
+    triggerHits.clear();
+    world->stepSimulation(dt, 0, dt);
+    ++steps;
+    WriteBack();
+    SendMessages(GatherContacts());
+}
+
+void WorldImpl::PlaceBodies(bool forStep) {
+    const btVector3 gravity = world->getGravity();
+    const float dt = lastDt;
+    for (auto& st : colliders) {
+        if (st->objectInWorld) st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
+    }
+    for (auto& bp : bodies) {
+        BodyState& b = *bp;
+        if (!b.inWorld) continue;
+        Rigidbody& rb = *b.owner;
+        btRigidBody& body = *b.body;
+        Pose pose = WorldPose(rb.transform());
+
+        // A collider moved on its own relative to its body (a child object was repositioned).
+        Quat toLocal = glm::inverse(pose.rotation);
+        bool childMoved = false;
+        for (std::size_t i = 0; i < b.solids.size(); ++i) {
+            ColliderState& c = *b.solids[i];
+            Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * c.owner->center);
+            Vec3 rp = toLocal * (centre - pose.position);
+            Quat rr = glm::normalize(toLocal * c.pose.rotation);
+            if (SamePose(rp, rr, c.relPosition, c.relRotation)) continue;
+            c.relPosition = rp;
+            c.relRotation = rr;
+            b.compound->updateChildTransform(static_cast<int>(i), ToBt(rp - b.com, rr), false);
+            childMoved = true;
+        }
+        if (childMoved) b.compound->recalculateLocalAabb();
+
+        Rigidbody::Pending& pending = PendingOf(rb);
+        if (b.kinematic) {
+            if (!forStep) {
+                if (!pending.hasMovePosition && !pending.hasMoveRotation) {
+                    btTransform xf = ToBt(pose.position + pose.rotation * b.com, pose.rotation);
+                    body.setWorldTransform(xf);
+                    body.setInterpolationWorldTransform(xf);
+                }
+                continue;
+            }
+            b.moved = pending.hasMovePosition || pending.hasMoveRotation;
+            Vec3 p = pending.hasMovePosition ? pending.movePosition : pose.position;
+            Quat r = pending.hasMoveRotation ? pending.moveRotation : pose.rotation;
+            btTransform xf = ToBt(p + r * b.com, r);
+            body.setWorldTransform(xf);
+            // Placed by its transform, a kinematic body jumps; moved by MovePosition it sweeps with a velocity.
+            if (!b.moved) body.setInterpolationWorldTransform(xf);
+            b.preStepVelocity = Vec3{0.f};
+            pending = {};
+            continue;
+        }
+
+        bool teleported = !b.hasLast || !SamePose(pose.position, pose.rotation, b.lastPosition, b.lastRotation);
+        if (forStep && (pending.hasMovePosition || pending.hasMoveRotation)) {
+            if (pending.hasMovePosition) pose.position = pending.movePosition;
+            if (pending.hasMoveRotation) pose.rotation = pending.moveRotation;
+            teleported = true;
+        }
+        if (teleported) {
+            btTransform xf = ToBt(pose.position + pose.rotation * b.com, pose.rotation);
+            body.setWorldTransform(xf);
+            body.setInterpolationWorldTransform(xf);
+            body.activate(true);
+            b.hasLast = true;
+            b.lastPosition = pose.position;
+            b.lastRotation = pose.rotation;
+        }
+        if (!forStep) continue;
+
+        if (rb.constraints != b.constraintsApplied) {
+            RigidbodyConstraints c = rb.constraints;
+            using RC = RigidbodyConstraints;
+            body.setLinearFactor(Factors(c, RC::FreezePositionX, RC::FreezePositionY, RC::FreezePositionZ));
+            body.setAngularFactor(Factors(c, RC::FreezeRotationX, RC::FreezeRotationY, RC::FreezeRotationZ));
+            b.constraintsApplied = c;
+        }
+        btVector3 v = pending.hasVelocity ? ToBt(pending.velocity) : body.getLinearVelocity();
+        btVector3 w = pending.hasAngularVelocity ? ToBt(pending.angularVelocity) : body.getAngularVelocity();
+        v += ToBt(pending.velocityChange);
+        w += ToBt(pending.angularVelocityChange + pending.angularAcceleration * dt);
+        if (rb.drag > 0.f) v /= 1.f + rb.drag * dt;
+        if (rb.angularDrag > 0.f) w /= 1.f + rb.angularDrag * dt;
+        // Frozen axes hold still whatever was set or added (Bullet's factors only scale forces and impulses).
+        v *= body.getLinearFactor();
+        w *= body.getAngularFactor();
+        bool push = pending.hasVelocity || pending.hasAngularVelocity || pending.velocityChange != Vec3{0.f} ||
+                    pending.angularVelocityChange != Vec3{0.f} || pending.angularAcceleration != Vec3{0.f} ||
+                    pending.force != Vec3{0.f} || pending.torque != Vec3{0.f} || pending.angularImpulse != Vec3{0.f};
+        if (push) body.activate(true);
+        if (body.isActive()) {
+            body.setLinearVelocity(v);
+            body.setAngularVelocity(w);
+            if (pending.angularImpulse != Vec3{0.f}) body.applyTorqueImpulse(ToBt(pending.angularImpulse));
+            if (pending.force != Vec3{0.f}) body.applyCentralForce(ToBt(pending.force));
+            if (pending.torque != Vec3{0.f}) body.applyTorque(ToBt(pending.torque));
+        }
+        body.setGravity(rb.useGravity ? gravity : btVector3(0.f, 0.f, 0.f));
+        if (rb.useGravity != b.gravityOn) {
+            b.gravityOn = rb.useGravity;
+            body.activate(true);  // a body resting in mid-air must notice that it may now fall
+        }
+        b.preStepVelocity = FromBt(body.getLinearVelocity());
+        pending = {};
+    }
+}
+
+void WorldImpl::PushWheels(float dt) {
+    for (auto& bp : bodies) {
+        BodyState& b = *bp;
+        if (!b.inWorld || !b.vehicle || !b.vehicle->vehicle) continue;
+        Vehicle& vehicle = *b.vehicle->vehicle;
+        btTransform toChassis = b.body->getWorldTransform().inverse();
+        float chassisMass = std::max(b.owner->mass, 1e-3f);
+        for (WheelState* ws : b.vehicle->wheels) {
+            if (ws->wheelIndex < 0 || ws->wheelIndex >= vehicle.getNumWheels()) continue;
+            const WheelCollider& wc = *ws->owner;
+            btWheelInfo& info = vehicle.getWheelInfo(ws->wheelIndex);
+            Pose pose = WorldPose(wc.transform());
+            Vec3 top = pose.position + pose.rotation * (pose.scale * wc.center);
+            float radius = std::max(wc.radius, 1e-3f);
+            float travel = std::max(wc.suspensionDistance, 1e-3f);
+            info.m_chassisConnectionPointCS = toChassis * ToBt(top);
+            info.m_wheelDirectionCS = toChassis.getBasis() * ToBt(pose.rotation * Vec3{0.f, -1.f, 0.f});
+            info.m_wheelAxleCS = toChassis.getBasis() * ToBt(pose.rotation * Vec3{-1.f, 0.f, 0.f});
+            info.m_suspensionRestLength1 = travel;
+            info.m_maxSuspensionTravelCm = travel * 100.f;
+            info.m_wheelsRadius = radius;
+            // Bullet's springs work per unit of chassis mass.
+            info.m_suspensionStiffness = std::max(wc.suspensionSpring.spring, 0.f) / chassisMass;
+            info.m_wheelsDampingCompression = std::max(wc.suspensionSpring.damper, 0.f) / chassisMass;
+            info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
+            info.m_maxSuspensionForce = 1e9f;
+            info.m_frictionSlip = std::max(wc.frictionSlip, 0.f);
+            info.m_rollInfluence = 0.1f;
+            info.m_steering = wc.steerAngle * kDeg2Rad;
+            float drive = wc.motorTorque / radius;
+            float brake = std::max(wc.brakeTorque, 0.f) / radius;
+            // Bullet's brake is the most impulse the wheel may take out of the rolling speed in one step.
+            info.m_engineForce = drive;
+            info.m_brake = brake * dt;
+            if (drive != 0.f && brake > 0.f) {
+                // Bullet lets a driven wheel ignore its brake; here both act: the brake pulls against the way the
+                // wheel rolls, and at a crawl it holds the car if it is the stronger.
+                Vec3 forward = pose.rotation * AngleAxis(wc.steerAngle, kUp) * kForward;
+                btVector3 at = ToBt(top) - b.body->getCenterOfMassPosition();
+                float rolling = glm::dot(FromBt(b.body->getVelocityInLocalPoint(at)), forward);
+                if (std::fabs(rolling) > kCrawl) {
+                    info.m_engineForce = drive - std::copysign(brake, rolling);
+                    info.m_brake = 0.f;
+                } else if (brake < std::fabs(drive)) {
+                    info.m_engineForce = std::copysign(std::fabs(drive) - brake, drive);
+                    info.m_brake = 0.f;
+                } else {
+                    info.m_engineForce = 0.f;
+                }
+            }
+        }
+    }
+}
+
+void WorldImpl::WriteBack() {
+    struct Entry {
+        int depth;
+        BodyState* body;
+    };
+    std::vector<Entry> moved;
+    for (auto& bp : bodies) {
+        BodyState& b = *bp;
+        if (!b.inWorld) continue;
+        bool writes = b.kinematic ? b.moved : b.body->isActive();
+        if (writes) moved.push_back({Depth(b.owner->gameObject()), &b});
+    }
+    // Parents first: a child written before its parent would be carried off by the parent's move.
+    std::stable_sort(moved.begin(), moved.end(), [](const Entry& x, const Entry& y) { return x.depth < y.depth; });
+    for (const Entry& e : moved) {
+        BodyState& b = *e.body;
+        const btTransform& xf = b.body->getWorldTransform();
+        Quat r = glm::normalize(FromBt(xf.getRotation()));
+        Vec3 p = FromBt(xf.getOrigin()) - r * b.com;
+        b.owner->transform().SetPositionAndRotation(p, r);
+        world->updateSingleAabb(b.body.get());  // queries until the next step look here
+        b.lastPosition = p;
+        b.lastRotation = r;
+        b.hasLast = true;
+        b.moved = false;
+    }
+    if (moved.empty()) return;
+    // Triggers riding on bodies that moved follow at once, so queries between steps find them in place.
+    for (auto& st : colliders) {
+        if (!st->objectInWorld || !st->body) continue;
+        st->pose = WorldPose(st->owner->transform());
+        st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
+        world->updateSingleAabb(st->object.get());
+    }
+}
+
+std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
+    struct Touch {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+    };
+    std::vector<Touch> triggersNow;
+    std::vector<ContactRecord> records;
+    int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > kTouching) continue;
+            Collider* c0 = ResolveCollider(o0, pt.m_index0);
+            Collider* c1 = ResolveCollider(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            ColliderState* s0 = StateOf(*c0);
+            ColliderState* s1 = StateOf(*c1);
+            if (!s0 || !s1) continue;
+            PairKey key = MakePair(*c0, *c1);
+            bool c0IsA = KeyOf(*c0) == key.a;
+            Collider* a = c0IsA ? c0 : c1;
+            Collider* b = c0IsA ? c1 : c0;
+            if (s0->key.trigger || s1->key.trigger) continue;  // triggers are tested on their own
+            bool dynamic0 = s0->body && !s0->body->kinematic;
+            bool dynamic1 = s1->body && !s1->body->kinematic;
+            if (!dynamic0 && !dynamic1) continue;
+            // Bullet's normal points from body 1 toward body 0; ours from b toward a.
+            Vec3 normal = FromBt(pt.m_normalWorldOnB);
+            Vec3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+            records.push_back({key, a, b, point, c0IsA ? normal : -normal, pt.getDistance()});
+        }
+    }
+
+    for (const TriggerHit& hit : triggerHits) {
+        ColliderState* s0 = StateOf(*hit.a);
+        ColliderState* s1 = StateOf(*hit.b);
+        if (!s0 || !s1 || hit.a == hit.b || !(s0->body || s1->body)) continue;
+        PairKey key = MakePair(*hit.a, *hit.b);
+        bool aFirst = KeyOf(*hit.a) == key.a;
+        triggersNow.push_back({key, aFirst ? hit.a : hit.b, aFirst ? hit.b : hit.a});
+    }
+
+    std::vector<Event> events;
+    auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+    std::sort(triggersNow.begin(), triggersNow.end(), byKey);
+    triggersNow.erase(std::unique(triggersNow.begin(), triggersNow.end(),
+                                  [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                      triggersNow.end());
+    std::vector<TriggerPair> next;
+    next.reserve(triggersNow.size());
+    std::vector<Event> enters, stays;
+    std::size_t i = 0, j = 0;
+    while (i < triggerPairs.size() || j < triggersNow.size()) {
+        if (j == triggersNow.size() || (i < triggerPairs.size() && triggerPairs[i].key < triggersNow[j].key)) {
+            Event e;
+            e.type = Event::Type::TriggerExit;
+            e.a = triggerPairs[i].a;
+            e.b = triggerPairs[i].b;
+            events.push_back(std::move(e));
+            ++i;
+        } else if (i == triggerPairs.size() || triggersNow[j].key < triggerPairs[i].key) {
+            TriggerPair pair{triggersNow[j].key, triggersNow[j].a, triggersNow[j].b};
+            Event e;
+            e.type = Event::Type::TriggerEnter;
+            e.a = pair.a;
+            e.b = pair.b;
+            enters.push_back(std::move(e));
+            next.push_back(std::move(pair));
+            ++j;
+        } else {
+            Event e;
+            e.type = Event::Type::TriggerStay;
+            e.a = triggerPairs[i].a;
+            e.b = triggerPairs[i].b;
+            stays.push_back(std::move(e));
+            next.push_back(triggerPairs[i]);
+            ++i;
+            ++j;
+        }
+    }
+    triggerPairs = std::move(next);
+    for (Event& e : enters) events.push_back(std::move(e));
+    for (Event& e : stays) events.push_back(std::move(e));
+
+    std::sort(records.begin(), records.end(),
+              [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
+    std::vector<PairKey> touchingNow;
+    auto velocityOf = [](const Collider& c) {
+        ColliderState* s = StateOf(c);
+        if (!s || !s->body) return Vec3{0.f};
+        return s->body->kinematic ? FromBt(s->body->body->getLinearVelocity()) : s->body->preStepVelocity;
+    };
+    for (std::size_t k = 0; k < records.size();) {
+        std::size_t end = k;
+        while (end < records.size() && records[end].key == records[k].key) ++end;
+        const PairKey key = records[k].key;
+        touchingNow.push_back(key);
+        if (!std::binary_search(touchingPairs.begin(), touchingPairs.end(), key)) {
+            Event e;
+            e.type = Event::Type::CollisionEnter;
+            e.a = records[k].a;
+            e.b = records[k].b;
+            e.velocityA = velocityOf(*records[k].a);
+            e.velocityB = velocityOf(*records[k].b);
+            e.contacts.assign(records.begin() + static_cast<std::ptrdiff_t>(k),
+                              records.begin() + static_cast<std::ptrdiff_t>(end));
+            events.push_back(std::move(e));
+        }
+        k = end;
+    }
+    touchingPairs = std::move(touchingNow);
+    return events;
+}
+
+void WorldImpl::SendMessages(std::vector<Event> events) {
+    inMessages = true;
+    for (const Event& e : events) Deliver(e);
+    // What the messages switched on or off happens now, and the partners of colliders that left hear of it.
+    for (int round = 0; !deferred.empty() || !leftTriggers.empty(); ++round) {
+        if (round == kMaxMessageRounds) {
+            Log::Error(
+                "physics: trigger messages keep switching colliders on and off; the rest waits for the next step");
+            break;
+        }
+        std::vector<Ref<Component>> changes = std::move(deferred);
+        deferred.clear();
+        for (const Ref<Component>& ref : changes) {
+            if (Component* c = ref.Get()) Reconcile(*c);
+        }
+        std::vector<Event> left = std::move(leftTriggers);
+        leftTriggers.clear();
+        for (const Event& e : left) Deliver(e);
+    }
+    inMessages = false;
+}
+
+void WorldImpl::DrainLeftTriggers() {
+    if (draining || inMessages) return;
+    draining = true;
+    while (!leftTriggers.empty()) {
+        std::vector<Event> left = std::move(leftTriggers);
+        leftTriggers.clear();
+        for (const Event& e : left) Deliver(e);
+    }
+    draining = false;
+}
+
+void WorldImpl::Deliver(const Event& e) {
+    Collider* a = e.a.Get();
+    Collider* b = e.b.Get();
+    if (!a || !b) return;
+    switch (e.type) {
+        case Event::Type::TriggerExit:
+        case Event::Type::TriggerEnter:
+        case Event::Type::TriggerStay:
+            DeliverTrigger(e.type, *a, *b);
+            if (Collider* stillB = e.b.Get(); stillB && e.a.Get()) DeliverTrigger(e.type, *stillB, *a);
+            break;
+        case Event::Type::LeftTrigger:
+            DeliverTrigger(Event::Type::TriggerExit, *a, *b);
+            break;
+        case Event::Type::CollisionEnter:
+            DeliverCollision(*a, *b, e.velocityA, e.velocityB, e.contacts, true);
+            if (Collider* stillB = e.b.Get(); stillB && e.a.Get())
+                DeliverCollision(*stillB, *a, e.velocityB, e.velocityA, e.contacts, false);
+            break;
+    }
+}
+
+void WorldImpl::DeliverTrigger(Event::Type type, Collider& self, Collider& other) {
+    Ref<Collider> otherRef(&other);
+    auto call = [&](Component& c) {
+        Collider* o = otherRef.Get();
+        if (!o) return;
+        switch (type) {
+            case Event::Type::TriggerEnter:
+                c.OnTriggerEnter(*o);
+                break;
+            case Event::Type::TriggerStay:
+                c.OnTriggerStay(*o);
+                break;
+            default:
+                c.OnTriggerExit(*o);
+                break;
+        }
+    };
+    SceneObject* object = &self.gameObject();
+    Ref<SceneObject> bodyRef(BodyObjectOf(self));
+    SendTo(*object, call);
+    if (SceneObject* o = bodyRef.Get()) SendTo(*o, call);
+}
+
+void WorldImpl::DeliverCollision(Collider& self, Collider& other, const Vec3& selfVelocity, const Vec3& otherVelocity,
+                                 const std::vector<ContactRecord>& contacts, bool selfIsA) {
+    Collision collision;
+    collision.collider = &other;
+    collision.rigidbody = other.attachedRigidbody();
+    collision.gameObject = &other.gameObject();
+    collision.transform = &other.transform();
+    collision.relativeVelocity = otherVelocity - selfVelocity;
+    collision.contacts.reserve(contacts.size());
+    for (const ContactRecord& r : contacts) {
+        collision.contacts.push_back({r.point, selfIsA ? r.normal : -r.normal, r.separation, &self, &other});
+    }
+    Ref<Collider> otherRef(&other);
+    auto call = [&](Component& c) {
+        if (otherRef.Get()) c.OnCollisionEnter(collision);
+    };
+    SceneObject* object = &self.gameObject();
+    Ref<SceneObject> bodyRef(BodyObjectOf(self));
+    SendTo(*object, call);
+    if (SceneObject* o = bodyRef.Get()) SendTo(*o, call);
+}
+
+}  // namespace Tavrix::Platform::PhysicsDetail

@@ -1,0 +1,190 @@
+// Sphere, box and ray queries with layer masks and trigger handling, and collider bounds.
+#include <algorithm>
+#include <functional>
+
+#include "PhysicsFixture.h"
+
+using namespace Tavrix::Platform;
+using Tavrix::Testing::PhysicsTest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names NamesOf(const std::vector<Collider*>& found) {
+    Names out;
+    for (Collider* c : found) out.push_back(c->gameObject().name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class QueryTest : public PhysicsTest {
+protected:
+    // Along the x axis: a box on layer 0, a ball on layer 3, a trigger box on layer 5, a trigger ball on layer 3;
+    // off to the side a ball on the diagonal, and a body whose two colliders sit on layers 0 and 7.
+    void SetUp() override {
+        BoxAt("Solid0", {0.f, 0.f, 0.f}, Vec3{1.f}, false, 0);
+        SphereAt("Solid3", {3.f, 0.f, 0.f}, 0.5f, false, 3);
+        BoxAt("Trigger5", {6.f, 0.f, 0.f}, Vec3{1.f}, true, 5);
+        SphereAt("Trigger3", {9.f, 0.f, 0.f}, 0.5f, true, 3);
+        SphereAt("Diagonal", {-5.f, 0.f, -5.f}, 0.5f, false, 0);
+        auto& body = Create("Body");
+        body.transform().localPosition = {0.f, 0.f, 20.f};
+        BodyOn(body, 1.f, true);
+        BoxAt("BodyPart0", {0.f, 0.f, 0.f}, Vec3{1.f}, false, 0, &body);
+        BoxAt("BodyPart7", {2.f, 0.f, 0.f}, Vec3{1.f}, false, 7, &body);
+        StepPhysics();
+    }
+};
+
+}  // namespace
+
+TEST_F(QueryTest, MasksAndTriggerHandlingInEveryQuery) {
+    using Q = QueryTriggerInteraction;
+    const Vec3 middle{4.5f, 0.f, 0.f};
+    const Quat towardDiagonal = Euler(0.f, 225.f, 0.f);  // faces (−1, 0, −1)
+    auto ray = [](Vec3 origin, Vec3 dir, float max, LayerMask mask, Q q) {
+        return [=]() -> Names {
+            RaycastHit hit;
+            if (!Physics::Raycast(origin, dir, hit, max, mask, q)) return {};
+            return {hit.collider->gameObject().name};
+        };
+    };
+    auto sphere = [](Vec3 c, float r, LayerMask mask, Q q) {
+        return [=] { return NamesOf(Physics::OverlapSphere(c, r, mask, q)); };
+    };
+    auto box = [](Vec3 c, Vec3 half, Quat turn, LayerMask mask, Q q) {
+        return [=] { return NamesOf(Physics::OverlapBox(c, half, turn, mask, q)); };
+    };
+    auto check = [](Vec3 c, float r, LayerMask mask, Q q) {
+        return [=]() -> Names { return Physics::CheckSphere(c, r, mask, q) ? Names{"yes"} : Names{}; };
+    };
+    const LayerMask all = LayerMask::Everything();
+    const LayerMask layer3 = LayerMask::FromLayers({3});
+    struct Case {
+        const char* name;
+        std::function<Names()> run;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"sphere, all layers", sphere(middle, 5.f, all, Q::UseGlobal), {"Solid0", "Solid3", "Trigger3", "Trigger5"}},
+        {"sphere, layer 3", sphere(middle, 5.f, layer3, Q::UseGlobal), {"Solid3", "Trigger3"}},
+        {"sphere, layer 3, no triggers", sphere(middle, 5.f, layer3, Q::Ignore), {"Solid3"}},
+        {"sphere, all layers, no triggers", sphere(middle, 5.f, all, Q::Ignore), {"Solid0", "Solid3"}},
+        {"sphere, layers 0 and 5",
+         sphere(middle, 5.f, LayerMask::FromLayers({0, 5}), Q::Collide),
+         {"Solid0", "Trigger5"}},
+        {"sphere, nothing", sphere(middle, 5.f, LayerMask::Nothing(), Q::Collide), {}},
+        {"sphere, one part of a body",
+         sphere({1.f, 0.f, 20.f}, 1.f, LayerMask::FromLayers({7}), Q::Ignore),
+         {"BodyPart7"}},
+        {"box turned to the diagonal",
+         box({0.f, 0.f, 0.f}, {0.25f, 0.25f, 8.f}, towardDiagonal, all, Q::UseGlobal),
+         {"Diagonal", "Solid0"}},
+        {"box not turned",
+         box({0.f, 0.f, 0.f}, {0.25f, 0.25f, 8.f}, Quat{1.f, 0.f, 0.f, 0.f}, all, Q::UseGlobal),
+         {"Solid0"}},
+        {"box on the trigger, no triggers",
+         box({6.f, 0.f, 0.f}, Vec3{0.2f}, Quat{1.f, 0.f, 0.f, 0.f}, all, Q::Ignore),
+         {}},
+        {"box on the trigger",
+         box({6.f, 0.f, 0.f}, Vec3{0.2f}, Quat{1.f, 0.f, 0.f, 0.f}, all, Q::Collide),
+         {"Trigger5"}},
+        {"check on the trigger, no triggers", check({6.f, 0.f, 0.f}, 0.2f, all, Q::Ignore), {}},
+        {"check on the trigger", check({6.f, 0.f, 0.f}, 0.2f, all, Q::Collide), {"yes"}},
+        {"check on layer 3, wrong layer", check({3.f, 0.f, 0.f}, 0.2f, LayerMask::FromLayers({0, 5}), Q::Collide), {}},
+        {"ray, all layers", ray({-5.f, 0.f, 0.f}, kRight, Physics::kInfinity, all, Q::UseGlobal), {"Solid0"}},
+        {"ray, layer 3", ray({-5.f, 0.f, 0.f}, kRight, Physics::kInfinity, layer3, Q::UseGlobal), {"Solid3"}},
+        {"ray, layer 5, no triggers", ray({-5.f, 0.f, 0.f}, kRight, 100.f, LayerMask::FromLayers({5}), Q::Ignore), {}},
+        {"ray, layer 5", ray({-5.f, 0.f, 0.f}, kRight, 100.f, LayerMask::FromLayers({5}), Q::Collide), {"Trigger5"}},
+        {"ray, too short", ray({-5.f, 0.f, 0.f}, kRight, 4.f, all, Q::UseGlobal), {}},
+        {"ray from inside a collider", ray({0.f, 0.f, 0.f}, kRight, 100.f, all, Q::Ignore), {"Solid3"}},
+        {"ray, one part of a body",
+         ray({-5.f, 0.f, 20.f}, kRight, 100.f, LayerMask::FromLayers({7}), Q::Ignore),
+         {"BodyPart7"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.name;
+
+    // UseGlobal follows the world's setting; an explicit choice does not.
+    PhysicsWorld& world = engine().System<PhysicsWorld>();
+    world.queriesHitTriggers = false;
+    EXPECT_EQ(NamesOf(Physics::OverlapSphere(middle, 5.f, layer3)), Names{"Solid3"});
+    EXPECT_EQ(NamesOf(Physics::OverlapSphere(middle, 5.f, layer3, Q::Collide)), (Names{"Solid3", "Trigger3"}));
+}
+
+TEST_F(QueryTest, RayHitsReportPointNormalAndDistance) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-5.f, 0.2f, 0.f}, {2.f, 0.f, 0.f}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.x, -0.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.y, 0.2f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, -1.f, 1e-3f);
+    EXPECT_EQ(hit.transform()->gameObject().name, "Solid0");
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+
+    ASSERT_TRUE(Physics::Raycast({2.f, 0.f, 25.f}, {0.f, 0.f, -1.f}, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "BodyPart7");
+    EXPECT_EQ(hit.rigidbody(), SceneObject::Find("Body")->GetComponent<Rigidbody>());
+    EXPECT_FALSE(Physics::Raycast({0.f, 5.f, 0.f}, Vec3{0.f}, hit)) << "no direction, no hit";
+}
+
+TEST_F(QueryTest, NewCollidersAreFoundAtOnceMovedOnesAfterTheStepOrASync) {
+    auto& late = SphereAt("Late", {0.f, 10.f, 0.f}, 0.5f);
+    EXPECT_TRUE(Physics::CheckSphere({0.f, 10.f, 0.f}, 0.1f)) << "where it was made";
+    late.transform().localPosition = {0.f, 20.f, 0.f};
+    EXPECT_TRUE(Physics::CheckSphere({0.f, 10.f, 0.f}, 0.1f)) << "until the world hears of the move";
+    Physics::SyncTransforms();
+    EXPECT_FALSE(Physics::CheckSphere({0.f, 10.f, 0.f}, 0.1f));
+    EXPECT_TRUE(Physics::CheckSphere({0.f, 20.f, 0.f}, 0.1f));
+    late.transform().localPosition = {0.f, 30.f, 0.f};
+    StepPhysics();
+    EXPECT_TRUE(Physics::CheckSphere({0.f, 30.f, 0.f}, 0.1f));
+    late.GetComponent<SphereCollider>()->radius = 2.f;
+    StepPhysics();
+    EXPECT_TRUE(Physics::CheckSphere({0.f, 31.8f, 0.f}, 0.1f)) << "a changed size is picked up by the step";
+}
+
+TEST_F(QueryTest, BoundsFollowShapeRotationAndScale) {
+    struct Case {
+        const char* name;
+        std::function<Collider&(SceneObject&)> make;
+        Vec3 rotation, scale, expectedExtents;
+    };
+    const Case cases[] = {
+        {"box turned and scaled",
+         [](SceneObject& o) -> Collider& {
+             auto& b = o.AddComponent<BoxCollider>();
+             b.size = {2.f, 1.f, 1.f};
+             return b;
+         },
+         {0.f, 90.f, 0.f},
+         Vec3{2.f},
+         {1.f, 1.f, 2.f}},
+        {"capsule along x",
+         [](SceneObject& o) -> Collider& {
+             auto& c = o.AddComponent<CapsuleCollider>();
+             c.direction = 0;
+             c.height = 3.f;
+             return c;
+         },
+         Vec3{0.f},
+         Vec3{1.f},
+         {1.5f, 0.5f, 0.5f}},
+        {"sphere stretched",
+         [](SceneObject& o) -> Collider& { return o.AddComponent<SphereCollider>(); },
+         Vec3{0.f},
+         {1.f, 3.f, 1.f},
+         Vec3{1.5f}},
+    };
+    for (const Case& c : cases) {
+        auto& o = Create(c.name);
+        o.transform().localPosition = {1.f, 2.f, 3.f};
+        o.transform().SetLocalEulerAngles(c.rotation);
+        o.transform().localScale = c.scale;
+        Bounds b = c.make(o).bounds();
+        EXPECT_NEAR(b.center.x, 1.f, 1e-4f) << c.name;
+        EXPECT_NEAR(b.extents.x, c.expectedExtents.x, 1e-4f) << c.name;
+        EXPECT_NEAR(b.extents.y, c.expectedExtents.y, 1e-4f) << c.name;
+        EXPECT_NEAR(b.extents.z, c.expectedExtents.z, 1e-4f) << c.name;
+    }
+}
