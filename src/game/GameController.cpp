@@ -160,7 +160,10 @@ void GameController::OnSceneLoaded(Platform::Scene&, Platform::LoadSceneMode) {
     InitializeScene();
 }
 
-void GameController::Start() { Platform::Time::SetTargetFrameRate(60); }
+void GameController::Start() {
+    Platform::Time::SetTargetFrameRate(60);
+    if (!duplicate) SubscribeAdCallbacks();
+}
 
 void GameController::Update() {
     if (!initialised) return;

@@ -96,8 +96,10 @@ std::size_t SequenceScheduler::RunningCount() const {
 
 template <class Ready>
 void SequenceScheduler::ResumeWhere(Ready ready) {
-    // New sequences started while resuming are appended; they wait for their own phase, so the index walk is safe.
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    // Only sequences that were waiting when the phase began: one started during it (and waiting for this very
+    // phase) goes on next time, not in the same pass.
+    const std::size_t waiting = records.size();
+    for (std::size_t i = 0; i < waiting; ++i) {
         Record& r = *records[i];
         if (r.stopped || r.resuming || !r.resumePoint) continue;
         if (ready(r)) Resume(r);

@@ -58,6 +58,10 @@ public:
         co_await other;
         log.push_back("after-other" + std::to_string(Time::frameCount()));
     }
+    TimedSequence EndOfFrameStartsAnother() {
+        co_await EndOfFrame();
+        StartSequence(EndOfFrameThenNext());
+    }
     TimedSequence Forever() {
         for (;;) {
             co_await NextFrame();
@@ -87,6 +91,13 @@ TEST_F(SequenceTest, EndOfFrameComesBeforeTheNextFrame) {
     Step();  // frame 2
     Step();  // frame 3
     EXPECT_EQ(seq.log, (std::vector<std::string>{"m2", "end2", "next3"}));
+}
+
+TEST_F(SequenceTest, ASequenceStartedAtTheEndOfAFrameWaitsForTheNextFramesEnd) {
+    Step();  // frame 1
+    seq.StartSequence(seq.EndOfFrameStartsAnother());
+    Step(2);
+    EXPECT_EQ(seq.log, (std::vector<std::string>{"end3"})) << "not resumed again in the pass that started it";
 }
 
 TEST_F(SequenceTest, ScaledWaitsStretchUnderTimeScaleRealWaitsDoNot) {
