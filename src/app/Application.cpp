@@ -1,11 +1,24 @@
 #include "app/Application.h"
 
 #include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 
+#include "app/Autopilot.h"
+#include "app/RunReporter.h"
+#include "content/Content.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/Core.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputScriptPlayer.h"
+#include "platform/services/AdMediation.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/RemoteConfigService.h"
+#include "platform/storage/SaveStore.h"
 
 namespace Tavrix::App {
 
@@ -45,8 +58,21 @@ int Application::Run(std::ostream& out, std::ostream& err) {
         Log::ParseLevel(options.logLevel, level);
         Log::SetConsoleLevel(level);
     }
+    if (options.printSave) {
+        dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+        return SaveStore::PrintSave(dataDir, out) ? 0 : 1;
+    }
     if (!PrepareDataDir(err)) return 2;
     if (options.seed) Random::InitState(*options.seed);
+    if (!ConfigureServices(err)) return 2;
+    if (!options.inputFile.empty()) {
+        std::string scriptError;
+        inputScript = InputScript::Load(options.inputFile, &scriptError);
+        if (!inputScript) {
+            err << "tavrix: " << scriptError << "\n";
+            return 2;
+        }
+    }
 
     if (!options.clock.empty()) {
         auto start = DateTime::Parse(options.clock);
@@ -68,29 +94,105 @@ int Application::Run(std::ostream& out, std::ostream& err) {
     return RunHeadless(out, err);
 }
 
+// Settings a player or a build may change without touching code: the house-ad service's application key (eight
+// hexadecimal characters). TAVRIX_AD_APP_KEY in the environment wins over assets/settings.json.
+bool Application::ReadSettings(std::ostream& err) {
+    if (const char* key = std::getenv("TAVRIX_AD_APP_KEY"); key && *key) return true;
+    const std::string path = AssetsDir() + "/settings.json";
+    std::ifstream file(path);
+    if (!file) return true;  // no settings file: ads stay off, as the game's log says
+    nlohmann::json doc = nlohmann::json::parse(file, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        err << "tavrix: " << path << ": not a JSON object\n";
+        return false;
+    }
+    if (auto it = doc.find("adApplicationKey"); it != doc.end()) {
+        const bool hex8 = it->is_string() && it->get<std::string>().size() == 8 &&
+                          it->get<std::string>().find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        if (!hex8) {
+            err << "tavrix: " << path << ": adApplicationKey: expected eight hexadecimal characters\n";
+            return false;
+        }
+        setenv("TAVRIX_AD_APP_KEY", it->get<std::string>().c_str(), 0);
+    }
+    return true;
+}
+
+bool Application::ConfigureServices(std::ostream& err) {
+    if (!ReadSettings(err)) return false;
+    std::string adError;
+    auto ads = AdSettings::Parse(options.ads, options.headless, adError);
+    if (!ads) {
+        err << "tavrix: --ads: " << adError << "\n";
+        return false;
+    }
+    AdMediation::SetDefaultSettings(*ads);
+    RemoteConfigSettings remote = RemoteConfigService::DefaultSettings();
+    remote.source = RemoteConfigSettings::ResolveSource(
+        options.remoteConfig.empty() ? std::nullopt : std::optional<std::string>(options.remoteConfig));
+    RemoteConfigService::SetDefaultSettings(remote);
+    Analytics::SetDefaultDataDirectory(dataDir);
+    SaveStore::Open(dataDir);
+    return true;
+}
+
+std::string Application::AssetsDir() {
+    if (const char* dir = std::getenv("TAVRIX_ASSETS"); dir && *dir) return dir;
+    return TAVRIX_SOURCE_ASSETS;
+}
+
+bool Application::InstallGame(Engine& engine, std::ostream& err) {
+    std::string problems = Content::Install(engine, AssetsDir());
+    if (!problems.empty()) {
+        err << "tavrix: the game's content is damaged:\n" << problems << "\n";
+        return false;
+    }
+    engine.scenes().LoadScene(0);
+    return true;
+}
+
 int Application::RunHeadless(std::ostream& out, std::ostream& err) {
-    (void)err;
     Engine engine;
+    InstallHeadlessBackends(engine);
+    if (!InstallGame(engine, err)) return 2;
+    if (inputScript) engine.System<InputScriptPlayer>().Play(*inputScript);
     if (!options.clock.empty()) {
         Clock::SetSimulated(*DateTime::Parse(options.clock));
     } else {
         Clock::SetSimulated(Clock::Now());
     }
+    auto& reporter = engine.System<RunReporter>();
+    reporter.SetOutput(&out);
+    if (options.autoplay) engine.System<Autopilot>();
+
     const int fps = options.fps.value_or(60);
     const float frameSeconds = 1.f / static_cast<float>(fps);
-    long long frameLimit = options.frames.value_or(0);
+    const long long frameLimit = options.frames.value_or(0);
     double secondsLimit = options.seconds.value_or(0.0);
+    const int levelLimit = options.levels.value_or(0);
+    // A run with nothing to stop it still ends: a minute, or five minutes of game time per level asked for.
+    const bool levelsBounded = levelLimit > 0 && secondsLimit == 0.0 && frameLimit == 0;
+    if (levelsBounded) secondsLimit = 300.0 * levelLimit;
     if (frameLimit == 0 && secondsLimit == 0.0) secondsLimit = 60.0;
 
     long long frames = 0;
-    while ((frameLimit == 0 || frames < frameLimit) && (secondsLimit == 0.0 || Time::time() < secondsLimit)) {
+    while ((frameLimit == 0 || frames < frameLimit) && (secondsLimit == 0.0 || Time::unscaledTime() < secondsLimit) &&
+           (levelLimit == 0 || reporter.levelsFinished() < levelLimit)) {
         engine.RunFrame(frameSeconds);
         ++frames;
     }
+    int code = 0;
+    if (levelsBounded && reporter.levelsFinished() < levelLimit) {
+        err << "tavrix: only " << reporter.levelsFinished() << " of " << levelLimit << " levels were finished in "
+            << secondsLimit << " s of play\n";
+        code = 1;
+    }
     engine.SendApplicationQuit();
-    out << "tavrix: headless run of " << frames << " frames, " << std::fixed << std::setprecision(2) << Time::time()
-        << " s of game time at " << fps << " fps; data in " << dataDir << "\n";
-    return 0;
+    SaveStore::CloseCurrent();
+    out << "tavrix: headless run of " << frames << " frames, " << std::fixed << std::setprecision(2)
+        << Time::unscaledTime() << " s at " << fps << " fps, " << reporter.levelsFinished()
+        << " levels finished; data in " << dataDir << "\n";
+    return code;
 }
 
 }  // namespace Tavrix::App

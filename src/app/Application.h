@@ -2,9 +2,16 @@
 // What `tavrix` does once its command line is parsed: sets up the log, the clock, the seed and the data
 // directory, builds the engine and runs it in a window or headless.
 #include <iosfwd>
+#include <optional>
 #include <string>
 
+#include "platform/input/InputScript.h"
+
 #include "app/CommandLine.h"
+
+namespace Tavrix::Platform {
+class Engine;
+}
 
 namespace Tavrix::App {
 
@@ -16,13 +23,19 @@ public:
 
     // $XDG_DATA_HOME/tavrix, else ~/.local/share/tavrix, else ./tavrix-data.
     static std::string DefaultDataDir();
+    // The content files: $TAVRIX_ASSETS, else the source tree's assets/ folder.
+    static std::string AssetsDir();
 
 private:
     int RunHeadless(std::ostream& out, std::ostream& err);
     bool PrepareDataDir(std::ostream& err);
+    bool ConfigureServices(std::ostream& err);
+    bool ReadSettings(std::ostream& err);
+    bool InstallGame(Platform::Engine& engine, std::ostream& err);
 
     Options options;
     std::string dataDir;
+    std::optional<Platform::InputScript> inputScript;
 };
 
 }  // namespace Tavrix::App

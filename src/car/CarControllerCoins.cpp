@@ -3,6 +3,7 @@
 #include <string>
 
 #include "car/CarController.h"
+#include "passengers/RideRating.h"
 #include "car/CoinController.h"
 #include "game/GameController.h"
 #include "passengers/RideInterface.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr float kBurstSeconds = 1.f;
 constexpr float kFlySeconds = 0.8f;
 constexpr float kBurstLength = 0.5f * 200.f;  // a unit direction clamped to half a unit, scaled by 200
-constexpr int kCoinValue = 10;
+constexpr int kCoinValue = RideRating::kCashPerCoin;
 constexpr float kShieldDistance = 10.f;
 
 // An element's local position as its layout has it (a rectangle keeps its local position in step with its

@@ -306,6 +306,8 @@ Platform::TimedSequence ClientController::FinishCoroutine() {
         coinCount = RideRating::CoinCount(distance, controller->level, controller->rewardLevelProgressionMultiplier,
                                           CashRateForStars(*controller, stars));
     }
+    rideStars = stars;
+    rideFare = coinCount * RideRating::kCashPerCoin;
 
     MessagePanelIn();
     if (controller) RideLinks::ReportRideCompletion(*controller, stars);

@@ -71,6 +71,8 @@ public:
     float currentTime = 0.f;
     float remainingTime = 0.f;
     float distance = 0.f;                                  // route units from pickup to drop-off
+    int rideStars = 0;                                     // the rating of the finished ride
+    int rideFare = 0;                                      // what the finished ride paid, in cash
     std::vector<Ref<ClientController>> clientControllers;  // every client of the scene
     Platform::SequenceHandle fadeOut;
 

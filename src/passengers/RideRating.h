@@ -5,6 +5,9 @@
 
 namespace Tavrix::RideRating {
 
+// What one coin of a fare is worth when it reaches the wallet.
+inline constexpr int kCashPerCoin = 10;
+
 // Grows by one every ten levels (level 9 is the first to get 1) and falls back to 0 after every hundred.
 int TensFactor(int level);
 

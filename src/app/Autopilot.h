@@ -1,0 +1,36 @@
+#pragma once
+// The built-in player of `--autoplay`: presses start, holds the screen and lets go like a careful player (off the
+// throttle when a hazard is close ahead), and presses the level-complete buttons. It acts only through the input
+// facility — pointer taps at a button's screen centre, a held key for the throttle — so it plays the same game a
+// person does.
+#include "platform/core/EngineSystem.h"
+
+namespace Tavrix {
+class GameController;
+}
+namespace Tavrix::Platform {
+class SceneObject;
+}
+
+namespace Tavrix::App {
+
+class Autopilot final : public Platform::EngineSystem {
+public:
+    // Before the scripted input (-200) and the input facility (-100) apply the frame's events.
+    int Order() const override { return -250; }
+    void BeforeUpdate() override;
+
+    // How close a hazard ahead makes it let go, in route units.
+    float cautionDistance = 14.f;
+
+private:
+    bool TapIfShown(Platform::SceneObject* button);
+    bool HazardAhead(const GameController& controller) const;
+    void SetThrottle(bool held);
+
+    bool throttle = false;
+    bool tapping = false;
+    double nextTapAllowed = 0.0;
+};
+
+}  // namespace Tavrix::App

@@ -1,0 +1,32 @@
+#pragma once
+// One line on the terminal for each thing a player would notice in a headless run: a level ready at its start
+// menu, the ride starting, each pickup, each drop-off with its stars and fare, a crash, a level completed with the
+// wallet. It watches the game's own state once a frame, so the game needs no hooks for it.
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Object.h"
+
+namespace Tavrix::App {
+
+class RunReporter final : public Platform::EngineSystem {
+public:
+    int Order() const override { return 1000; }
+    void EndOfFrame() override;
+
+    void SetOutput(std::ostream* stream) { out = stream; }
+    // Levels completed and moved on from (their progress saved) in this run.
+    int levelsFinished() const { return finished; }
+
+private:
+    std::ostream* out = nullptr;
+    Platform::Handle levelObject;
+    bool announced = false, riding = false, crashed = false, completed = false;
+    int completedLevel = 0;
+    std::vector<int> clientState;  // 0 waiting, 1 aboard, 2 dropped off
+    int finished = 0;
+};
+
+}  // namespace Tavrix::App
