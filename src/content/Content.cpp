@@ -1,0 +1,89 @@
+#include "content/Content.h"
+
+#include <memory>
+
+#include "content/CarBuilder.h"
+#include "content/CharacterBuilder.h"
+#include "content/ContentAssets.h"
+#include "content/GameInterface.h"
+#include "content/LevelBuilder.h"
+#include "content/ResourceBuilder.h"
+#include "content/SceneBuilder.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/widgets/Sprite.h"
+
+namespace Tavrix::Content {
+
+namespace {
+
+// What an engine was given; kept in its resources, so it lives exactly as long as the templates made from it.
+struct Installed {
+    ContentCatalog catalog;
+    ContentAssets assets;
+};
+constexpr const char* kInstalledName = "TavrixContent";
+
+void RegisterSprites(const ContentCatalog& catalog) {
+    RegisterInterfaceSprites(catalog.texts);
+    Platform::Sprite::Register("DecalCars", {256, 128}, Platform::Color::White(), "decal:cars");
+    Platform::Sprite::Register("DecalPedestrians", {256, 128}, Platform::Color::White(), "decal:pedestrians");
+    Platform::Sprite::Register("Pow", {128, 128}, Platform::Color::Hex(0xffd23f), "icon:pow");
+    Platform::Sprite::Register("Scare", {128, 128}, Platform::Color::Hex(0xffd23f), "icon:scare");
+}
+
+}  // namespace
+
+std::string Install(Platform::Engine& engine, const std::string& assetsDir) {
+    if (!Platform::Engine::HasCurrent() || &Platform::Engine::Current() != &engine) {
+        return "content: the engine to install into must be the current one";
+    }
+    ContentErrors errors;
+    auto installed = std::make_shared<Installed>();
+    installed->catalog = LoadContentCatalog(assetsDir, errors);
+    if (!errors.Empty()) {
+        for (const auto& line : errors.Lines()) Platform::Log::Error(line);
+        return errors.Text();
+    }
+    const ContentCatalog& catalog = installed->catalog;
+    ContentAssets& assets = installed->assets;
+
+    // Everything below registers into the engine's resources.
+    assets.Create(catalog);
+    RegisterSprites(catalog);
+    RegisterCharacterAnimations();
+    SceneContent scene;
+    scene.catalog = &installed->catalog;
+    scene.assets = &installed->assets;
+    // Cars first: the garage's buttons and cards show their pictures.
+    scene.cars = BuildCars(catalog, assets);
+    BuildNamedResources(assets);
+    CharacterTemplates people = BuildCharacters(assets);
+
+    LevelBuildContext context;
+    context.assets = &assets;
+    context.clientLooks = people.clientLooks;
+    context.cars = &scene.cars;
+    context.trafficModels = BuildTrafficModels(assets);
+    for (const auto& [name, tmpl] : people.pedestrians) context.pedestrianModels.push_back(tmpl);
+    context.policeModel = people.police;
+    for (const auto& level : catalog.levels) {
+        Level record;
+        record.index = LevelTemplateName(level.number);
+        record.name = level.name;
+        record.levelTemplate = &BuildLevelTemplate(level, context);
+        scene.levels.push_back(std::move(record));
+    }
+    RegisterScenes(engine.scenes(), scene);
+    engine.resources().Add<Installed>(kInstalledName, installed);
+    Platform::Log::Info("content: ", catalog.levels.size(), " levels, ", scene.cars.size(), " cars from ", assetsDir);
+    return {};
+}
+
+const ContentCatalog* InstalledCatalog(Platform::Engine& engine) {
+    const Installed* installed = engine.resources().Find<Installed>(kInstalledName);
+    return installed ? &installed->catalog : nullptr;
+}
+
+}  // namespace Tavrix::Content

@@ -1,0 +1,185 @@
+#include "content/HazardBuilder.h"
+
+#include <cmath>
+
+#include "content/LowPolyMeshes.h"
+#include "content/PhysicsParts.h"
+#include "platform/core/Objects.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/route/RouteMover.h"
+#include "platform/route/RouteSpline.h"
+#include "platform/widgets/Animator.h"
+#include "scenery/DecalColors.h"
+#include "traffic/ObstacleGroupController.h"
+
+// The hazards' own components come with the traffic and scenery code; where they exist the builder fills them.
+#if __has_include("traffic/AICarController.h")
+#include "traffic/AICarController.h"
+#define TAVRIX_HAS_AI_CARS 1
+#endif
+#if __has_include("traffic/PedestrianController.h")
+#include "traffic/PedestrianController.h"
+#define TAVRIX_HAS_PEDESTRIANS 1
+#endif
+#if __has_include("traffic/EnemyNotification.h")
+#include "traffic/EnemyNotification.h"
+#define TAVRIX_HAS_NOTIFICATIONS 1
+#endif
+#if __has_include("traffic/PoliceTutorialController.h")
+#include "traffic/PoliceTutorialController.h"
+#define TAVRIX_HAS_POLICE 1
+#endif
+#if __has_include("scenery/DecalsController.h")
+#include "scenery/DecalsController.h"
+#define TAVRIX_HAS_DECALS 1
+#endif
+
+namespace Tavrix::Content {
+
+using namespace Platform;
+
+namespace {
+
+float Yaw(const Vec3& tangent) { return std::atan2(tangent.x, tangent.z) * kRad2Deg; }
+
+SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z, RouteOverflow overflow) {
+    SceneObject& route = hazard.AddChild("Route");
+    auto& spline = route.AddComponent<RouteSpline>();
+    spline.controlPoints = {{fromX, 0.f, z}, {toX, 0.f, z}};
+    spline.cornerRadius = 0.f;
+    spline.space = RouteSpace::Local;
+    auto& mover = route.AddComponent<RouteMover>();
+    mover.overflow = overflow;
+    mover.moveObject = true;
+    return route;
+}
+
+void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, LevelBuildContext& context) {
+    (void)roadWidth;
+    (void)context;
+    SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
+    car.layer = Layers::TrafficCars;
+    const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
+    // The car drives across the road and round again: its route wraps to the start.
+    CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
+    AddTriggerSphere(car, Vec3{0.f}, 9.f);
+#ifdef TAVRIX_HAS_AI_CARS
+    auto& ai = car.AddComponent<AICarController>();
+    for (ObjectTemplate* model : context.trafficModels) {
+        NPCCar entry;
+        entry.template_ = model;
+        entry.materials = context.assets->trafficPaints;
+        ai.cars.push_back(std::move(entry));
+    }
+    ai.delay = h.delay;
+    ai.triggerStart = h.triggerStart;
+    ai.isInteractable = true;
+    ai.pedestrianLayerMask = Layers::Mask(Layers::Pedestrians);
+    ai.carsLayerMask = Layers::Mask(Layers::TrafficCars) | Layers::Mask(Layers::Player);
+#endif
+}
+
+void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth,
+                             LevelBuildContext& context) {
+    (void)context;
+    SceneObject& walker = group.AddChild("Pedestrian" + std::to_string(index));
+    walker.layer = Layers::Pedestrians;
+    const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
+    const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
+    CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
+    AddTriggerSphere(walker, Vec3{0.f}, 8.f);
+#ifdef TAVRIX_HAS_PEDESTRIANS
+    auto& p = walker.AddComponent<PedestrianController>();
+    for (ObjectTemplate* model : context.pedestrianModels) {
+        Character entry;
+        entry.template_ = model;
+        entry.materials = context.assets->pedestrianShirts;
+        p.characters.push_back(std::move(entry));
+    }
+    p.delay = h.delay;
+    p.triggerStart = h.triggerStart;
+    p.isInteractable = true;
+    p.pedestrianAnimations = h.texting ? PedestrianAnimations::Texting : PedestrianAnimations::Default;
+    p.carsLayerMask = Layers::Mask(Layers::TrafficCars);
+    p.playerLayerMask = Layers::Mask(Layers::Player);
+#endif
+}
+
+}  // namespace
+
+void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const ObstacleGroupData& data, int index,
+                        const RouteGeometry& road, LevelBuildContext& context) {
+    SceneObject& group = parent.AddChild("ObstacleGroup" + std::to_string(index));
+    group.transform().localPosition = road.PositionAt(data.position);
+    group.transform().localRotation = AngleAxis(Yaw(road.TangentAt(data.position)), kUp);
+    auto& controller = group.AddComponent<ObstacleGroupController>();
+    controller.positionOnAxis = data.position;
+    controller.checkpoint = data.checkpoint;
+
+    const bool cars = data.watches() == HazardKind::TrafficCar;
+    for (std::size_t i = 0; i < data.hazards.size(); ++i) {
+        if (cars) {
+            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, context);
+        } else {
+            BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, context);
+        }
+    }
+
+    // The warning painted on the road before the crossing, lying flat and facing up.
+    SceneObject& decal = group.AddChild("Decal");
+    decal.transform().localPosition = {0.f, 0.05f, -(data.zoneLength / 2 + 4.f)};
+    decal.transform().localRotation = AngleAxis(90.f, kRight);
+    auto& sprite = decal.AddComponent<SpriteRenderer>();
+    sprite.sprite = cars ? "DecalCars" : "DecalPedestrians";
+    sprite.size = {level.roadWidth * 0.7f, 4.f};
+    sprite.SetMaterial(context.assets->decal);
+#ifdef TAVRIX_HAS_DECALS
+    decal.AddComponent<DecalsController>();
+#endif
+
+    // The notification zone covers the crossing, wide enough to see a hazard step onto the road.
+    SceneObject& zone = group.AddChild("NotificationZone");
+    AddTriggerBox(zone, {0.f, 1.5f, 0.f}, {level.roadWidth + (cars ? 10.f : 4.f), 3.f, data.zoneLength});
+#ifdef TAVRIX_HAS_NOTIFICATIONS
+    auto& notification = zone.AddComponent<EnemyNotification>();
+    notification.decalType = cars ? DecalType::Cars : DecalType::Pedestrians;
+    notification.inactive = data.inactiveZone;
+#endif
+
+    if (!cars) {
+        SceneObject& zebra = group.AddChild("Zebra");
+        auto& r = zebra.AddComponent<MeshRenderer>();
+        r.mesh = CrossingMesh(level.roadWidth, 4.f);
+        r.SetMaterial(context.assets->white);
+    }
+}
+
+void BuildPoliceOfficer(SceneObject& zone, const RouteGeometry& road, float crossing, float roadWidth,
+                        LevelBuildContext& context) {
+    // On the far pavement, just short of the crossing; the crossing car passes through the officer's volume.
+    const Vec3 at = road.PositionAt(crossing - 2.5f) + road.RightAt(crossing) * (roadWidth / 2 + 1.5f);
+    SceneObject* officer = nullptr;
+    if (context.policeModel) {
+        officer = &Instantiate(*context.policeModel, &zone);
+    } else {
+        officer = &zone.AddChild("Officer");
+    }
+    officer->name = "PoliceOfficer";
+    officer->transform().localPosition = zone.transform().InverseTransformPoint(at);
+    officer->transform().localRotation =
+        glm::inverse(zone.transform().localRotation) * LookRotation(-road.RightAt(crossing));
+    // Facing the road, the officer's x runs with the road, so the crossing car's path is the line x = 2.5 in its
+    // own axes: the volume straddles it.
+    AddTriggerBox(*officer, {2.5f, 1.f, 0.f}, {4.f, 2.f, 3.f});
+    SceneObject& sign = officer->AddChild("StopSign");
+    sign.transform().localPosition = {0.35f, 0.6f, 0.25f};
+    auto& r = sign.AddComponent<MeshRenderer>();
+    r.mesh = SignMesh(Color::Hex(0xe53935));
+    r.SetMaterial(context.assets->white);
+#ifdef TAVRIX_HAS_POLICE
+    officer->AddComponent<PoliceTutorialController>();
+#endif
+}
+
+}  // namespace Tavrix::Content

@@ -1,0 +1,331 @@
+#include "content/LevelBuilder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "content/HazardBuilder.h"
+#include "content/LowPolyMeshes.h"
+#include "content/PhysicsParts.h"
+#include "game/LevelManager.h"
+#include "passengers/ClientController.h"
+#include "platform/core/Objects.h"
+#include "platform/core/Resources.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/route/PolylineSplitter.h"
+#include "platform/route/RouteMover.h"
+#include "platform/route/RouteSpline.h"
+
+namespace Tavrix::Content {
+
+using namespace Platform;
+
+namespace {
+
+constexpr float kSceneryChunk = 160.f;  // route units of scenery merged into one mesh
+
+float Yaw(const Vec3& tangent) { return std::atan2(tangent.x, tangent.z) * kRad2Deg; }
+
+void AddRoute(SceneObject& o, const std::vector<Vec2>& waypoints, float cornerRadius, const ContentAssets& assets) {
+    auto& spline = o.AddComponent<RouteSpline>();
+    for (const Vec2& p : waypoints) spline.controlPoints.emplace_back(p.x, 0.f, p.y);
+    spline.cornerRadius = cornerRadius;
+    spline.space = RouteSpace::Local;
+    // The car's mover comes first and its look-ahead's second: the car takes them in that order.
+    o.AddComponent<RouteMover>().moveObject = true;
+    o.AddComponent<RouteMover>().moveObject = true;
+    auto& line = o.AddComponent<LineRenderer>();
+    line.SetMaterial(assets.guideLine);
+    line.colorProperty = "_drivingLineColor";
+    line.startWidth = line.endWidth = 1.4f;
+    line.useWorldSpace = true;
+    line.SetEnabled(false);  // shown when the ride starts
+    o.AddComponent<PolylineSplitter>().spacing = 0.5f;
+}
+
+// Copies `part` into `out`, placed by `m`.
+void AppendMesh(Mesh& out, const Mesh& part, const Mat4& m) {
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+    for (const Vertex& v : part.vertices) {
+        Vertex w = v;
+        w.position = Vec3(m * Vec4(v.position, 1.f));
+        w.normal = glm::normalize(n * v.normal);
+        out.vertices.push_back(w);
+    }
+    for (std::uint32_t i : part.indices) out.indices.push_back(base + i);
+}
+
+Mat4 Placement(const Vec3& position, float yawDegrees) {
+    return glm::translate(Mat4{1.f}, position) * glm::mat4_cast(AngleAxis(yawDegrees, kUp));
+}
+
+void BuildRoadSurface(SceneObject& parent, const LevelData& level, const RouteGeometry& road,
+                      const ContentAssets& assets) {
+    SceneObject& o = parent.AddChild("Road");
+    o.tag = "Ground";
+    o.layer = Layers::Ground;
+    const auto points = road.Sample(2.f);
+    MeshBuilder b("Road " + std::to_string(level.number));
+    b.AddRoadStrip(points, level.roadWidth + 6.f, Color::Hex(0xc9ccd6), true);
+    b.SetTransform(Vec3{0.f, 0.02f, 0.f});
+    b.AddRoadStrip(points, level.roadWidth, Color::Hex(0x4a4e5a), true);
+    // Dashes down the middle, only on the straight runs.
+    for (float d = 4.f; d < road.length(); d += 8.f) {
+        if (road.NearCorner(d, 2.f)) continue;
+        Vec3 p = road.PositionAt(d);
+        b.SetTransform(p + Vec3{0.f, 0.035f, 0.f}, AngleAxis(Yaw(road.TangentAt(d)), kUp));
+        b.AddBox(Vec3{0.f}, {0.25f, 0.02f, 3.f}, Color::Hex(0xf5f5f5));
+    }
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.mesh = b.Build();
+    r.SetMaterial(assets.white);
+    // The solid ground a crashed car rolls on and a blown-away hazard lands on: the level's whole area, top at y 0.
+    Vec2 lo{1e9f}, hi{-1e9f};
+    for (const Vec2& p : level.waypoints) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Vec2 mid = (lo + hi) * 0.5f;
+    AddSolidBox(o, {mid.x, -0.5f, mid.y}, {hi.x - lo.x + 240.f, 1.f, hi.y - lo.y + 240.f});
+}
+
+void MakeSceneryPieces(LevelBuildContext& context) {
+    if (!context.houses.empty()) return;
+    const Color walls[] = {Color::Hex(0xffe0b2), Color::Hex(0xffccbc), Color::Hex(0xd7ccc8), Color::Hex(0xfff9c4),
+                           Color::Hex(0xc8e6c9), Color::Hex(0xbbdefb), Color::Hex(0xf8bbd0), Color::Hex(0xe1bee7)};
+    const Color roofs[] = {Color::Hex(0xd84315), Color::Hex(0x6d4c41), Color::Hex(0x455a64), Color::Hex(0x8e24aa),
+                           Color::Hex(0x2e7d32)};
+    const Color leaves[] = {Color::Hex(0x43a047), Color::Hex(0x66bb6a), Color::Hex(0x2e7d32), Color::Hex(0x9ccc65)};
+    std::mt19937 rng(4242);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    for (int i = 0; i < 24; ++i) {
+        const float w = uniform(7.f, 12.f), depth = uniform(7.f, 11.f);
+        const int floors = 1 + i % 3;
+        context.houses.push_back(
+            {HouseMesh(w, depth, 3.2f * static_cast<float>(floors), walls[i % 8], roofs[(i * 3) % 5], floors),
+             0.5f * std::hypot(w, depth)});
+    }
+    for (int i = 0; i < 8; ++i) context.trees.push_back({TreeMesh(uniform(4.f, 7.f), leaves[i % 4]), 1.2f});
+}
+
+// Houses, trees and lamps along the road, drawn from the level's scenery seed; kept clear of the crossings, the
+// clients' pavement and the road itself.
+void BuildScenery(SceneObject& parent, const LevelData& level, const RouteGeometry& road, LevelBuildContext& context) {
+    MakeSceneryPieces(context);
+    const ContentAssets& assets = *context.assets;
+    SceneObject& scenery = parent.AddChild("Scenery");
+    std::mt19937 rng(level.sceneryseed);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    std::vector<float> keepClear;
+    for (const auto& g : level.obstacleGroups) keepClear.push_back(g.position);
+    for (const auto& c : level.checkpoints) {
+        keepClear.push_back(c.startPoint);
+        keepClear.push_back(c.endPoint);
+    }
+    for (const auto& t : level.tutorial) keepClear.push_back(t.position);
+    auto clear = [&](float d, float margin) {
+        for (float k : keepClear) {
+            if (std::fabs(k - d) < margin) return false;
+        }
+        return true;
+    };
+
+    const auto lamp = LampMesh();
+    std::vector<std::pair<Vec3, float>> placed;  // footprint centres and radii
+    auto fits = [&](const Vec3& p, float radius) {
+        for (const auto& [q, r] : placed) {
+            if (Distance(p, q) < r + radius + 1.f) return false;
+        }
+        return road.DistanceToRoad(p) >= level.roadWidth / 2 + 3.f + radius;
+    };
+
+    const int chunks = static_cast<int>(std::ceil(road.length() / kSceneryChunk));
+    for (int c = 0; c < chunks; ++c) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->name = "Scenery " + std::to_string(level.number) + "." + std::to_string(c);
+        const float from = kSceneryChunk * static_cast<float>(c);
+        const float to = std::min(road.length(), from + kSceneryChunk);
+        for (float d = from + 6.f; d < to; d += uniform(8.f, 13.f)) {
+            if (!clear(d, 10.f) || road.NearCorner(d, 4.f)) continue;
+            const Vec3 p = road.PositionAt(d);
+            const Vec3 right = road.RightAt(d);
+            const float yaw = Yaw(road.TangentAt(d));
+            for (float side : {-1.f, 1.f}) {
+                const float kind = uniform(0.f, 1.f);
+                // Houses face the road.
+                const float facing = yaw + (side > 0 ? -90.f : 90.f);
+                if (kind < 0.55f) {
+                    const auto& house = context.houses[rng() % context.houses.size()];
+                    const Vec3 at = p + right * side * (level.roadWidth / 2 + 4.f + house.radius);
+                    if (!fits(at, house.radius)) continue;
+                    placed.emplace_back(at, house.radius);
+                    AppendMesh(*mesh, *house.mesh, Placement(at, facing));
+                    // A second row behind the first, so the road runs through a town rather than past a fence.
+                    const auto& back = context.houses[rng() % context.houses.size()];
+                    const Vec3 behind = at + right * side * (house.radius + back.radius + 3.f);
+                    if (fits(behind, back.radius)) {
+                        placed.emplace_back(behind, back.radius);
+                        AppendMesh(*mesh, *back.mesh, Placement(behind, facing));
+                    }
+                } else if (kind < 0.85f) {
+                    const auto& tree = context.trees[rng() % context.trees.size()];
+                    const Vec3 at = p + right * side * (level.roadWidth / 2 + uniform(3.5f, 6.f));
+                    if (!fits(at, tree.radius)) continue;
+                    placed.emplace_back(at, tree.radius);
+                    AppendMesh(*mesh, *tree.mesh, Placement(at, uniform(0.f, 360.f)));
+                } else {
+                    const Vec3 at = p + right * side * (level.roadWidth / 2 + 3.2f);
+                    if (!fits(at, 0.3f)) continue;
+                    placed.emplace_back(at, 0.3f);
+                    AppendMesh(*mesh, *lamp, Placement(at, facing));
+                }
+            }
+        }
+        if (mesh->indices.empty()) continue;
+        mesh->RecalculateBounds();
+        SceneObject& chunk = scenery.AddChild("Chunk" + std::to_string(c));
+        auto& r = chunk.AddComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.SetMaterial(assets.white);
+    }
+}
+
+void BuildClients(SceneObject& container, const LevelData& level, const RouteGeometry& road) {
+    for (std::size_t i = 0; i < level.clients.size() && i < level.checkpoints.size(); ++i) {
+        const ClientData& data = level.clients[i];
+        const float d = level.checkpoints[i].startPoint;
+        const float side = data.side == RoadSide::Right ? 1.f : -1.f;
+        const float out = level.roadWidth / 2 + kClientPavementOffset;
+        SceneObject& client = container.AddChild("Client" + std::to_string(i));
+        client.layer = Layers::Clients;
+        // On the pavement, facing the road: it walks straight toward the car.
+        client.transform().localPosition = road.PositionAt(d) + road.RightAt(d) * side * out;
+        client.transform().localRotation = LookRotation(-road.RightAt(d) * side);
+        auto& controller = client.AddComponent<ClientController>();
+        controller.callMessage = data.callMessage;
+        controller.greetMessage = data.greetMessage;
+        // The level's records carry the look; the walk is the same for every client.
+        controller.animator = "Client";
+        controller.avatar = "Humanoid";
+        // The volume covers the lane in front of the client; its centre is where the car ends up waiting.
+        AddTriggerBox(client, {0.f, 1.2f, out}, {5.f, 2.4f, level.roadWidth});
+    }
+}
+
+void BuildTutorial(SceneObject& parent, const LevelData& level, const RouteGeometry& road, LevelBuildContext& context) {
+    if (level.tutorial.empty()) return;
+    SceneObject& tutorial = parent.AddChild("Tutorial");
+    for (std::size_t i = 0; i < level.tutorial.size(); ++i) {
+        const TutorialStopData& stop = level.tutorial[i];
+        const bool police = stop.kind == TutorialStopData::Kind::Police;
+        // The zone reaches back from the hard stop; its first child is the hard stop, its second the officer.
+        const float zoneCentre = stop.position - stop.zoneLength / 2;
+        SceneObject& zone = tutorial.AddChild(police ? "PoliceStopZone" : "PedestrianStopZone");
+        zone.tag = "tutorialStopZoneTrigger";
+        zone.transform().localPosition = road.PositionAt(zoneCentre);
+        zone.transform().localRotation = AngleAxis(Yaw(road.TangentAt(zoneCentre)), kUp);
+        AddTriggerBox(zone, {0.f, 1.f, 0.f}, {level.roadWidth, 2.f, stop.zoneLength});
+
+        SceneObject& hard = zone.AddChild("HardStop");
+        hard.tag = "tutorialStopTrigger";
+        hard.transform().localPosition = {0.f, 0.f, stop.zoneLength / 2};
+        AddTriggerBox(hard, {0.f, 1.f, 0.f}, {level.roadWidth, 2.f, 1.f});
+
+        if (police) {
+            float crossing = stop.position + 6.f;
+            if (stop.obstacleGroup >= 0 && stop.obstacleGroup < static_cast<int>(level.obstacleGroups.size())) {
+                crossing = level.obstacleGroups[static_cast<std::size_t>(stop.obstacleGroup)].position;
+            }
+            BuildPoliceOfficer(zone, road, crossing, level.roadWidth, context);
+        }
+    }
+}
+
+}  // namespace
+
+std::string LevelTemplateName(int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Level %02d", number);
+    return name;
+}
+
+ObjectTemplate& BuildLevelTemplate(const LevelData& level, LevelBuildContext& context) {
+    ObjectTemplate& tmpl = Resources::Store().CreateTemplate(LevelTemplateName(level.number));
+    SceneObject& root = tmpl.root();
+    const RouteGeometry road = level.route();
+    const ContentAssets& assets = *context.assets;
+
+    SceneObject& route = root.AddChild("Route");
+    AddRoute(route, level.waypoints, level.cornerRadius, assets);
+    SceneObject& alternative = root.AddChild("AlternativeRoute");
+    if (level.alternativeCar && !level.alternativeCar->waypoints.empty()) {
+        AddRoute(alternative, level.alternativeCar->waypoints, level.alternativeCar->cornerRadius, assets);
+    } else {
+        AddRoute(alternative, level.waypoints, level.cornerRadius, assets);
+    }
+
+    SceneObject& clients = root.AddChild("Clients");
+    BuildClients(clients, level, road);
+
+    SceneObject& groups = root.AddChild("ObstacleGroups");
+    for (std::size_t i = 0; i < level.obstacleGroups.size(); ++i) {
+        BuildObstacleGroup(groups, level, level.obstacleGroups[i], static_cast<int>(i), road, context);
+    }
+    BuildTutorial(root, level, road, context);
+    BuildRoadSurface(root, level, road, assets);
+    BuildScenery(root, level, road, context);
+
+    auto& manager = root.AddComponent<LevelManager>();
+    for (const auto& c : level.checkpoints) manager.checkpoints.push_back({c.startPoint, c.endPoint});
+    for (const auto& c : level.reviveCheckpoints) manager.reviveCheckpoints.push_back({c.startPoint, c.endPoint});
+    manager.weatherType = level.weather == 1 ? WeatherType::Rainy : WeatherType::Sunny;
+    manager.clientsContainer = &clients.transform();
+    for (const auto& c : level.clients) {
+        Client record;
+        record.callMessage = c.callMessage;
+        record.greetMessage = c.greetMessage;
+        auto look = context.clientLooks.find(c.look);
+        if (look != context.clientLooks.end()) record.clientProperties = look->second;
+        manager.clients.push_back(std::move(record));
+    }
+
+    if (level.alternativeCar) {
+        manager.alternativeCarIndex = level.alternativeCar->index;
+        const Car* car = context.cars && level.alternativeCar->index < static_cast<int>(context.cars->size())
+                             ? &(*context.cars)[static_cast<std::size_t>(level.alternativeCar->index)]
+                             : nullptr;
+        if (car && car->dummyTemplate) {
+            // Parked on the pavement near the start, where the start menu shows it off.
+            const float d = std::min(18.f, road.length() / 4);
+            SceneObject& dummy = Instantiate(*car->dummyTemplate, &root);
+            dummy.name = "AlternativeCarDummy";
+            dummy.transform().localPosition = road.PositionAt(d) + road.RightAt(d) * (level.roadWidth / 2 + 3.5f);
+            dummy.transform().localRotation = AngleAxis(Yaw(road.TangentAt(d)) + 30.f, kUp);
+            manager.alternativeCarDummy = &dummy;
+        }
+    }
+
+    if (level.weather == 1) {
+        // Rain falls around the start; the scenery's rain follows the car once it drives.
+        SceneObject& rain = root.AddChild("Rain");
+        rain.transform().localPosition = road.PositionAt(0.f) + Vec3{0.f, 15.f, 0.f};
+        rain.transform().localRotation = AngleAxis(90.f, kRight);
+        auto& drops = rain.AddComponent<ParticleEffect>();
+        drops.emissionRate = 220.f;
+        drops.startLifetime = 1.1f;
+        drops.startSpeed = 16.f;
+        drops.startSize = 0.08f;
+        drops.spreadAngle = 4.f;
+        drops.shapeRadius = 22.f;
+        drops.startColor = Color::Hex(0xb3e5fc, 0.8f);
+        drops.endColor = Color::Hex(0xb3e5fc, 0.f);
+        drops.material = assets.rain;
+    }
+    return tmpl;
+}
+
+}  // namespace Tavrix::Content

@@ -1,0 +1,268 @@
+#include "content/ResourceBuilder.h"
+
+#include "content/LowPolyMeshes.h"
+#include "platform/core/Resources.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/VirtualCamera.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/LayoutGroup.h"
+#include "platform/widgets/RectTransform.h"
+#include "platform/widgets/Text.h"
+#include "platform/widgets/Toggle.h"
+
+#if __has_include("ui/CarButtonController.h")
+#include "ui/CarButtonController.h"
+#define TAVRIX_HAS_CAR_BUTTONS 1
+#endif
+
+namespace Tavrix::Content {
+
+using namespace Platform;
+
+namespace {
+
+ObjectTemplate& Template(const std::string& name) { return Resources::Store().CreateTemplate(name); }
+
+ParticleEffect& Burst(SceneObject& o, int count, float speed, float lifetime, float size, Color from, Color to,
+                      std::shared_ptr<Material> material) {
+    auto& p = o.AddComponent<ParticleEffect>();
+    p.looping = false;
+    p.duration = lifetime;
+    p.emissionRate = 0.f;
+    p.burstCount = count;
+    p.startSpeed = speed;
+    p.startLifetime = lifetime;
+    p.startSize = size;
+    p.startColor = from;
+    p.endColor = to;
+    p.spreadAngle = 180.f;
+    p.material = std::move(material);
+    return p;
+}
+
+// A UI element template: a root with a RectTransform (CreateUIObject under a template root gives children one).
+SceneObject& UiRoot(ObjectTemplate& t, Vec2 size) {
+    SceneObject& root = t.root();
+    auto& rt = root.GetOrAddComponent<RectTransform>();
+    rt.sizeDelta = size;
+    return root;
+}
+
+SceneObject& UiChild(SceneObject& parent, const std::string& name, Vec2 position, Vec2 size) {
+    SceneObject& o = CreateUIObject(name, &parent);
+    auto& rt = *o.GetComponent<RectTransform>();
+    rt.sizeDelta = size;
+    rt.SetAnchoredPosition(position);
+    return o;
+}
+
+Image& UiImage(SceneObject& o, Color color, const std::string& sprite = {}) {
+    auto& image = o.AddComponent<Image>();
+    image.color = color;
+    if (!sprite.empty()) image.SetSprite(sprite);
+    image.raycastTarget = false;
+    return image;
+}
+
+Text& UiText(SceneObject& o, const std::string& text, int size, Color color = Color::White()) {
+    auto& label = o.AddComponent<Text>();
+    label.text = text;
+    label.fontSize = size;
+    label.alignment = TextAnchor::MiddleCenter;
+    label.color = color;
+    label.raycastTarget = false;
+    return label;
+}
+
+void BuildCarButton(const std::string& name, bool forTestdrive) {
+    // Children the garage relies on: the badge area is the parent of the day badge; the videos badge shows its
+    // count in its second child.
+    ObjectTemplate& t = Template(name);
+    SceneObject& root = UiRoot(t, {220, 160});
+    auto& frame = UiImage(root, Color::Hex(0xffffff, 0.95f));
+    frame.raycastTarget = true;
+    root.AddComponent<Button>();
+    SceneObject& car = UiChild(root, "CarImage", {0, 10}, {190, 110});
+    UiImage(car, Color::White(), "Car0");
+    SceneObject& lockedFrame = UiChild(root, "HighlightLocked", {0, 0}, {236, 176});
+    UiImage(lockedFrame, Color::Hex(0xff3b3b, 0.8f));
+    lockedFrame.SetActive(false);
+    SceneObject& ownedFrame = UiChild(root, "HighlightUnlocked", {0, 0}, {236, 176});
+    UiImage(ownedFrame, Color::Hex(0x2ec27e, 0.8f));
+    ownedFrame.SetActive(false);
+    SceneObject& badges = UiChild(root, "Badges", {0, -60}, {220, 40});
+    SceneObject& level = UiChild(badges, "UnlockLevel", {0, 0}, {220, 40});
+    UiText(level, "UNLOCK AT LEVEL", 20, Color::Hex(0x2b2d42));
+    level.SetActive(false);
+    SceneObject& day = UiChild(badges, "UnlockDay", {0, 0}, {220, 40});
+    UiText(day, "UNLOCK IN 1 DAY", 20, Color::Hex(0x2b2d42));
+    day.SetActive(false);
+    SceneObject& ads = UiChild(badges, "UnlockAds", {0, 0}, {220, 40});
+    UiImage(UiChild(ads, "Video", {-40, 0}, {40, 32}), Color::White(), "Video");
+    UiText(UiChild(ads, "Count", {30, 0}, {100, 40}), "X1", 24, Color::Hex(0x7b2ff7));
+    ads.SetActive(false);
+    SceneObject& lock = UiChild(root, "LockIcon", {80, 50}, {48, 48});
+    UiImage(lock, Color::Hex(0x2b2d42), "Padlock");
+#ifdef TAVRIX_HAS_CAR_BUTTONS
+    auto& controller = root.AddComponent<CarButtonController>();
+    controller.carImage = car.GetComponent<Image>();
+    controller.highlightLocked = lockedFrame.GetComponent<Image>();
+    controller.highlightUnlocked = ownedFrame.GetComponent<Image>();
+    controller.unlockLevelGO = &level;
+    controller.unlockDayGO = &day;
+    controller.unlockAdsGO = &ads;
+    controller.lockIcon = &lock;
+    (void)forTestdrive;
+#else
+    (void)forTestdrive;
+#endif
+}
+
+}  // namespace
+
+void BuildNamedResources(ContentAssets& assets) {
+    {
+        ObjectTemplate& t = Template("FinnishLine");
+        auto& r = t.root().AddComponent<MeshRenderer>();
+        r.mesh = FinishLineMesh(12.f);
+        r.SetMaterial(assets.white);
+    }
+    {
+        ObjectTemplate& t = Template("Confetti");
+        t.root().transform().localRotation = AngleAxis(-90.f, kRight);
+        Burst(t.root(), 160, 14.f, 2.5f, 0.25f, Color::Hex(0xffd23f), Color::Hex(0xff006e, 0.f), assets.confetti)
+            .gravityModifier = 0.6f;
+    }
+    {
+        ObjectTemplate& t = Template("ConfettiScreen");
+        auto& p =
+            Burst(t.root(), 220, 6.f, 3.f, 0.05f, Color::Hex(0x3a86ff), Color::Hex(0xffbe0b, 0.f), assets.confetti);
+        p.gravityModifier = 0.25f;
+        p.shapeRadius = 1.5f;
+    }
+    {
+        ObjectTemplate& t = Template("BlowerParticle");
+        auto& p =
+            Burst(t.root(), 90, 18.f, 0.9f, 0.6f, Color::Hex(0xe0f7fa, 0.9f), Color::Hex(0xffffff, 0.f), assets.dust);
+        p.spreadAngle = 40.f;
+        p.endSizeScale = 3.f;
+    }
+    {
+        ObjectTemplate& t = Template("ParticleBang");
+        Burst(t.root(), 60, 9.f, 0.7f, 0.5f, Color::Hex(0xffd23f), Color::Hex(0xff3b3b, 0.f), assets.spark);
+        SceneObject& smoke = t.root().AddChild("Smoke");
+        Burst(smoke, 25, 3.f, 1.4f, 1.2f, Color::Hex(0x9e9e9e, 0.8f), Color::Hex(0x9e9e9e, 0.f), assets.dust)
+            .endSizeScale = 2.5f;
+    }
+    {
+        ObjectTemplate& t = Template("ParticlePow");
+        Burst(t.root(), 40, 6.f, 0.6f, 0.4f, Color::Hex(0xffffff), Color::Hex(0xffd23f, 0.f), assets.spark);
+        auto& sign = t.root().AddChild("Pow").AddComponent<SpriteRenderer>();
+        sign.sprite = "Pow";
+        sign.size = {2.f, 2.f};
+        sign.SetMaterial(assets.decal);
+    }
+    {
+        ObjectTemplate& t = Template("ScareSign");
+        t.root().transform().localPosition = {0.f, 2.3f, 0.f};
+        auto& sign = t.root().AddComponent<SpriteRenderer>();
+        sign.sprite = "Scare";
+        sign.size = {1.f, 1.f};
+        sign.color = Color::Hex(0xffd23f);
+        sign.SetMaterial(assets.decal);
+    }
+    {
+        ObjectTemplate& t = Template("ShieldPurple");
+        auto& r = t.root().AddChild("Dome").AddComponent<MeshRenderer>();
+        r.mesh = ShieldMesh(3.2f, Color::White());
+        r.SetMaterial(assets.shield);
+        auto& p = t.root().AddComponent<ParticleEffect>();
+        p.looping = true;
+        p.emissionRate = 30.f;
+        p.startLifetime = 0.8f;
+        p.startSpeed = 2.f;
+        p.startSize = 0.2f;
+        p.spreadAngle = 180.f;
+        p.startColor = Color::Hex(0xa259ff);
+        p.endColor = Color::Hex(0xa259ff, 0.f);
+        p.material = assets.spark;
+    }
+    {
+        // The garage's turning view: far above the town, behind and above the turntable.
+        ObjectTemplate& t = Template("CameraGarage");
+        auto& vc = t.root().AddComponent<VirtualCamera>();
+        vc.priority = 0;
+        vc.body.followOffset = {0.f, 2.6f, -7.5f};
+        vc.body.bindingMode = CameraBinding::World;
+        vc.aim.aimOffset = {0.f, 0.6f, 0.f};
+        vc.orbital.enabled = true;
+        vc.fieldOfView = 45.f;
+    }
+    {
+        ObjectTemplate& t = Template("CarCamera");
+        auto& vc = t.root().AddComponent<VirtualCamera>();
+        vc.priority = 9;
+        vc.body.followOffset = {4.5f, 3.2f, -8.f};
+        vc.aim.aimOffset = {0.f, 0.8f, 1.f};
+        vc.fieldOfView = 55.f;
+    }
+    {
+        ObjectTemplate& t = Template("TutorialCamera");
+        auto& vc = t.root().AddComponent<VirtualCamera>();
+        vc.priority = 0;
+        vc.body.followOffset = {-6.f, 9.f, -6.f};
+        vc.aim.aimOffset = {0.f, 0.f, 4.f};
+        vc.fieldOfView = 55.f;
+    }
+    {
+        ObjectTemplate& t = Template("CoinImage");
+        SceneObject& root = UiRoot(t, {72, 72});
+        UiImage(root, Color::Hex(0xffc83d), "Coin");
+    }
+    {
+        // One segment of the level's progress bar; the game colours the image of its first child.
+        ObjectTemplate& t = Template("ProgressSegment");
+        SceneObject& root = UiRoot(t, {70, 30});
+        UiImage(root, Color::Hex(0x2b2d42, 0.6f));
+        auto& fill = UiImage(UiChild(root, "Fill", {0, 0}, {62, 22}), Color::White(), "ProgressSegment");
+        fill.type = ImageType::Filled;
+        fill.fillMethod = FillMethod::Horizontal;
+    }
+    {
+        // A reward card: a car or a stack of cash, its name and the amount.
+        ObjectTemplate& t = Template("Card");
+        SceneObject& root = UiRoot(t, {420, 560});
+        UiImage(root, Color::White()).raycastTarget = true;
+        root.AddComponent<Button>();
+        UiImage(UiChild(root, "Picture", {0, 60}, {360, 240}), Color::White(), "Car0");
+        UiText(UiChild(root, "Title", {0, -120}, {400, 70}), "", 40, Color::Hex(0x2b2d42));
+        UiText(UiChild(root, "Amount", {0, -200}, {400, 70}), "", 48, Color::Hex(0x2ec27e));
+    }
+    BuildCarButton("CarButton", false);
+    BuildCarButton("CarButtonTestdrive", true);
+    {
+        // A page of the garage: its first child holds the car buttons in a grid.
+        ObjectTemplate& t = Template("CarPanel");
+        SceneObject& root = UiRoot(t, {1080, 520});
+        SceneObject& grid = UiChild(root, "Grid", {0, 0}, {1040, 500});
+        auto& layout = grid.AddComponent<GridLayoutGroup>();
+        layout.cellSize = {220, 160};
+        layout.spacing = {24, 24};
+        layout.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+        layout.constraintCount = 4;
+        layout.childAlignment = TextAnchor::UpperCenter;
+    }
+    {
+        ObjectTemplate& t = Template("PaginationToggle");
+        SceneObject& root = UiRoot(t, {28, 28});
+        UiImage(root, Color::Hex(0xffffff, 0.5f)).raycastTarget = true;
+        auto& toggle = root.AddComponent<Toggle>();
+        auto& dot = UiImage(UiChild(root, "Dot", {0, 0}, {20, 20}), Color::Hex(0xffb703));
+        toggle.graphic = &dot;
+    }
+}
+
+}  // namespace Tavrix::Content
