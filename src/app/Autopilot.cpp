@@ -80,6 +80,11 @@ void Autopilot::BeforeUpdate() {
     }
     SetThrottle(false);
     if (!ui) return;
+    if (ui->consentCanvas && ui->consentCanvas->activeInHierarchy()) {
+        // A careful player reads the consent screen and agrees.
+        if (Button* accept = ui->acceptConsentButton.Get()) TapIfShown(&accept->gameObject());
+        return;
+    }
     if (TapIfShown(ui->continueButtonLevelComplete.Get())) return;
     TapIfShown(ui->startButton.Get());
 }

@@ -2,6 +2,7 @@
 
 #include "car/CarController.h"
 #include "game/GameController.h"
+#include "game/LevelManager.h"
 #include "passengers/ClientController.h"
 #include "platform/core/Core.h"
 #include "ui/UIManager.h"
@@ -38,7 +39,8 @@ void RunReporter::EndOfFrame() {
         if (gc->level >= 1 && gc->level <= static_cast<int>(gc->levels.size())) {
             name = gc->levels[static_cast<std::size_t>(gc->level - 1)].name;
         }
-        o << "level " << level << " ready: " << name << " (" << (car ? car->clientControllers.size() : 0)
+        const LevelManager* manager = levelObj->GetComponent<LevelManager>();
+        o << "level " << level << " ready: " << name << " (" << (manager ? manager->checkpoints.size() : 0)
           << " clients, wallet " << gc->coins << ")\n";
     }
     if (!car) return;

@@ -37,6 +37,7 @@
 #include "scenery/WeatherController.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
+#include "content/InterfaceButtons.h"
 #include "ui/UpgradesController.h"
 
 namespace Tavrix::Content {
@@ -229,6 +230,7 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     SceneObject& garage = BuildGarage(root, content);
     bindings->Bind("garagesContainer", garage);
     BindInterfaceManager(manager, *bindings, content);
+    WireInterfaceButtons(manager, ui);
     controller.uIManager = &manager;
 
     // Cash stacks for the reward cards, one per value band, shown on the garage turntable when a card is drawn.

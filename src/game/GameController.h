@@ -300,6 +300,12 @@ public:
     void RewardedVideoAdRewardedEvent(const std::string& placement);
     void RewardedVideoAdClosedEvent();
     void CheckRewardedAnalytics();
+
+    // Consent for personalised ads and for analytics, from the consent screen and the settings.
+    void SetConsent(bool consent);
+    void SetConsentAnalytics(bool consent);
+    // The consent screen's accept button is pressable exactly while neither consent is refused.
+    void CheckForGameAvailable();
     void UnlockCarAd();
     Platform::TimedSequence CheckUnlockCarRemainingTime();
     // The paced interstitial of the level end, and the game-over one (no pacing).

@@ -231,4 +231,8 @@ void UIManager::RemapRefs(const Platform::CloneMap& map) {
     }
 }
 
+void UIManager::SetConsent(bool value) {
+    if (GameController* controller = gameController.Get()) controller->SetConsent(value);
+}
+
 }  // namespace Tavrix

@@ -202,6 +202,8 @@ public:
     void AlternativeCarButton();
     void PreviousLevelButton();
     void WatchRewardedForCoins();
+    // The consent screen's answer (and the settings' ads switch): passed on to the controller.
+    void SetConsent(bool value);
     void WinCarRewardedButton();
     Platform::TimedSequence WinCarRewardedCoroutine();
 

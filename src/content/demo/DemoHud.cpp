@@ -11,6 +11,7 @@
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Text.h"
+#include "platform/widgets/Toggle.h"
 
 namespace Tavrix::Content::Demo {
 
@@ -106,6 +107,23 @@ void BuildHud(DemoTown& town) {
     town.speedText = &AddText(speedNumber, "0", 64, Color::White(), TextAnchor::MiddleCenter, FontStyle::Bold);
     RectTransform& unit = Element("SpeedUnit", gauge.gameObject(), {{0.f, 0.12f}, {1.f, 0.38f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}});
     AddText(unit, "km/h", 30, Color::Hex(0xE8F1FF), TextAnchor::MiddleCenter);
+
+    // Sound on or off, under the gauge: a toggle with a tick.
+    RectTransform& sound = Element("SoundToggle", canvasObject, {{1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-36.f, -512.f}, {200.f, 76.f}});
+    Image& soundBack = AddImage(sound, pill, kShade, true);
+    RectTransform& box = Element("Box", sound.gameObject(), {{0.f, 0.5f}, {0.f, 0.5f}, {0.f, 0.5f}, {14.f, 0.f}, {50.f, 50.f}});
+    AddImage(box, panel, Color{1.f, 1.f, 1.f, 0.9f});
+    RectTransform& tick = Element("Tick", box.gameObject(), Stretch({4.f, 4.f}));
+    Image& tickImage = AddImage(tick, Sprite::Register("DemoCheck", {128.f, 128.f}, Color::White(), "check"),
+                                Color::Hex(0x2FB26A));
+    RectTransform& soundLabel = Element("Label", sound.gameObject(), {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {34.f, 0.f}, {-80.f, 0.f}});
+    AddText(soundLabel, "Sound", 36, Color::White(), TextAnchor::MiddleCenter, FontStyle::Bold);
+    auto& toggle = sound.gameObject().AddComponent<Toggle>();
+    toggle.targetGraphic = &soundBack;
+    toggle.graphic = &tickImage;
+    toggle.SetIsOnWithoutNotify(true);
+    toggle.onValueChanged.AddListener(&town, &DemoTown::SetSound);
+    town.soundToggle = &toggle;
 
     // Lap progress along the bottom.
     RectTransform& bar = Element("LapProgress", canvasObject, {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 170.f}, {840.f, 58.f}});

@@ -175,6 +175,27 @@ std::shared_ptr<Mesh> PineTreeMesh(float height, const Color& needles) {
     return b.Build();
 }
 
+Vec3 PersonShoulder() { return {-0.3f, 1.42f, 0.f}; }
+
+std::shared_ptr<Mesh> PersonMesh(const Color& shirt, const Color& trousers) {
+    MeshBuilder b("Person");
+    const Color skin = Color::Hex(0xF2C7A5), hair = Color::Hex(0x4A3526), shoes = Color::Hex(0x2B2B33);
+    b.SetBone(0);
+    for (float x : {-0.12f, 0.12f}) {
+        b.AddBox({x, 0.42f, 0.f}, {0.17f, 0.8f, 0.2f}, trousers);
+        b.AddBox({x, 0.05f, 0.05f}, {0.18f, 0.1f, 0.3f}, shoes);
+    }
+    b.AddBox({0.f, 1.1f, 0.f}, {0.5f, 0.66f, 0.28f}, shirt);
+    b.AddBox({0.3f, 1.12f, 0.f}, {0.13f, 0.6f, 0.15f}, shirt);   // the left arm hangs still
+    b.AddBox({0.f, 1.56f, 0.f}, {0.3f, 0.3f, 0.28f}, skin);
+    b.AddBox({0.f, 1.73f, -0.02f}, {0.32f, 0.1f, 0.31f}, hair);
+    b.SetBone(1);
+    const Vec3 s = PersonShoulder();
+    b.AddBox({s.x, s.y - 0.28f, s.z}, {0.13f, 0.6f, 0.15f}, shirt);
+    b.AddBox({s.x, s.y - 0.63f, s.z}, {0.12f, 0.12f, 0.12f}, skin);
+    return b.Build();
+}
+
 std::shared_ptr<Mesh> CoinMesh() {
     MeshBuilder b("Coin");
     b.SetTransform(Vec3{0.f}, AngleAxis(90.f, kRight));

@@ -37,6 +37,11 @@ std::shared_ptr<Platform::Mesh> HouseMesh(const HouseLook& look);
 std::shared_ptr<Platform::Mesh> RoundTreeMesh(float height, const Platform::Color& leaves);
 std::shared_ptr<Platform::Mesh> PineTreeMesh(float height, const Platform::Color& needles);
 
+// A person standing with feet at the origin, facing +Z: bone 0 carries the body, bone 1 the right arm, hanging
+// from the shoulder at PersonShoulder().
+std::shared_ptr<Platform::Mesh> PersonMesh(const Platform::Color& shirt, const Platform::Color& trousers);
+Platform::Vec3 PersonShoulder();
+
 // A coin standing on its edge (face along z), gold.
 std::shared_ptr<Platform::Mesh> CoinMesh();
 // A park bench, a lamp post, a fountain basin.

@@ -28,11 +28,12 @@
 #include "platform/render/VirtualCamera.h"
 #include "platform/route/RouteMover.h"
 #include "platform/route/RouteSpline.h"
+#include "platform/tween/Tween.h"
+#include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
-#include "platform/widgets/CanvasGroup.h"
-#include "platform/tween/Tween.h"
+#include "platform/widgets/Toggle.h"
 #include "platform/widgets/WidgetTweens.h"
 
 namespace Tavrix::Content::Demo {
@@ -172,7 +173,11 @@ void DemoTown::RemapRefs(const CloneMap& map) {
     map.Remap(lapProgress);
     map.Remap(lapText);
     map.Remap(hint);
+    map.Remap(waverArm);
+    map.Remap(soundToggle);
 }
+
+void DemoTown::SetSound(bool on) { AudioListener::SetVolume(on ? 1.f : 0.f); }
 
 void DemoTown::Start() {
     if (RouteMover* m = mover.Get()) lastDistance = m->distance;
@@ -198,6 +203,11 @@ void DemoTown::Update() {
             }
         }
         lastDistance = m->distance;
+    }
+    if (Transform* arm = waverArm.Get()) {
+        // Arm up over the head, swinging side to side.
+        float swing = std::sin(static_cast<float>(Time::time()) * 7.f) * 28.f;
+        arm->localRotation = AngleAxis(-150.f + swing, kForward);
     }
     CollectCoins();
     UpdateGuideLine();
@@ -678,6 +688,25 @@ void BuildVan(SceneObject& root, const RouteSpline& route, DemoTown& town) {
     town.van = &r;
 }
 
+void BuildPedestrian(SceneObject& root, const RouteSpline& route, DemoTown& town) {
+    // Waiting at the zebra crossing on the outer pavement, facing the road.
+    Vec3 p, t;
+    route.GetPositionAndTangent(20.5f, p, t);
+    Vec3 right = RightOf(t);
+    SceneObject& person = CreateObject("Pedestrian", &root);
+    Vec3 at = p + right * (kRoadWidth * 0.5f - kLaneOffset + 1.2f);
+    person.transform().SetPosition({at.x, kPavementY, at.z});
+    person.transform().SetRotation(LookRotation(-right));
+    SceneObject& arm = CreateObject("RightArm", &person);
+    arm.transform().localPosition = PersonShoulder();
+    auto& skin = person.AddComponent<SkinnedMeshRenderer>();
+    skin.mesh = PersonMesh(Color::Hex(0x3FA7D6), Color::Hex(0x39435C));
+    skin.SetMaterial(Toon("Person"));
+    skin.bones = {&person.transform(), &arm.transform()};
+    skin.BindToCurrentPose();
+    town.waverArm = &arm.transform();
+}
+
 void BuildCamera(SceneObject& root, Transform& taxi) {
     SceneObject& cameraObject = CreateObject("Main Camera");
     cameraObject.tag = "MainCamera";
@@ -712,6 +741,7 @@ DemoTown& BuildDemo() {
     BuildPark(root, kit, rng);
     BuildVan(root, route, town);
     BuildCoins(root, route, town);
+    BuildPedestrian(root, route, town);
     Transform& taxi = BuildTaxi(root, route, town);
     BuildCamera(root, taxi);
 

@@ -25,6 +25,7 @@ class RouteMover;
 class RouteSpline;
 class Slider;
 class Text;
+class Toggle;
 class TrailRenderer;
 class Transform;
 }  // namespace Tavrix::Platform
@@ -80,6 +81,7 @@ public:
     Platform::Ref<Platform::LineRenderer> guideLine;
     Platform::Ref<Platform::MeshRenderer> van;
     float vanWarningDistance = 16.f;
+    Platform::Ref<Platform::Transform> waverArm;  // a pedestrian by the crossing waves at the taxi
 
     // The interface.
     Platform::Ref<Platform::Text> title;
@@ -90,6 +92,10 @@ public:
     Platform::Ref<Platform::Slider> lapProgress;
     Platform::Ref<Platform::Text> lapText;
     Platform::Ref<Platform::CanvasGroup> hint;
+    Platform::Ref<Platform::Toggle> soundToggle;
+
+    // The sound toggle's listener: the listener's volume on or off.
+    void SetSound(bool on);
 
     int coinsCollected() const { return collected; }
     int lap() const { return laps; }
