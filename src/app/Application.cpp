@@ -11,6 +11,7 @@
 #include "app/Autopilot.h"
 #include "app/RunReporter.h"
 #include "content/Content.h"
+#include "persistence/RemoteConfigLoader.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputScript.h"
@@ -147,6 +148,8 @@ bool Application::InstallGame(Engine& engine, std::ostream& err) {
         err << "tavrix: the game's content is damaged:\n" << problems << "\n";
         return false;
     }
+    // A launch starts with no fetch behind it (several runs may share one process, as in tests).
+    RemoteConfigLoader::ResetFlags();
     engine.scenes().LoadScene(0);
     return true;
 }

@@ -1,0 +1,134 @@
+// Whole-game headless runs through the application, as a player's `tavrix --headless ...` would make them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+
+namespace fs = std::filesystem;
+using namespace Tavrix::App;
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+class HeadlessRunTest : public ::testing::Test {
+protected:
+    HeadlessRunTest() {
+        dataDir = fs::temp_directory_path() / ("tavrix-scenario-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dataDir);
+    }
+    ~HeadlessRunTest() override { fs::remove_all(dataDir); }
+
+    RunResult Run(std::vector<std::string> args) {
+        args.insert(args.end(), {"--headless", "--data-dir", dataDir.string(), "--log-level", "off", "--seed", "3"});
+        ParseResult parsed = ParseCommandLine(args);
+        EXPECT_TRUE(parsed.ok()) << parsed.error;
+        std::ostringstream out, err;
+        Application app(parsed.options);
+        int code = app.Run(out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    std::string Save() {
+        ParseResult parsed = ParseCommandLine({"--print-save", "--data-dir", dataDir.string()});
+        std::ostringstream out, err;
+        Application(parsed.options).Run(out, err);
+        return out.str();
+    }
+
+    std::string ReadFile(const fs::path& p) {
+        std::ifstream in(p);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    static std::vector<int> Fares(const std::string& out) {
+        std::vector<int> fares;
+        std::regex fare("fare ([0-9]+)");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), fare); it != std::sregex_iterator(); ++it) {
+            fares.push_back(std::stoi((*it)[1]));
+        }
+        return fares;
+    }
+
+    fs::path dataDir;
+};
+
+}  // namespace
+
+TEST_F(HeadlessRunTest, AFreshInstallBootsToTheStartMenuAndRecordsItsStart) {
+    RunResult r = Run({"--frames", "600"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("level 1 ready: "), std::string::npos) << r.out;
+    const std::string analytics = ReadFile(dataDir / "analytics.jsonl");
+    EXPECT_NE(analytics.find(R"("kind":"progression","status":"start","name":"Level 1")"), std::string::npos);
+    EXPECT_NE(analytics.find(R"("kind":"level","event":"start","level":1)"), std::string::npos);
+    EXPECT_NE(Save().find("save1\ttutorial\tbool\ttrue"), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, TheAutopilotFinishesLevelsAndTheNextRunGoesOnWithTheWalletKept) {
+    RunResult first = Run({"--autoplay", "--levels", "2"});
+    ASSERT_EQ(first.code, 0) << first.err << first.out;
+    EXPECT_NE(first.out.find("level 1 complete: wallet "), std::string::npos);
+    EXPECT_NE(first.out.find("level 2 complete: wallet "), std::string::npos);
+    EXPECT_EQ(Fares(first.out).size(), 6u) << first.out;
+    std::smatch wallet;
+    ASSERT_TRUE(std::regex_search(first.out, wallet, std::regex("level 2 complete: wallet ([0-9]+)")));
+
+    RunResult second = Run({"--frames", "300"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_NE(second.out.find("level 3 ready: "), std::string::npos) << second.out;
+    EXPECT_NE(Save().find("save1\tcoins\tint\t" + wallet[1].str() + "\n"), std::string::npos);
+}
+
+TEST_F(HeadlessRunTest, RemoteValuesAreUsedOnTheFirstLaunchOnlyAndRemembered) {
+    fs::create_directories(dataDir);
+    const fs::path remote = dataDir / "remote.json";
+    std::ofstream(remote) << R"({"CASH_EARNED_BAD_RIDE": 5000, "CASH_EARNED_OK_RIDE": 5000,
+                                 "CASH_EARNED_GOOD_RIDE": 5000})";
+    RunResult online = Run({"--autoplay", "--levels", "1", "--remote-config", remote.string()});
+    ASSERT_EQ(online.code, 0) << online.err;
+    EXPECT_NE(Save().find("save2\tremoteConfigs\tbool\ttrue"), std::string::npos);
+
+    fs::path offlineDir = dataDir / "offline";
+    std::swap(dataDir, offlineDir);
+    RunResult offline = Run({"--autoplay", "--levels", "1"});
+    std::swap(dataDir, offlineDir);
+    ASSERT_EQ(offline.code, 0) << offline.err;
+    ASSERT_FALSE(Fares(online.out).empty());
+    ASSERT_FALSE(Fares(offline.out).empty());
+    EXPECT_GT(Fares(online.out)[0], Fares(offline.out)[0]) << "the remote fare rates were used";
+
+    // The second launch keeps its saved progress and does not fetch: the source is gone and nothing complains.
+    fs::remove(remote);
+    RunResult later = Run({"--frames", "300", "--remote-config", remote.string()});
+    EXPECT_EQ(later.code, 0) << later.err;
+    EXPECT_NE(later.out.find("level 2 ready: "), std::string::npos) << later.out;
+}
+
+TEST_F(HeadlessRunTest, BadInputFromOutsideGetsAClearMessage) {
+    fs::create_directories(dataDir);
+    const fs::path script = dataDir / "bad.input";
+    std::ofstream(script) << "hold 1.0 2.0\nhold soon\n";
+    RunResult r = Run({"--input", script.string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("bad.input:2:"), std::string::npos) << r.err;
+
+    RunResult clock = Run({"--clock", "tomorrow"});
+    EXPECT_EQ(clock.code, 2);
+    EXPECT_NE(clock.err.find("--clock"), std::string::npos);
+
+    RunResult ads = Run({"--ads", "fill=lots"});
+    EXPECT_EQ(ads.code, 2);
+    EXPECT_NE(ads.err.find("--ads"), std::string::npos);
+}
