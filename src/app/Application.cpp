@@ -11,6 +11,8 @@
 #include "app/Autopilot.h"
 #include "app/RunReporter.h"
 #include "content/Content.h"
+#include "content/demo/DemoTown.h"
+#include "platform/backend/sdl/DesktopRunner.h"
 #include "persistence/RemoteConfigLoader.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/Core.h"
@@ -87,11 +89,7 @@ int Application::Run(std::ostream& out, std::ostream& err) {
         }
     }
 
-    if (!options.headless) {
-        // The window backend is not part of this build yet: run headless and say so.
-        err << "tavrix: no window backend in this build; running headless\n";
-        options.headless = true;
-    }
+    if (!options.headless || !options.screenshot.empty()) return RunWindow(out, err);
     return RunHeadless(out, err);
 }
 
@@ -143,6 +141,10 @@ std::string Application::AssetsDir() {
 }
 
 bool Application::InstallGame(Engine& engine, std::ostream& err) {
+    if (options.demo) {
+        Content::Demo::BuildDemo();
+        return true;
+    }
     std::string problems = Content::Install(engine, AssetsDir());
     if (!problems.empty()) {
         err << "tavrix: the game's content is damaged:\n" << problems << "\n";
@@ -152,6 +154,52 @@ bool Application::InstallGame(Engine& engine, std::ostream& err) {
     RemoteConfigLoader::ResetFlags();
     engine.scenes().LoadScene(0);
     return true;
+}
+
+int Application::RunWindow(std::ostream& out, std::ostream& err) {
+    Engine engine;
+    DesktopOptions desktop;
+    // A screenshot of a headless run is drawn offscreen: no window on the screen.
+    desktop.hidden = options.headless;
+    desktop.audio = !options.headless;
+    desktop.assetDirs = {AssetsDir()};
+    desktop.fpsReport = options.fpsReport;
+    desktop.screenshotPath = options.screenshot;
+    if (options.headless || options.fps) desktop.fixedFps = options.fps.value_or(60);
+    if (options.frames) desktop.frameLimit = *options.frames;
+    // With --frames, the screenshot is of the last frame: `--autoplay --frames 900 --screenshot ride.png`.
+    if (options.frames && !options.screenshot.empty()) desktop.screenshotFrame = *options.frames;
+    if (options.seconds) desktop.secondsLimit = *options.seconds;
+    DesktopRunner runner(desktop);
+    std::string openError;
+    if (!runner.Open(engine, &openError)) {
+        err << "tavrix: cannot open the game window: " << openError
+            << "\n(run with --headless to play without a window)\n";
+        return 1;
+    }
+    if (!InstallGame(engine, err)) return 2;
+    if (options.headless) Clock::SetSimulated(Clock::Now());
+    if (inputScript) engine.System<InputScriptPlayer>().Play(*inputScript);
+    auto& reporter = engine.System<RunReporter>();
+    reporter.SetOutput(&out);
+    if (options.autoplay) engine.System<Autopilot>();
+
+    const int levelLimit = options.levels.value_or(0);
+    while (runner.Step()) {
+        if (levelLimit > 0 && reporter.levelsFinished() >= levelLimit) break;
+    }
+    int code = 0;
+    if (!options.screenshot.empty() && !runner.screenshotSaved()) {
+        err << "tavrix: the screenshot " << options.screenshot << " was not written (see the log)\n";
+        code = 1;
+    }
+    if (options.fpsReport) {
+        out << "frames: " << runner.framesRun() << " on " << runner.videoDriver() << ", " << runner.glRenderer() << "\n";
+        runner.stats().Print(out);
+    }
+    runner.Close();
+    SaveStore::CloseCurrent();
+    return code;
 }
 
 int Application::RunHeadless(std::ostream& out, std::ostream& err) {
