@@ -1,6 +1,7 @@
 // What the content builds from the shipped files: the named resources, the level templates in the shape the game
 // relies on, the cars and people, and the three scenes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -351,7 +352,7 @@ TEST_F(ContentBuild, InterfaceElementsSitWhereTheyAreLookedFor) {
 
 TEST(ContentInstall, BadContentRegistersNothingAndNamesTheProblem) {
     Engine engine;
-    const fs::path dir = fs::temp_directory_path() / "tavrix-content-bad-install";
+    const fs::path dir = fs::temp_directory_path() / ("tavrix-content-bad-install-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "levels");
     fs::copy(AssetsDir(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -1,6 +1,7 @@
 // The shipped content files load and keep the rules the game relies on; broken files are refused with a message
 // that names the file and the field.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,9 +125,9 @@ void PrintTo(const BadCase& c, std::ostream* out) { *out << c.what; }
 class BrokenContent : public ::testing::TestWithParam<BadCase> {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tavrix-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        // Each case runs in a process of its own under ctest -j: the folder must be unique across processes.
+        dir = fs::temp_directory_path() / ("tavrix-content-" + std::to_string(::getpid()) + "-" +
+                                           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(dir / "levels");
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -281,7 +282,7 @@ TEST(BrokenContentFiles, SyntaxErrorsAndMissingFilesNameTheFile) {
 }
 
 TEST(BrokenContentFiles, AGapInTheLevelNumbersIsReported) {
-    fs::path dir = fs::temp_directory_path() / "tavrix-content-gap";
+    fs::path dir = fs::temp_directory_path() / ("tavrix-content-gap-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "levels");
     for (const char* f : {"cars.json", "tuning.json", "texts.json"}) fs::copy_file(AssetsDir() + "/" + f, dir / f);

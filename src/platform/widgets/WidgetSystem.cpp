@@ -230,7 +230,9 @@ void WidgetSystem::RoutePointers() {
 }
 
 void WidgetSystem::BeforeUpdate() {
-    Layout();
+    // Hit-testing needs this frame's layout only when a pointer is down or was; the late layout keeps the rest
+    // current, and most frames of a ride have no pointer at all.
+    if (!sessions.empty() || !Engine::Current().System<InputSystem>().pointers().empty()) Layout();
     RoutePointers();
 }
 
