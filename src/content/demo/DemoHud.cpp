@@ -76,24 +76,31 @@ void BuildHud(DemoTown& town) {
     canvas.matchWidthOrHeight = 0.5f;
 
     // Title banner.
-    RectTransform& banner = Element("TitleBanner", canvasObject, {{0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -44.f}, {700.f, 210.f}});
+    RectTransform& banner =
+        Element("TitleBanner", canvasObject, {{0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -44.f}, {700.f, 210.f}});
     AddImage(banner, panel, Color::Hex(0xFF7A59));
-    RectTransform& titleRect = Element("Title", banner.gameObject(), {{0.f, 0.35f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, -6.f}, {0.f, 0.f}});
+    RectTransform& titleRect =
+        Element("Title", banner.gameObject(), {{0.f, 0.35f}, {1.f, 1.f}, {0.5f, 0.5f}, {0.f, -6.f}, {0.f, 0.f}});
     town.title = &AddText(titleRect, "TAVRIX", 104, Color::White(), TextAnchor::MiddleCenter, FontStyle::Bold);
-    RectTransform& subtitle = Element("Subtitle", banner.gameObject(), {{0.f, 0.f}, {1.f, 0.4f}, {0.5f, 0.5f}, {0.f, 14.f}, {0.f, 0.f}});
+    RectTransform& subtitle =
+        Element("Subtitle", banner.gameObject(), {{0.f, 0.f}, {1.f, 0.4f}, {0.5f, 0.5f}, {0.f, 14.f}, {0.f, 0.f}});
     AddText(subtitle, "toy town taxi", 42, Color::Hex(0xFFF1D6), TextAnchor::MiddleCenter);
 
     // Coins, top left.
-    RectTransform& coins = Element("CoinCounter", canvasObject, {{0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {36.f, -290.f}, {290.f, 116.f}});
+    RectTransform& coins =
+        Element("CoinCounter", canvasObject, {{0.f, 1.f}, {0.f, 1.f}, {0.f, 1.f}, {36.f, -290.f}, {290.f, 116.f}});
     AddImage(coins, pill, kShade);
-    RectTransform& coinIcon = Element("CoinIcon", coins.gameObject(), {{0.f, 0.5f}, {0.f, 0.5f}, {0.5f, 0.5f}, {62.f, 0.f}, {96.f, 96.f}});
+    RectTransform& coinIcon =
+        Element("CoinIcon", coins.gameObject(), {{0.f, 0.5f}, {0.f, 0.5f}, {0.5f, 0.5f}, {62.f, 0.f}, {96.f, 96.f}});
     AddImage(coinIcon, coin, Color::White());
     town.coinIcon = &coinIcon.transform();
-    RectTransform& coinLabel = Element("CoinText", coins.gameObject(), {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {62.f, 0.f}, {-150.f, 0.f}});
+    RectTransform& coinLabel =
+        Element("CoinText", coins.gameObject(), {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {62.f, 0.f}, {-150.f, 0.f}});
     town.coinText = &AddText(coinLabel, "0", 68, Color::White(), TextAnchor::MiddleLeft, FontStyle::Bold);
 
     // Speed gauge, top right: a ring filled round with the speed.
-    RectTransform& gauge = Element("SpeedGauge", canvasObject, {{1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-36.f, -290.f}, {200.f, 200.f}});
+    RectTransform& gauge =
+        Element("SpeedGauge", canvasObject, {{1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-36.f, -290.f}, {200.f, 200.f}});
     AddImage(gauge, ring, kShade);
     RectTransform& fill = Element("SpeedFill", gauge.gameObject(), Stretch());
     Image& fillImage = AddImage(fill, ring, Color::Hex(0xFFD23F));
@@ -103,20 +110,25 @@ void BuildHud(DemoTown& town) {
     fillImage.fillClockwise = true;
     fillImage.SetFillAmount(0.f);
     town.speedGauge = &fillImage;
-    RectTransform& speedNumber = Element("SpeedText", gauge.gameObject(), {{0.f, 0.3f}, {1.f, 0.8f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}});
+    RectTransform& speedNumber =
+        Element("SpeedText", gauge.gameObject(), {{0.f, 0.3f}, {1.f, 0.8f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}});
     town.speedText = &AddText(speedNumber, "0", 64, Color::White(), TextAnchor::MiddleCenter, FontStyle::Bold);
-    RectTransform& unit = Element("SpeedUnit", gauge.gameObject(), {{0.f, 0.12f}, {1.f, 0.38f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}});
+    RectTransform& unit =
+        Element("SpeedUnit", gauge.gameObject(), {{0.f, 0.12f}, {1.f, 0.38f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f}});
     AddText(unit, "km/h", 30, Color::Hex(0xE8F1FF), TextAnchor::MiddleCenter);
 
     // Sound on or off, under the gauge: a toggle with a tick.
-    RectTransform& sound = Element("SoundToggle", canvasObject, {{1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-36.f, -512.f}, {200.f, 76.f}});
+    RectTransform& sound =
+        Element("SoundToggle", canvasObject, {{1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}, {-36.f, -512.f}, {200.f, 76.f}});
     Image& soundBack = AddImage(sound, pill, kShade, true);
-    RectTransform& box = Element("Box", sound.gameObject(), {{0.f, 0.5f}, {0.f, 0.5f}, {0.f, 0.5f}, {14.f, 0.f}, {50.f, 50.f}});
+    RectTransform& box =
+        Element("Box", sound.gameObject(), {{0.f, 0.5f}, {0.f, 0.5f}, {0.f, 0.5f}, {14.f, 0.f}, {50.f, 50.f}});
     AddImage(box, panel, Color{1.f, 1.f, 1.f, 0.9f});
     RectTransform& tick = Element("Tick", box.gameObject(), Stretch({4.f, 4.f}));
-    Image& tickImage = AddImage(tick, Sprite::Register("DemoCheck", {128.f, 128.f}, Color::White(), "check"),
-                                Color::Hex(0x2FB26A));
-    RectTransform& soundLabel = Element("Label", sound.gameObject(), {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {34.f, 0.f}, {-80.f, 0.f}});
+    Image& tickImage =
+        AddImage(tick, Sprite::Register("DemoCheck", {128.f, 128.f}, Color::White(), "check"), Color::Hex(0x2FB26A));
+    RectTransform& soundLabel =
+        Element("Label", sound.gameObject(), {{0.f, 0.f}, {1.f, 1.f}, {0.5f, 0.5f}, {34.f, 0.f}, {-80.f, 0.f}});
     AddText(soundLabel, "Sound", 36, Color::White(), TextAnchor::MiddleCenter, FontStyle::Bold);
     auto& toggle = sound.gameObject().AddComponent<Toggle>();
     toggle.targetGraphic = &soundBack;
@@ -126,7 +138,8 @@ void BuildHud(DemoTown& town) {
     town.soundToggle = &toggle;
 
     // Lap progress along the bottom.
-    RectTransform& bar = Element("LapProgress", canvasObject, {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 170.f}, {840.f, 58.f}});
+    RectTransform& bar =
+        Element("LapProgress", canvasObject, {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 170.f}, {840.f, 58.f}});
     AddImage(bar, pill, kShade, true);
     RectTransform& fillArea = Element("FillArea", bar.gameObject(), Stretch({8.f, 8.f}));
     RectTransform& barFill = Element("Fill", fillArea.gameObject(), Stretch());
@@ -136,11 +149,13 @@ void BuildHud(DemoTown& town) {
     slider.SetValueWithoutNotify(0.f);
     slider.UpdateVisuals();
     town.lapProgress = &slider;
-    RectTransform& lapLabel = Element("LapText", canvasObject, {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 236.f}, {840.f, 64.f}});
+    RectTransform& lapLabel =
+        Element("LapText", canvasObject, {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 236.f}, {840.f, 64.f}});
     town.lapText = &AddText(lapLabel, "Lap 1", 46, Color::White(), TextAnchor::MiddleCenter, FontStyle::Bold);
 
     // A hint that breathes (its canvas group's alpha is tweened by the town).
-    RectTransform& hint = Element("Hint", canvasObject, {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 70.f}, {1000.f, 70.f}});
+    RectTransform& hint =
+        Element("Hint", canvasObject, {{0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 70.f}, {1000.f, 70.f}});
     AddText(hint, "Hold anywhere to speed up", 44, Color::White(), TextAnchor::MiddleCenter);
     town.hint = &hint.gameObject().AddComponent<CanvasGroup>();
 }

@@ -31,10 +31,10 @@ void AddCone(MeshBuilder& b, const Vec3& base, float radius, float height, int s
 
 std::shared_ptr<Mesh> TaxiBodyMesh() {
     MeshBuilder b("TaxiBody");
-    b.AddBox({0.f, 0.62f, 0.f}, {1.86f, 0.62f, 4.1f}, kWhite);          // lower body
-    b.AddBox({0.f, 1.02f, 1.42f}, {1.8f, 0.2f, 1.25f}, kWhite);         // bonnet rise
-    b.AddBox({0.f, 1.18f, -0.25f}, {1.62f, 0.56f, 2.05f}, kWhite);      // cabin
-    b.AddBox({0.f, 0.99f, -1.7f}, {1.8f, 0.18f, 0.72f}, kWhite);        // boot
+    b.AddBox({0.f, 0.62f, 0.f}, {1.86f, 0.62f, 4.1f}, kWhite);      // lower body
+    b.AddBox({0.f, 1.02f, 1.42f}, {1.8f, 0.2f, 1.25f}, kWhite);     // bonnet rise
+    b.AddBox({0.f, 1.18f, -0.25f}, {1.62f, 0.56f, 2.05f}, kWhite);  // cabin
+    b.AddBox({0.f, 0.99f, -1.7f}, {1.8f, 0.18f, 0.72f}, kWhite);    // boot
     return b.Build();
 }
 
@@ -42,8 +42,8 @@ std::shared_ptr<Mesh> TaxiDetailMesh() {
     MeshBuilder b("TaxiDetail");
     // Glass all round the cabin, a hair outside it.
     b.AddBox({0.f, 1.22f, -0.25f}, {1.65f, 0.38f, 1.7f}, kGlass);
-    b.AddBox({0.f, 1.2f, 0.8f}, {1.5f, 0.34f, 0.08f}, kGlass);      // windscreen
-    b.AddBox({0.f, 1.2f, -1.28f}, {1.5f, 0.32f, 0.06f}, kGlass);    // rear window
+    b.AddBox({0.f, 1.2f, 0.8f}, {1.5f, 0.34f, 0.08f}, kGlass);    // windscreen
+    b.AddBox({0.f, 1.2f, -1.28f}, {1.5f, 0.32f, 0.06f}, kGlass);  // rear window
     // The roof sign and the chequered stripe of a taxi.
     b.AddBox({0.f, 1.58f, -0.25f}, {0.72f, 0.24f, 0.34f}, Color::Hex(0xFFF6D8));
     for (int i = 0; i < 8; ++i) {
@@ -65,7 +65,9 @@ std::shared_ptr<Mesh> TaxiDetailMesh() {
 }
 
 std::vector<Vec3> TaxiWheelPositions() {
-    return {{0.86f, kWheelRadius, 1.32f}, {-0.86f, kWheelRadius, 1.32f}, {0.86f, kWheelRadius, -1.3f},
+    return {{0.86f, kWheelRadius, 1.32f},
+            {-0.86f, kWheelRadius, 1.32f},
+            {0.86f, kWheelRadius, -1.3f},
             {-0.86f, kWheelRadius, -1.3f}};
 }
 
@@ -175,6 +177,13 @@ std::shared_ptr<Mesh> PineTreeMesh(float height, const Color& needles) {
     return b.Build();
 }
 
+std::shared_ptr<Mesh> BushMesh(const Color& leaves) {
+    MeshBuilder b("Bush");
+    b.AddSphere({0.f, 0.55f, 0.f}, 0.9f, 4, 6, leaves);
+    b.AddSphere({0.6f, 0.45f, 0.2f}, 0.6f, 3, 5, Lerp(leaves, Color::White(), 0.1f));
+    return b.Build();
+}
+
 Vec3 PersonShoulder() { return {-0.3f, 1.42f, 0.f}; }
 
 std::shared_ptr<Mesh> PersonMesh(const Color& shirt, const Color& trousers) {
@@ -186,7 +195,7 @@ std::shared_ptr<Mesh> PersonMesh(const Color& shirt, const Color& trousers) {
         b.AddBox({x, 0.05f, 0.05f}, {0.18f, 0.1f, 0.3f}, shoes);
     }
     b.AddBox({0.f, 1.1f, 0.f}, {0.5f, 0.66f, 0.28f}, shirt);
-    b.AddBox({0.3f, 1.12f, 0.f}, {0.13f, 0.6f, 0.15f}, shirt);   // the left arm hangs still
+    b.AddBox({0.3f, 1.12f, 0.f}, {0.13f, 0.6f, 0.15f}, shirt);  // the left arm hangs still
     b.AddBox({0.f, 1.56f, 0.f}, {0.3f, 0.3f, 0.28f}, skin);
     b.AddBox({0.f, 1.73f, -0.02f}, {0.32f, 0.1f, 0.31f}, hair);
     b.SetBone(1);

@@ -42,6 +42,9 @@ std::shared_ptr<Platform::Mesh> PineTreeMesh(float height, const Platform::Color
 std::shared_ptr<Platform::Mesh> PersonMesh(const Platform::Color& shirt, const Platform::Color& trousers);
 Platform::Vec3 PersonShoulder();
 
+// A round bush, in its own colours.
+std::shared_ptr<Platform::Mesh> BushMesh(const Platform::Color& leaves);
+
 // A coin standing on its edge (face along z), gold.
 std::shared_ptr<Platform::Mesh> CoinMesh();
 // A park bench, a lamp post, a fountain basin.

@@ -43,9 +43,9 @@ using namespace Platform;
 namespace {
 
 constexpr float kRoadWidth = 7.f;
-constexpr float kLaneOffset = 1.75f;      // the route runs in the right-hand lane; the centre line is this far left
+constexpr float kLaneOffset = 1.75f;  // the route runs in the right-hand lane; the centre line is this far left
 constexpr float kPavementWidth = 2.6f;
-constexpr float kRoadY = 0.12f;          // road surface
+constexpr float kRoadY = 0.12f;  // road surface
 constexpr float kPavementY = 0.2f;
 
 // Gear ratios as the speed (route units a second) where each gear runs out of revs.
@@ -86,10 +86,12 @@ Quat LyingFlat(const Vec3& along) {
 std::vector<Vec3> OffsetLoop(const RouteSpline& route, float offset, float y, float spacing = 1.2f) {
     std::vector<float> distances;
     for (const RouteSpline::Piece& piece : route.pieces()) {
-        int steps = piece.kind == RouteSpline::Piece::Kind::Line
-                        ? 1
-                        : std::max(2, static_cast<int>(std::ceil(piece.length * (1.f + std::fabs(offset) / 9.f) / spacing)));
-        for (int i = 0; i < steps; ++i) distances.push_back(piece.start + piece.length * static_cast<float>(i) / static_cast<float>(steps));
+        int steps =
+            piece.kind == RouteSpline::Piece::Kind::Line
+                ? 1
+                : std::max(2, static_cast<int>(std::ceil(piece.length * (1.f + std::fabs(offset) / 9.f) / spacing)));
+        for (int i = 0; i < steps; ++i)
+            distances.push_back(piece.start + piece.length * static_cast<float>(i) / static_cast<float>(steps));
     }
     distances.push_back(route.length());
     std::vector<Vec3> points;
@@ -138,7 +140,8 @@ void DemoDriver::Update() {
     while (g < 4 && currentSpeed > kGearTops[g]) ++g;
     float low = g == 0 ? 0.f : kGearTops[g - 1];
     float k = InverseLerp(low, kGearTops[g], currentSpeed);
-    float targetRpm = kIdleRpm + (kShiftRpm - kIdleRpm) * (0.25f + 0.75f * k) * (g == 0 && currentSpeed < 0.5f ? 0.f : 1.f);
+    float targetRpm =
+        kIdleRpm + (kShiftRpm - kIdleRpm) * (0.25f + 0.75f * k) * (g == 0 && currentSpeed < 0.5f ? 0.f : 1.f);
     if (boost) targetRpm += 350.f;
     currentRpm = Lerp(currentRpm, targetRpm, 10.f * dt);
     currentGear = g + 1;
@@ -291,8 +294,8 @@ namespace {
 struct Palette {
     std::vector<Color> walls{Color::Hex(0xFF9AA2), Color::Hex(0xFFD27F), Color::Hex(0x9ADCC4), Color::Hex(0x9CC9F5),
                              Color::Hex(0xC9B1F0), Color::Hex(0xFFB38A), Color::Hex(0xF6F1E7), Color::Hex(0xB8E07F)};
-    std::vector<Color> roofs{Color::Hex(0xD9534F), Color::Hex(0x5B6C8F), Color::Hex(0x2F8F83), Color::Hex(0xA0522D),
-                             Color::Hex(0xE07A3F), Color::Hex(0x6C5B7B)};
+    std::vector<Color> roofs{Color::Hex(0xD9534F), Color::Hex(0x5B6C8F), Color::Hex(0x2F8F83),
+                             Color::Hex(0xA0522D), Color::Hex(0xE07A3F), Color::Hex(0x6C5B7B)};
     std::vector<Color> frames{Color::White(), Color::Hex(0xFFF4DC), Color::Hex(0x4A5568)};
     std::vector<Color> leaves{Color::Hex(0x5DBB4A), Color::Hex(0x7ACB52), Color::Hex(0x4AA65A), Color::Hex(0x8FD14F)};
 };
@@ -303,6 +306,7 @@ struct Kit {
     std::shared_ptr<Mesh> pine;
     std::shared_ptr<Mesh> lamp;
     std::shared_ptr<Mesh> bench;
+    std::shared_ptr<Mesh> bush;
 
     Kit() {
         Palette palette;
@@ -310,6 +314,7 @@ struct Kit {
         pine = PineTreeMesh(6.f, Color::Hex(0x3E9A5A));
         lamp = LampMesh();
         bench = BenchMesh();
+        bush = BushMesh(Color::Hex(0x4FA64A));
     }
 };
 
@@ -438,8 +443,9 @@ void BuildHouses(SceneObject& root, const RouteSpline& route, const Kit& kit, st
         // A tree or a lamp on the pavement now and then.
         if (index % 2 == 0) {
             SceneObject& tree = CreateObject("StreetTree", &street);
-            Vec3 tp = route.GetPositionAtDistance(d + 5.f) + RightOf(route.GetTangentAtDistance(d + 5.f)) *
-                                                                 (kRoadWidth * 0.5f - kLaneOffset + kPavementWidth * 0.5f);
+            Vec3 tp =
+                route.GetPositionAtDistance(d + 5.f) + RightOf(route.GetTangentAtDistance(d + 5.f)) *
+                                                           (kRoadWidth * 0.5f - kLaneOffset + kPavementWidth * 0.5f);
             tp.y = kPavementY;
             tree.transform().SetPosition(tp);
             tree.transform().SetRotation(Euler(0.f, unit(rng) * 360.f, 0.f));
@@ -451,6 +457,26 @@ void BuildHouses(SceneObject& root, const RouteSpline& route, const Kit& kit, st
             lp.y = kPavementY;
             lamp.transform().SetPosition(lp);
             AddMesh(lamp, kit.lamp, plain);
+        }
+    }
+    // Bushes and pines scattered over the fields behind the houses.
+    for (int i = 0; i < 40; ++i) {
+        float angle = 6.2831853f * unit(rng);
+        float reach = 0.62f + 0.5f * unit(rng);
+        Vec3 at{-23.f + std::cos(angle) * 46.f * reach, 0.f, 35.f + std::sin(angle) * 60.f * reach};
+        // Keep clear of the loop and its houses: the block inside is the park, the first 14 units outside are
+        // pavement and houses.
+        bool insideX = at.x > -46.f - 16.f && at.x<16.f, insideZ = at.z> - 16.f && at.z < 86.f;
+        if (insideX && insideZ) continue;
+        SceneObject& plant = CreateObject("Shrub", &street);
+        plant.transform().SetPosition(at);
+        plant.transform().SetRotation(Euler(0.f, unit(rng) * 360.f, 0.f));
+        if (i % 3 == 0) {
+            plant.transform().localScale = Vec3{0.8f + unit(rng) * 0.5f};
+            AddMesh(plant, kit.pine, plain);
+        } else {
+            plant.transform().localScale = Vec3{0.8f + unit(rng) * 0.8f};
+            AddMesh(plant, kit.bush, plain);
         }
     }
     // A second row of roofs further out, so the town does not end at the first houses.
@@ -472,7 +498,6 @@ void BuildHouses(SceneObject& root, const RouteSpline& route, const Kit& kit, st
 
 void BuildPark(SceneObject& root, const Kit& kit, std::mt19937& rng) {
     SceneObject& park = CreateObject("Park", &root);
-    Palette palette;
     auto plain = Toon("Park");
     const Vec3 centre{-23.f, 0.f, 35.f};
     SceneObject& lawn = CreateObject("Lawn", &park);
@@ -481,8 +506,10 @@ void BuildPark(SceneObject& root, const Kit& kit, std::mt19937& rng) {
 
     // Paths from the corners to the fountain.
     MeshBuilder paths("ParkPaths");
-    for (Vec3 corner : {Vec3{-9.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 60.5f}, Vec3{-9.5f, 0.f, 60.5f}}) {
-        paths.AddRoadStrip({{corner.x, 0.09f, corner.z}, {centre.x, 0.09f, centre.z}}, 2.2f, Color::Hex(0xE8D9B0), true);
+    for (Vec3 corner :
+         {Vec3{-9.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 60.5f}, Vec3{-9.5f, 0.f, 60.5f}}) {
+        paths.AddRoadStrip({{corner.x, 0.09f, corner.z}, {centre.x, 0.09f, centre.z}}, 2.2f, Color::Hex(0xE8D9B0),
+                           true);
     }
     paths.AddCylinder({centre.x, 0.09f, centre.z}, 5.2f, 0.02f, 24, Color::Hex(0xE8D9B0));
     SceneObject& pathObject = CreateObject("Paths", &park);
@@ -514,9 +541,8 @@ void BuildPark(SceneObject& root, const Kit& kit, std::mt19937& rng) {
     AddMesh(pond, pondRim.Build(), plain);
     SceneObject& pondWater = CreateObject("PondWater", &pond);
     auto waterMaterial = std::make_shared<Material>("Water", ShaderKind::Transparent, Color{0.35f, 0.7f, 0.95f, 0.72f});
-    AddMesh(pondWater, Meshes::Cylinder(4.3f, 0.06f, 20, Color::White()), waterMaterial)
-        .transform()
-        .localPosition = {0.f, 0.23f, 0.f};
+    AddMesh(pondWater, Meshes::Cylinder(4.3f, 0.06f, 20, Color::White()), waterMaterial).transform().localPosition = {
+        0.f, 0.23f, 0.f};
 
     // Benches round the fountain.
     for (int i = 0; i < 4; ++i) {
@@ -533,8 +559,8 @@ void BuildPark(SceneObject& root, const Kit& kit, std::mt19937& rng) {
     std::uniform_real_distribution<float> unit(0.f, 1.f);
     auto clear = [&](const Vec3& p) {
         if (Distance(p, centre) < 8.f || Distance(p, {-30.f, 0.f, 52.f}) < 6.5f) return false;
-        for (Vec3 corner : {Vec3{-9.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 60.5f},
-                            Vec3{-9.5f, 0.f, 60.5f}}) {
+        for (Vec3 corner :
+             {Vec3{-9.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 9.5f}, Vec3{-36.5f, 0.f, 60.5f}, Vec3{-9.5f, 0.f, 60.5f}}) {
             Vec3 a = corner, b = centre, ab = b - a;
             float k = Clamp01(glm::dot(p - a, ab) / glm::dot(ab, ab));
             if (Distance(p, a + ab * k) < 2.4f) return false;

@@ -40,12 +40,12 @@ public:
     Platform::Ref<Platform::EngineSoundSynth> engineSound;
     std::vector<Platform::Ref<Platform::Transform>> wheels;
     std::vector<Platform::Ref<Platform::TrailRenderer>> trails;
-    float cruiseSpeed = 10.f;   // route units a second
-    float boostSpeed = 17.f;    // while held
-    float cornerSpeed = 6.5f;   // through the corners
+    float cruiseSpeed = 10.f;  // route units a second
+    float boostSpeed = 17.f;   // while held
+    float cornerSpeed = 6.5f;  // through the corners
     float acceleration = 5.f;
     float braking = 9.f;
-    float lookAhead = 14.f;     // how far ahead a corner makes it slow down
+    float lookAhead = 14.f;  // how far ahead a corner makes it slow down
 
     float speed() const { return currentSpeed; }
     bool boosting() const { return boost; }
