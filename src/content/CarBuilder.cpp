@@ -14,10 +14,6 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/widgets/Sprite.h"
 
-#if __has_include("traffic/CollisionChecker.h")
-#include "traffic/CollisionChecker.h"
-#define TAVRIX_HAS_COLLISION_CHECKER 1
-#endif
 
 namespace Tavrix::Content {
 
@@ -210,9 +206,6 @@ std::vector<ObjectTemplate*> BuildTrafficModels(ContentAssets& assets) {
         root.layer = Layers::TrafficCars;
         AddCarBody(root, {0.f, (layout.bodyBottom + layout.size.y) / 2, 0.f},
                    {look.width, layout.size.y - layout.bodyBottom, look.length}, 1000.f);
-#ifdef TAVRIX_HAS_COLLISION_CHECKER
-        root.AddComponent<CollisionChecker>();
-#endif
         SceneObject& tyres = root.AddChild("Tyres");
         SceneObject& wheels = root.AddChild("Wheels");
         auto wheelMesh = WheelMesh(look.wheelRadius, layout.wheelWidth);

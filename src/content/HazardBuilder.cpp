@@ -14,26 +14,6 @@
 #include "traffic/ObstacleGroupController.h"
 
 // The hazards' own components come with the traffic and scenery code; where they exist the builder fills them.
-#if __has_include("traffic/AICarController.h")
-#include "traffic/AICarController.h"
-#define TAVRIX_HAS_AI_CARS 1
-#endif
-#if __has_include("traffic/PedestrianController.h")
-#include "traffic/PedestrianController.h"
-#define TAVRIX_HAS_PEDESTRIANS 1
-#endif
-#if __has_include("traffic/EnemyNotification.h")
-#include "traffic/EnemyNotification.h"
-#define TAVRIX_HAS_NOTIFICATIONS 1
-#endif
-#if __has_include("traffic/PoliceTutorialController.h")
-#include "traffic/PoliceTutorialController.h"
-#define TAVRIX_HAS_POLICE 1
-#endif
-#if __has_include("scenery/DecalsController.h")
-#include "scenery/DecalsController.h"
-#define TAVRIX_HAS_DECALS 1
-#endif
 
 namespace Tavrix::Content {
 
@@ -64,20 +44,6 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     // The car drives across the road and round again: its route wraps to the start.
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
     AddTriggerSphere(car, Vec3{0.f}, 9.f);
-#ifdef TAVRIX_HAS_AI_CARS
-    auto& ai = car.AddComponent<AICarController>();
-    for (ObjectTemplate* model : context.trafficModels) {
-        NPCCar entry;
-        entry.template_ = model;
-        entry.materials = context.assets->trafficPaints;
-        ai.cars.push_back(std::move(entry));
-    }
-    ai.delay = h.delay;
-    ai.triggerStart = h.triggerStart;
-    ai.isInteractable = true;
-    ai.pedestrianLayerMask = Layers::Mask(Layers::Pedestrians);
-    ai.carsLayerMask = Layers::Mask(Layers::TrafficCars) | Layers::Mask(Layers::Player);
-#endif
 }
 
 void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth,
@@ -89,21 +55,6 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
     AddTriggerSphere(walker, Vec3{0.f}, 8.f);
-#ifdef TAVRIX_HAS_PEDESTRIANS
-    auto& p = walker.AddComponent<PedestrianController>();
-    for (ObjectTemplate* model : context.pedestrianModels) {
-        Character entry;
-        entry.template_ = model;
-        entry.materials = context.assets->pedestrianShirts;
-        p.characters.push_back(std::move(entry));
-    }
-    p.delay = h.delay;
-    p.triggerStart = h.triggerStart;
-    p.isInteractable = true;
-    p.pedestrianAnimations = h.texting ? PedestrianAnimations::Texting : PedestrianAnimations::Default;
-    p.carsLayerMask = Layers::Mask(Layers::TrafficCars);
-    p.playerLayerMask = Layers::Mask(Layers::Player);
-#endif
 }
 
 }  // namespace
@@ -134,18 +85,10 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     sprite.sprite = cars ? "DecalCars" : "DecalPedestrians";
     sprite.size = {level.roadWidth * 0.7f, 4.f};
     sprite.SetMaterial(context.assets->decal);
-#ifdef TAVRIX_HAS_DECALS
-    decal.AddComponent<DecalsController>();
-#endif
 
     // The notification zone covers the crossing, wide enough to see a hazard step onto the road.
     SceneObject& zone = group.AddChild("NotificationZone");
     AddTriggerBox(zone, {0.f, 1.5f, 0.f}, {level.roadWidth + (cars ? 10.f : 4.f), 3.f, data.zoneLength});
-#ifdef TAVRIX_HAS_NOTIFICATIONS
-    auto& notification = zone.AddComponent<EnemyNotification>();
-    notification.decalType = cars ? DecalType::Cars : DecalType::Pedestrians;
-    notification.inactive = data.inactiveZone;
-#endif
 
     if (!cars) {
         SceneObject& zebra = group.AddChild("Zebra");
@@ -177,9 +120,6 @@ void BuildPoliceOfficer(SceneObject& zone, const RouteGeometry& road, float cros
     auto& r = sign.AddComponent<MeshRenderer>();
     r.mesh = SignMesh(Color::Hex(0xe53935));
     r.SetMaterial(context.assets->white);
-#ifdef TAVRIX_HAS_POLICE
-    officer->AddComponent<PoliceTutorialController>();
-#endif
 }
 
 }  // namespace Tavrix::Content

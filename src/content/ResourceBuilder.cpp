@@ -13,10 +13,6 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 
-#if __has_include("ui/CarButtonController.h")
-#include "ui/CarButtonController.h"
-#define TAVRIX_HAS_CAR_BUTTONS 1
-#endif
 
 namespace Tavrix::Content {
 
@@ -106,19 +102,7 @@ void BuildCarButton(const std::string& name, bool forTestdrive) {
     ads.SetActive(false);
     SceneObject& lock = UiChild(root, "LockIcon", {80, 50}, {48, 48});
     UiImage(lock, Color::Hex(0x2b2d42), "Padlock");
-#ifdef TAVRIX_HAS_CAR_BUTTONS
-    auto& controller = root.AddComponent<CarButtonController>();
-    controller.carImage = car.GetComponent<Image>();
-    controller.highlightLocked = lockedFrame.GetComponent<Image>();
-    controller.highlightUnlocked = ownedFrame.GetComponent<Image>();
-    controller.unlockLevelGO = &level;
-    controller.unlockDayGO = &day;
-    controller.unlockAdsGO = &ads;
-    controller.lockIcon = &lock;
     (void)forTestdrive;
-#else
-    (void)forTestdrive;
-#endif
 }
 
 }  // namespace
