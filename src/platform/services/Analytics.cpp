@@ -107,29 +107,15 @@ void Analytics::LogEvent(const std::string& name, const std::map<std::string, st
     Submit(std::move(e));
 }
 
-void Analytics::LogLevelStart(int level) {
-    AnalyticsEvent e;
-    e.service = "events";
-    e.kind = "level";
-    e.event = "start";
-    e.level = level;
-    Submit(std::move(e));
-}
+void Analytics::LogLevelStart(int level) { LogLevelEvent("start", level); }
+void Analytics::LogLevelUp(int level) { LogLevelEvent("up", level); }
+void Analytics::LogLevelEnd(int level) { LogLevelEvent("end", level); }
 
-void Analytics::LogLevelUp(int level) {
+void Analytics::LogLevelEvent(const char* event, int level) {
     AnalyticsEvent e;
     e.service = "events";
     e.kind = "level";
-    e.event = "up";
-    e.level = level;
-    Submit(std::move(e));
-}
-
-void Analytics::LogLevelEnd(int level) {
-    AnalyticsEvent e;
-    e.service = "events";
-    e.kind = "level";
-    e.event = "end";
+    e.event = event;
     e.level = level;
     Submit(std::move(e));
 }

@@ -78,6 +78,7 @@ public:
 private:
     void Progression(ProgressionStatus status, const std::string& name, std::optional<int> score);
     void Submit(AnalyticsEvent event);
+    void LogLevelEvent(const char* event, int level);
 
     std::string outputPath;
     std::ofstream file;
