@@ -39,20 +39,39 @@ Rect RectTransform::rect() const {
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
+Rect RectTransform::RectIn(const Rect& parentRect) const {
+    if (OwnedByCanvas()) return rect();
+    Vec2 size = parentRect.size() * (anchorMax - anchorMin) + sizeDelta;
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 RectTransform::AnchorReferenceIn(const Rect& parentRect, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot) {
+    Vec2 anchor = anchorMin + (anchorMax - anchorMin) * pivot;
+    return parentRect.min() + parentRect.size() * anchor;
+}
+
 Vec2 RectTransform::AnchorReference() const {
     Rect parentRect;
     if (const SceneObject* p = gameObject().parentObject()) {
         if (const auto* rt = p->GetComponent<RectTransform>()) parentRect = rt->rect();
     }
-    Vec2 anchor = anchorMin + (anchorMax - anchorMin) * pivot;
-    return parentRect.min() + parentRect.size() * anchor;
+    return AnchorReferenceIn(parentRect, anchorMin, anchorMax, pivot);
 }
 
 void RectTransform::Sync() const {
     if (OwnedByCanvas()) return;
+    Rect parentRect;
+    if (const SceneObject* p = gameObject().parentObject()) {
+        if (const auto* rt = p->GetComponent<RectTransform>()) parentRect = rt->rect();
+    }
+    SyncWithParent(parentRect);
+}
+
+void RectTransform::SyncWithParent(const Rect& parentRect) const {
+    if (OwnedByCanvas()) return;
     Transform& t = transform();
     Vec2 local{t.localPosition.x, t.localPosition.y};
-    Vec2 reference = AnchorReference();
+    Vec2 reference = AnchorReferenceIn(parentRect, anchorMin, anchorMax, pivot);
     if (!synced || local != syncedLocal) {
         // Someone moved the Transform (or this is the first look): the anchored position follows it.
         anchored = local - reference;

@@ -77,8 +77,13 @@ public:
     // Brings the local position in line with the anchored position (or the other way when the local position was
     // moved). Every read does this; the widget system also does it each frame so Transform readers see it.
     void Sync() const;
+    // The same two, given the parent's rectangle (zero when the parent has no RectTransform): the widget walk
+    // carries it down the tree, so a frame's layout costs one step per object rather than a climb to the canvas.
+    void SyncWithParent(const Rect& parentRect) const;
+    Rect RectIn(const Rect& parentRect) const;
 
 private:
+    static Vec2 AnchorReferenceIn(const Rect& parentRect, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot);
     Vec2 AnchorReference() const;
     Vec2 ParentSize() const;
     bool OwnedByCanvas() const;

@@ -22,6 +22,7 @@ struct WidgetWalkState {
     bool blocksRaycasts = true;
     bool clipped = false;
     Rect clip;
+    Rect parentRect;  // the parent's own rectangle; zero when the parent has no RectTransform
 };
 
 inline Mat4 LocalMatrixOf(const Transform& t) {
@@ -50,10 +51,12 @@ template <class Visit>
 void WalkNode(SceneObject& o, WidgetWalkState state, bool root, Visit& visit) {
     if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
+    const Rect parentOfThis = state.parentRect;
+    const Rect ownRect = rt ? (root ? rt->rect() : rt->RectIn(parentOfThis)) : Rect{};
     if (root) {
         state.matrix = state.canvas->screenMatrix();
     } else {
-        if (rt) rt->Sync();
+        if (rt) rt->SyncWithParent(state.parentRect);
         state.matrix = state.matrix * LocalMatrixOf(o.transform());
     }
     for (const auto& c : o.components()) {
@@ -69,12 +72,14 @@ void WalkNode(SceneObject& o, WidgetWalkState state, bool root, Visit& visit) {
                 state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
             }
         } else if (rt && dynamic_cast<const RectMask2D*>(c.get())) {
-            Rect bounds = ScreenBounds(state.matrix, rt->rect());
+            Rect bounds = ScreenBounds(state.matrix, ownRect);
             state.clip = state.clipped ? Intersect(state.clip, bounds) : bounds;
             state.clipped = true;
         }
     }
     if (!visit(o, static_cast<const WidgetWalkState&>(state))) return;
+    // The visit may have laid this object out: its children measure against what it is now.
+    state.parentRect = rt ? (root ? rt->rect() : rt->RectIn(parentOfThis)) : Rect{};
     // By index: a visit may add children (a scroll view adding a page).
     for (std::size_t i = 0; i < o.children().size(); ++i) WalkNode(*o.children()[i], state, false, visit);
 }
