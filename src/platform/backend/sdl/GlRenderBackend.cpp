@@ -274,22 +274,19 @@ struct GlRenderBackend::Impl {
             int s = attempt == 0 ? samples : 0;
             glGenFramebuffers(1, &drawFbo);
             glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
-            glGenRenderbuffers(1, &drawColor);
-            glBindRenderbuffer(GL_RENDERBUFFER, drawColor);
-            if (s > 1) {
-                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-            } else {
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-            }
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor);
-            glGenRenderbuffers(1, &drawDepth);
-            glBindRenderbuffer(GL_RENDERBUFFER, drawDepth);
-            if (s > 1) {
-                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH24_STENCIL8, w, h);
-            } else {
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-            }
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, drawDepth);
+            // One renderbuffer of the draw target, multisampled when asked, attached to the bound framebuffer.
+            auto attach = [&](GLuint& buffer, GLenum format, GLenum attachment) {
+                glGenRenderbuffers(1, &buffer);
+                glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+                if (s > 1) {
+                    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, w, h);
+                } else {
+                    glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+                }
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
+            };
+            attach(drawColor, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+            attach(drawDepth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) break;
             Log::Error("renderer: a ", s, "-sample framebuffer of ", w, "x", h, " is not available",
                        attempt == 0 && s > 1 ? "; drawing without multisampling" : "");
