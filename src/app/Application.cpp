@@ -204,7 +204,8 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
 
 int Application::RunHeadless(std::ostream& out, std::ostream& err) {
     Engine engine;
-    InstallHeadlessBackends(engine);
+    // Nothing here draws or reads what would have been drawn; gathering the scene each frame would be wasted.
+    InstallHeadlessBackends(engine).render->KeepSummaries(false);
     if (!InstallGame(engine, err)) return 2;
     if (inputScript) engine.System<InputScriptPlayer>().Play(*inputScript);
     if (!options.clock.empty()) {

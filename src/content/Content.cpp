@@ -22,6 +22,9 @@ namespace {
 struct Installed {
     ContentCatalog catalog;
     ContentAssets assets;
+    std::vector<Car> cars;
+    // The level templates are built from these when first used.
+    LevelBuildContext levelContext;
 };
 constexpr const char* kInstalledName = "TavrixContent";
 
@@ -61,10 +64,11 @@ std::string Install(Platform::Engine& engine, const std::string& assetsDir) {
     BuildNamedResources(assets);
     CharacterTemplates people = BuildCharacters(assets);
 
-    LevelBuildContext context;
+    installed->cars = scene.cars;
+    LevelBuildContext& context = installed->levelContext;
     context.assets = &assets;
     context.clientLooks = people.clientLooks;
-    context.cars = &scene.cars;
+    context.cars = &installed->cars;
     context.trafficModels = BuildTrafficModels(assets);
     for (const auto& [name, tmpl] : people.pedestrians) context.pedestrianModels.push_back(tmpl);
     context.policeModel = people.police;
@@ -72,7 +76,7 @@ std::string Install(Platform::Engine& engine, const std::string& assetsDir) {
         Level record;
         record.index = LevelTemplateName(level.number);
         record.name = level.name;
-        record.levelTemplate = &BuildLevelTemplate(level, context);
+        record.levelTemplate = &DeclareLevelTemplate(level, context);
         scene.levels.push_back(std::move(record));
     }
     RegisterScenes(engine.scenes(), scene);

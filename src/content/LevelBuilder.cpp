@@ -253,9 +253,9 @@ std::string LevelTemplateName(int number) {
     return name;
 }
 
-ObjectTemplate& BuildLevelTemplate(const LevelData& level, LevelBuildContext& context) {
-    ObjectTemplate& tmpl = Resources::Store().CreateTemplate(LevelTemplateName(level.number));
-    SceneObject& root = tmpl.root();
+namespace {
+
+void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildContext& context) {
     const RouteGeometry road = level.route();
     const ContentAssets& assets = *context.assets;
 
@@ -325,6 +325,14 @@ ObjectTemplate& BuildLevelTemplate(const LevelData& level, LevelBuildContext& co
         drops.endColor = Color::Hex(0xb3e5fc, 0.f);
         drops.material = assets.rain;
     }
+}
+
+}  // namespace
+
+ObjectTemplate& DeclareLevelTemplate(const LevelData& level, LevelBuildContext& context) {
+    ObjectTemplate& tmpl = Resources::Store().CreateTemplate(LevelTemplateName(level.number));
+    // A whole town per level is most of what the content costs to build and to keep, and a run plays a few.
+    tmpl.FillOnFirstUse([&level, &context](SceneObject& root) { FillLevelTemplate(root, level, context); });
     return tmpl;
 }
 

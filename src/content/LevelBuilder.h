@@ -1,5 +1,5 @@
 #pragma once
-// Expands a level description into the level object template the game instantiates ("Level NN"):
+// Expands a level description into the level object template the game instantiates ("Level NN"), when first used:
 //   root            LevelManager, with the checkpoints, clients, weather and alternative car of the level;
 //   child 0 Route   the main road's RouteSpline, two RouteMovers (the car's and its look-ahead's), the guide line
 //                   (LineRenderer) and a PolylineSplitter;
@@ -43,6 +43,7 @@ struct LevelBuildContext {
 inline constexpr float kClientPavementOffset = 2.f;  // how far beyond the road's edge a client waits
 
 std::string LevelTemplateName(int number);
-Platform::ObjectTemplate& BuildLevelTemplate(const LevelData& level, LevelBuildContext& context);
+// Declares the level's template; it is built the first time it is used. `level` and `context` must outlive it.
+Platform::ObjectTemplate& DeclareLevelTemplate(const LevelData& level, LevelBuildContext& context);
 
 }  // namespace Tavrix::Content

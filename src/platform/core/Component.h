@@ -13,11 +13,16 @@
 // Deactivating an object stops the timed sequences of all components below it; disabling a component does not.
 // Delayed calls (Invoke) run on scaled time and are cancelled only by CancelInvoke or destruction.
 // Components in templates (ObjectTemplate) are never called: they are data until instantiated.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
-#include <functional>
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -117,5 +122,44 @@ protected:
         Component::DefineInvoke(std::move(method), [member](Component& c) { (static_cast<T&>(c).*member)(); });
     }
 };
+
+namespace Detail {
+// Where the T inside a component of a given dynamic type sits (kNotA: it has none). Fixed per type, so dynamic_cast
+// is asked once per type and thread; the engine's objects live on one thread, the map is per thread all the same.
+inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+template <class T>
+std::unordered_map<const std::type_info*, std::ptrdiff_t>& CastOffsets() {
+    thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+    return offsets;
+}
+}  // namespace Detail
+
+// A component as T, or null. Lookups by type run for every object the widget, render and physics walks visit each
+// frame, and dynamic_cast compares mangled names there. For a final T the exact type decides, by the address of its
+// type_info (the game is one program, so each type has one); for a base or an interface the answer per dynamic type
+// is remembered.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, std::remove_cv_t<T>>) {
+        return &typeid(*c) == &typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        auto& offsets = Detail::CastOffsets<std::remove_cv_t<T>>();
+        const std::type_info* type = &typeid(*c);
+        auto it = offsets.find(type);
+        if (it == offsets.end()) {
+            T* t = dynamic_cast<T*>(c);
+            const std::ptrdiff_t offset =
+                t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : Detail::kNotA;
+            it = offsets.emplace(type, offset).first;
+        }
+        if (it->second == Detail::kNotA) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + it->second);
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 }  // namespace Tavrix::Platform

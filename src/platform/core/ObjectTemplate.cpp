@@ -41,6 +41,18 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& ma
 }
 
 ObjectTemplate::ObjectTemplate(std::string name) : root_(std::make_unique<SceneObject>(std::move(name))) {}
+
+SceneObject& ObjectTemplate::root() const {
+    if (pendingFill_) {
+        // Moved out first: the fill sees a template that counts as filled, so a stray lookup cannot recurse.
+        auto fill = std::move(pendingFill_);
+        pendingFill_ = nullptr;
+        fill(*root_);
+    }
+    return *root_;
+}
+
+void ObjectTemplate::FillOnFirstUse(std::function<void(SceneObject& root)> fill) { pendingFill_ = std::move(fill); }
 ObjectTemplate::~ObjectTemplate() = default;
 
 }  // namespace Tavrix::Platform

@@ -5,6 +5,7 @@
 // original tree is moved to the matching object of the copy (each component lists its references in RemapRefs).
 // References to objects outside the tree are kept as they are. Data written into a template is seen by every
 // later copy and by everyone who reads the template.
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,14 +50,21 @@ public:
     ObjectTemplate& operator=(const ObjectTemplate&) = delete;
 
     const std::string& name() const { return root_->name; }
-    SceneObject& root() const { return *root_; }
+    // The tree; a template declared with FillOnFirstUse is filled here the first time anyone asks.
+    SceneObject& root() const;
     template <class T>
     T* GetComponent() const {
-        return root_->GetComponent<T>();
+        return root().GetComponent<T>();
     }
+
+    // Content with many large templates (a whole town per level) declares them all at start-up and builds only
+    // those a run uses. `fill` receives the empty root; it must not ask for this template itself.
+    void FillOnFirstUse(std::function<void(SceneObject& root)> fill);
+    bool filled() const { return !pendingFill_; }
 
 private:
     std::unique_ptr<SceneObject> root_;
+    mutable std::function<void(SceneObject&)> pendingFill_;
 };
 
 }  // namespace Tavrix::Platform

@@ -21,11 +21,24 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+Mat4 Transform::localMatrix() const {
+    // Built straight from its parts: the product translate × rotate × scale costs three times as much.
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    return Mat4(Vec4(r[0] * localScale.x, 0.f), Vec4(r[1] * localScale.y, 0.f), Vec4(r[2] * localScale.z, 0.f),
+                Vec4(localPosition, 1.f));
+}
+
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.f), localPosition) * glm::mat4_cast(localRotation) *
-                 glm::scale(Mat4(1.f), localScale);
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+    Mat4 m = localMatrix();
+    for (const Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+    return m;
+}
+
+const Mat4& WorldMatrixCache::Of(const Transform& t) {
+    if (auto it = matrices_.find(&t); it != matrices_.end()) return it->second;
+    const Transform* p = t.parent();
+    Mat4 m = p ? Of(*p) * t.localMatrix() : t.localMatrix();
+    return matrices_.emplace(&t, m).first->second;
 }
 
 Vec3 Transform::position() const {

@@ -2,6 +2,7 @@
 // The position, rotation and scale of a scene object, and its place among its parent's children.
 // Local values are stored; world values are worked out through the parent chain when asked.
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -34,6 +35,8 @@ public:
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
     Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
     Mat4 localToWorldMatrix() const;
+    // Position, rotation and scale relative to the parent, as one matrix.
+    Mat4 localMatrix() const;
 
     void Translate(const Vec3& delta, bool inWorldSpace = false);
     void Rotate(const Vec3& eulerDegrees, bool inWorldSpace = false);
@@ -52,6 +55,16 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;
     Transform& root() const;
+};
+
+// World matrices of many transforms at one moment, each shared ancestor worked out once: for walks that visit much
+// of a tree (drawing, skinning). Holds only while no transform of the walk moves.
+class WorldMatrixCache {
+public:
+    const Mat4& Of(const Transform& t);
+
+private:
+    std::unordered_map<const Transform*, Mat4> matrices_;
 };
 
 }  // namespace Tavrix::Platform

@@ -139,7 +139,7 @@ Rigidbody* Collider::attachedRigidbody() const {
     // The attachment rule itself (the world uses the same): the nearest enabled body on an active object.
     for (const SceneObject* o = &gameObject(); o; o = o->parentObject()) {
         for (const auto& comp : o->components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+            auto* rb = ComponentCast<Rigidbody>(comp.get());
             if (rb && !rb->IsDestroyPending() && rb->isActiveAndEnabled()) return rb;
         }
     }

@@ -249,13 +249,13 @@ void WorldImpl::BodyChanged(Rigidbody& rb) {
 
 void WorldImpl::Reconcile(Component& c) {
     bool wanted = c.isActiveAndEnabled() && !c.IsDestroyPending();
-    if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (auto* col = ComponentCast<Collider>(&c)) {
         if (wanted && !StateOf(*col)) RegisterCollider(*col);
         if (!wanted && StateOf(*col)) UnregisterCollider(*col, false);
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    } else if (auto* rb = ComponentCast<Rigidbody>(&c)) {
         if (wanted && !StateOf(*rb)) RegisterBody(*rb);
         if (!wanted && StateOf(*rb)) UnregisterBody(*rb);
-    } else if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
+    } else if (auto* w = ComponentCast<WheelCollider>(&c)) {
         if (wanted && !StateOf(*w)) RegisterWheel(*w);
         if (!wanted && StateOf(*w)) UnregisterWheel(*w);
     }
@@ -385,7 +385,7 @@ void WorldImpl::UnregisterWheel(WheelCollider& w) {
 BodyState* WorldImpl::FindBody(const Component& c) const {
     for (const SceneObject* o = &c.gameObject(); o; o = o->parentObject()) {
         for (const auto& comp : o->components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+            auto* rb = ComponentCast<Rigidbody>(comp.get());
             if (rb && rb->state_.value) return rb->state_.value;
         }
     }

@@ -34,7 +34,7 @@ public:
     Color ResolvedEndColor() const;
 
     RendererKind kind() const override { return RendererKind::Line; }
-    Bounds bounds() const override;
+    Bounds WorldBounds(WorldMatrixCache& matrices) const override;
 
 protected:
     bool HasSomethingToDraw() const override { return points.size() >= 2; }

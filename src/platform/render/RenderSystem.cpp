@@ -64,8 +64,7 @@ void RenderSystem::LateUpdate() {
 void RenderSystem::Render() {
     if (!backend_) return;
     if (!backend_->BeginFrame()) return;
-    RenderWorld world = RenderWorld::Collect();
-    backend_->DrawScene(world);
+    if (backend_->WantsScene()) backend_->DrawScene(RenderWorld::Collect());
     ++framesDrawn_;
     if (!screenshotPath_.empty()) {
         std::string path = std::move(screenshotPath_);

@@ -13,6 +13,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Bounds.h"
 #include "platform/render/Material.h"
 
@@ -49,12 +50,15 @@ public:
     float ResolveFloat(const std::string& name, int slot = 0, float fallback = 0.f) const;
 
     // World-space box around what is drawn.
-    virtual Bounds bounds() const = 0;
+    Bounds bounds() const;
+    // The same, with the world matrices of a walk over many renderers (drawing tests each one every frame).
+    virtual Bounds WorldBounds(WorldMatrixCache& matrices) const = 0;
     // Enabled, on an active object, with something to draw, and inside the main camera's view.
     bool IsVisible() const;
     bool IsVisibleFrom(const Camera& camera) const;
     // The same with the camera's frustum worked out once by the caller (the scene walk tests every renderer).
     bool IsVisibleFrom(const Camera& camera, const Frustum& frustum) const;
+    bool IsVisibleFrom(const Camera& camera, const Frustum& frustum, WorldMatrixCache& matrices) const;
 
 protected:
     void OnEnable() override;

@@ -16,7 +16,7 @@ public:
     bool flipY = false;
 
     RendererKind kind() const override { return RendererKind::Sprite; }
-    Bounds bounds() const override;
+    Bounds WorldBounds(WorldMatrixCache& matrices) const override;
 };
 
 }  // namespace Tavrix::Platform

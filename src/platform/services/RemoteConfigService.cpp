@@ -369,26 +369,34 @@ void RemoteConfigService::FetchAsync(FetchCallback onComplete, double cacheExpir
         return;
     }
 
+    if (running->source.kind != SourceKind::Http) {
+        // A local file (or no source) answers at once. Still delivered from the frame loop like a download, but
+        // without a worker thread, so that a headless run takes the same frames on every machine.
+        switch (running->source.kind) {
+            case SourceKind::None:
+                running->outcome = Fault("no remote configuration source is set (offline)");
+                break;
+            case SourceKind::File:
+                running->outcome = ReadFile(running->source.location);
+                break;
+            default:
+                running->outcome = Fault("unsupported remote configuration source " + Describe(running->source) +
+                                         " (use a JSON file or an http(s) URL)");
+                break;
+        }
+        std::weak_ptr<FetchState> alive = running;
+        Engine::Current().Post([this, alive, myGeneration] {
+            if (!alive.expired()) FinishFetch(myGeneration);
+        });
+        return;
+    }
+
     JoinWorker();
     Engine* engine = &Engine::Current();
     std::shared_ptr<FetchState> state = running;
     std::weak_ptr<FetchState> alive = running;
     worker = std::thread([this, engine, state, alive, myGeneration] {
-        switch (state->source.kind) {
-            case SourceKind::None:
-                state->outcome = Fault("no remote configuration source is set (offline)");
-                break;
-            case SourceKind::File:
-                state->outcome = ReadFile(state->source.location);
-                break;
-            case SourceKind::Http:
-                state->outcome = FetchUrl(state->source.location, state->settings, state->cancel);
-                break;
-            case SourceKind::Unsupported:
-                state->outcome = Fault("unsupported remote configuration source " + Describe(state->source) +
-                                       " (use a JSON file or an http(s) URL)");
-                break;
-        }
+        state->outcome = FetchUrl(state->source.location, state->settings, state->cancel);
         if (state->cancel.load() && state->outcome.status != TaskStatus::CompletedSuccessfully) {
             state->outcome = Outcome{TaskStatus::Cancelled, "the fetch was cancelled", {}};
         }

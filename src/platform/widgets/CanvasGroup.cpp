@@ -11,7 +11,7 @@ void EachGroup(const SceneObject& object, F use) {
     for (const SceneObject* o = &object; o; o = o->parentObject()) {
         bool stop = false;
         for (const auto& c : o->components()) {
-            auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+            auto* g = ComponentCast<const CanvasGroup>(c.get());
             if (!g || !g->enabled() || g->IsDestroyPending()) continue;
             use(*g);
             stop = stop || g->ignoreParentGroups;

@@ -13,7 +13,7 @@ Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a
 // The tint of a selectable on the same object that draws through this graphic.
 Color TintOf(const SceneObject& o, const Graphic& g) {
     for (const auto& c : o.components()) {
-        auto* s = dynamic_cast<const Selectable*>(c.get());
+        auto* s = ComponentCast<const Selectable>(c.get());
         if (s && s->enabled() && s->TargetGraphic() == &g) return s->CurrentTint();
     }
     return Color::White();
@@ -31,7 +31,7 @@ std::vector<WidgetDrawItem> CollectWidgetDrawItems() {
         auto* rt = o.GetComponent<RectTransform>();
         if (!rt) return true;
         for (const auto& c : o.components()) {
-            auto* g = dynamic_cast<const Graphic*>(c.get());
+            auto* g = ComponentCast<const Graphic>(c.get());
             if (!g || !g->enabled() || g->IsDestroyPending()) continue;
             WidgetDrawItem item;
             item.source = g;
@@ -53,7 +53,7 @@ std::vector<WidgetDrawItem> CollectWidgetDrawItems() {
             item.color = Multiply(g->color, TintOf(o, *g));
             item.color.a *= s.alpha * g->rendererAlpha;
             if (item.color.a <= 0.f) continue;
-            if (auto* image = dynamic_cast<const Image*>(g)) {
+            if (auto* image = ComponentCast<const Image>(g)) {
                 item.kind = WidgetDrawItem::Kind::Image;
                 item.tint = item.color;
                 if (image->sprite) {
@@ -67,7 +67,7 @@ std::vector<WidgetDrawItem> CollectWidgetDrawItems() {
                 item.fillOrigin = image->fillOrigin;
                 item.fillClockwise = image->fillClockwise;
                 if (item.fillAmount <= 0.f) continue;
-            } else if (auto* text = dynamic_cast<const Text*>(g)) {
+            } else if (auto* text = ComponentCast<const Text>(g)) {
                 if (text->text.empty()) continue;
                 item.kind = WidgetDrawItem::Kind::Text;
                 item.tint = item.color;

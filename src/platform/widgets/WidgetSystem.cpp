@@ -22,7 +22,7 @@ T* NearestUp(SceneObject& from) {
     for (SceneObject* o = &from; o; o = o->parentObject()) {
         for (const auto& c : o->components()) {
             if (!c->enabled() || c->IsDestroyPending()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         }
     }
     return nullptr;
@@ -32,13 +32,13 @@ Component* NearestDragHandler(SceneObject& from) {
     for (SceneObject* o = &from; o; o = o->parentObject()) {
         for (const auto& c : o->components()) {
             if (!c->enabled() || c->IsDestroyPending()) continue;
-            if (auto* h = dynamic_cast<DragHandler*>(c.get()); h && h->CanDrag()) return c.get();
+            if (auto* h = ComponentCast<DragHandler>(c.get()); h && h->CanDrag()) return c.get();
         }
     }
     return nullptr;
 }
 
-DragHandler* AsDragHandler(const Ref<Component>& c) { return dynamic_cast<DragHandler*>(c.Get()); }
+DragHandler* AsDragHandler(const Ref<Component>& c) { return ComponentCast<DragHandler>(c.Get()); }
 
 }  // namespace
 
@@ -90,14 +90,14 @@ void WidgetSystem::Layout() {
         for (std::size_t i = 0; i < o.components().size(); ++i) {
             Component* c = o.components()[i].get();
             if (!c->enabled() || c->IsDestroyPending()) continue;
-            if (auto* group = dynamic_cast<LayoutGroup*>(c)) {
-                group->ApplyLayout();
-            } else if (auto* pager = dynamic_cast<SnapPagedScrollView*>(c)) {
+            if (auto* pager = ComponentCast<SnapPagedScrollView>(c)) {
                 pager->LayoutPages();
-            } else if (auto* slider = dynamic_cast<Slider*>(c)) {
+            } else if (auto* slider = ComponentCast<Slider>(c)) {
                 slider->UpdateVisuals();
-            } else if (auto* toggle = dynamic_cast<Toggle*>(c)) {
+            } else if (auto* toggle = ComponentCast<Toggle>(c)) {
                 toggle->UpdateVisuals();
+            } else if (auto* group = ComponentCast<LayoutGroup>(c)) {
+                group->ApplyLayout();
             }
         }
         return true;
@@ -112,7 +112,7 @@ Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {
         auto* rt = o.GetComponent<RectTransform>();
         if (!rt) return true;
         for (const auto& c : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
+            auto* g = ComponentCast<Graphic>(c.get());
             if (!g || !g->enabled() || g->IsDestroyPending() || !g->raycastTarget || g->rendererAlpha <= 0.f) continue;
             // The rectangle seen straight on: invert the 2D part of the object's matrix.
             const Mat4& m = s.matrix;

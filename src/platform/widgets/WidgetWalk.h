@@ -25,11 +25,6 @@ struct WidgetWalkState {
     Rect parentRect;  // the parent's own rectangle; zero when the parent has no RectTransform
 };
 
-inline Mat4 LocalMatrixOf(const Transform& t) {
-    return glm::translate(Mat4(1.f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-           glm::scale(Mat4(1.f), t.localScale);
-}
-
 inline Rect ScreenBounds(const Mat4& m, const Rect& r) {
     Vec2 lo{1e30f}, hi{-1e30f};
     const Vec2 corners[4] = {r.min(), {r.x, r.y + r.height}, r.max(), {r.x + r.width, r.y}};
@@ -57,11 +52,11 @@ void WalkNode(SceneObject& o, WidgetWalkState state, bool root, Visit& visit) {
         state.matrix = state.canvas->screenMatrix();
     } else {
         if (rt) rt->SyncWithParent(state.parentRect);
-        state.matrix = state.matrix * LocalMatrixOf(o.transform());
+        state.matrix = state.matrix * o.transform().localMatrix();
     }
     for (const auto& c : o.components()) {
         if (!c->enabled() || c->IsDestroyPending()) continue;
-        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (auto* g = ComponentCast<const CanvasGroup>(c.get())) {
             if (g->ignoreParentGroups) {
                 state.alpha = g->alpha;
                 state.interactable = g->interactable;
@@ -71,7 +66,7 @@ void WalkNode(SceneObject& o, WidgetWalkState state, bool root, Visit& visit) {
                 state.interactable = state.interactable && g->interactable;
                 state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts;
             }
-        } else if (rt && dynamic_cast<const RectMask2D*>(c.get())) {
+        } else if (rt && ComponentCast<const RectMask2D>(c.get())) {
             Rect bounds = ScreenBounds(state.matrix, ownRect);
             state.clip = state.clipped ? Intersect(state.clip, bounds) : bounds;
             state.clipped = true;

@@ -21,6 +21,9 @@ public:
     };
 
     bool BeginFrame() override;
+    // A summary of each frame's scene is kept unless switched off (a run that only plays the game reads none).
+    void KeepSummaries(bool keep) { summaries = keep; }
+    bool WantsScene() const override { return summaries; }
     void DrawScene(const RenderWorld& world) override;
     void EndFrame() override;
     // There are no pixels to save: says so in the log and fails.
@@ -34,6 +37,7 @@ public:
 private:
     long long begun = 0, ended = 0;
     bool frameOpen = false;
+    bool summaries = true;
     FrameSummary last;
 };
 
