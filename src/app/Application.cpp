@@ -3,18 +3,18 @@
 #include <cstdlib>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "app/Autopilot.h"
 #include "app/RunReporter.h"
 #include "content/Content.h"
 #include "content/demo/DemoTown.h"
-#include "platform/backend/sdl/DesktopRunner.h"
 #include "persistence/RemoteConfigLoader.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/sdl/DesktopRunner.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputScriptPlayer.h"
@@ -194,7 +194,8 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
         code = 1;
     }
     if (options.fpsReport) {
-        out << "frames: " << runner.framesRun() << " on " << runner.videoDriver() << ", " << runner.glRenderer() << "\n";
+        out << "frames: " << runner.framesRun() << " on " << runner.videoDriver() << ", " << runner.glRenderer()
+            << "\n";
         runner.stats().Print(out);
     }
     runner.Close();

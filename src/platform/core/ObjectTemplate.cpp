@@ -2,35 +2,35 @@
 
 namespace Tavrix::Platform {
 struct TreeCopy {
-static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CloneMap& map) {
-    auto copy = std::make_unique<SceneObject>(original.name);
-    copy->tag = original.tag;
-    copy->layer = original.layer;
-    map.Add(&original, copy.get());
-    map.Add(&original.transform(), &copy->transform());
-    copy->transform().localPosition = original.transform().localPosition;
-    copy->transform().localRotation = original.transform().localRotation;
-    copy->transform().localScale = original.transform().localScale;
-    for (const auto& c : original.components()) {
-        if (c.get() == &original.transform() || c->IsDestroyPending()) continue;
-        auto cloned = c->CloneComponent();
-        map.Add(c.get(), cloned.get());
-        copy->AttachComponent(std::move(cloned));
+    static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original, CloneMap& map) {
+        auto copy = std::make_unique<SceneObject>(original.name);
+        copy->tag = original.tag;
+        copy->layer = original.layer;
+        map.Add(&original, copy.get());
+        map.Add(&original.transform(), &copy->transform());
+        copy->transform().localPosition = original.transform().localPosition;
+        copy->transform().localRotation = original.transform().localRotation;
+        copy->transform().localScale = original.transform().localScale;
+        for (const auto& c : original.components()) {
+            if (c.get() == &original.transform() || c->IsDestroyPending()) continue;
+            auto cloned = c->CloneComponent();
+            map.Add(c.get(), cloned.get());
+            copy->AttachComponent(std::move(cloned));
+        }
+        for (const auto& child : original.children()) {
+            if (child->IsDestroyPending()) continue;
+            auto childCopy = CopyTree(*child, map);
+            childCopy->parent_ = copy.get();
+            copy->children_.push_back(std::move(childCopy));
+        }
+        copy->activeSelf_ = original.activeSelf();
+        return copy;
     }
-    for (const auto& child : original.children()) {
-        if (child->IsDestroyPending()) continue;
-        auto childCopy = CopyTree(*child, map);
-        childCopy->parent_ = copy.get();
-        copy->children_.push_back(std::move(childCopy));
-    }
-    copy->activeSelf_ = original.activeSelf();
-    return copy;
-}
 
-static void RemapTree(SceneObject& copy, const CloneMap& map) {
-    for (const auto& c : copy.components()) c->RemapRefs(map);
-    for (const auto& child : copy.children()) RemapTree(*child, map);
-}
+    static void RemapTree(SceneObject& copy, const CloneMap& map) {
+        for (const auto& c : copy.components()) c->RemapRefs(map);
+        for (const auto& child : copy.children()) RemapTree(*child, map);
+    }
 };
 
 std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& map) {

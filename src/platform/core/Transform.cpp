@@ -71,9 +71,7 @@ Vec3 Transform::lossyScale() const {
     return p ? p->lossyScale() * localScale : localScale;
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(localToWorldMatrix() * Vec4(local, 1.f));
-}
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.f)); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.f));
@@ -146,7 +144,8 @@ void Transform::SetParent(Transform* newParentTransform, bool worldPositionStays
         Transform* p = parent();
         if (p) {
             Vec3 ps = p->lossyScale();
-            localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+            localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                          ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
         } else {
             localScale = worldScale;
@@ -166,7 +165,6 @@ Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;
     return &c[static_cast<std::size_t>(index)]->transform();
 }
-
 
 int Transform::GetSiblingIndex() const {
     SceneObject& self = gameObject();

@@ -8,6 +8,7 @@
 #include "platform/widgets/Graphic.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/PointerEvents.h"
+#include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Selectable.h"
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/SnapPagedScrollView.h"
@@ -83,25 +84,39 @@ std::vector<Canvas*> WidgetSystem::CanvasesInDrawOrder() const {
     return out;
 }
 
-void WidgetSystem::Layout() {
-    auto all = CanvasesInDrawOrder();
-    for (Canvas* c : all) c->ApplyTransform();
-    Detail::WalkCanvases(all, [](SceneObject& o, const Detail::WidgetWalkState&) {
-        for (std::size_t i = 0; i < o.components().size(); ++i) {
-            Component* c = o.components()[i].get();
-            if (!c->enabled() || c->IsDestroyPending()) continue;
-            if (auto* pager = ComponentCast<SnapPagedScrollView>(c)) {
-                pager->LayoutPages();
-            } else if (auto* slider = ComponentCast<Slider>(c)) {
-                slider->UpdateVisuals();
-            } else if (auto* toggle = ComponentCast<Toggle>(c)) {
-                toggle->UpdateVisuals();
-            } else if (auto* group = ComponentCast<LayoutGroup>(c)) {
-                group->ApplyLayout();
-            }
+namespace {
+
+// One object, then its children against the rectangle it has after its own layout. Rectangles only: the drawing
+// and hit-testing walks work out screen matrices, groups and masks for themselves.
+void LayoutNode(SceneObject& o, const Rect& parentRect, bool root) {
+    if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
+    RectTransform* rt = o.GetComponent<RectTransform>();
+    if (rt && !root) rt->SyncWithParent(parentRect);
+    // By index: laying out may add components' children (a scroll view adding a page).
+    for (std::size_t i = 0; i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (!c->enabled() || c->IsDestroyPending()) continue;
+        if (auto* pager = ComponentCast<SnapPagedScrollView>(c)) {
+            pager->LayoutPages();
+        } else if (auto* slider = ComponentCast<Slider>(c)) {
+            slider->UpdateVisuals();
+        } else if (auto* toggle = ComponentCast<Toggle>(c)) {
+            toggle->UpdateVisuals();
+        } else if (auto* group = ComponentCast<LayoutGroup>(c)) {
+            group->ApplyLayout();
         }
-        return true;
-    });
+    }
+    const Rect own = rt ? (root ? rt->rect() : rt->RectIn(parentRect)) : Rect{};
+    for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false);
+}
+
+}  // namespace
+
+void WidgetSystem::Layout() {
+    for (Canvas* c : CanvasesInDrawOrder()) {
+        c->ApplyTransform();
+        LayoutNode(c->gameObject(), Rect{}, true);
+    }
 }
 
 Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "support/TestWorld.h"
 
 using namespace Tavrix::Platform;
@@ -180,6 +182,38 @@ TEST_F(LifecycleTest, TransformWorldPoseAndReparenting) {
     EXPECT_NEAR(child.transform().position().x, 11.f, 1e-4f) << "world pose kept";
     EXPECT_EQ(parent.transform().childCount(), 0);
     EXPECT_EQ(other.transform().Find("child"), &child.transform());
+}
+
+TEST_F(LifecycleTest, WorldMatricesAgreeWithPointTransformsAndTheSharedCache) {
+    auto& a = Create("a");
+    a.transform().localPosition = {3, -2, 5};
+    a.transform().localRotation = Euler(10, 40, -25);
+    a.transform().localScale = {2, 0.5f, 3};  // not uniform: the order of scale and rotation shows
+    auto& b = a.AddChild("b");
+    b.transform().localPosition = {-1, 4, 2};
+    b.transform().localRotation = Euler(-30, 100, 5);
+    b.transform().localScale = {1, 2, 1};
+    auto& c = b.AddChild("c");
+    c.transform().localPosition = {0.5f, 0, -3};
+    c.transform().localRotation = Euler(70, -20, 15);
+
+    const Mat4 trs = glm::translate(Mat4(1.f), b.transform().localPosition) *
+                     glm::mat4_cast(b.transform().localRotation) * glm::scale(Mat4(1.f), b.transform().localScale);
+    WorldMatrixCache cache;
+    const Mat4 cached = cache.Of(c.transform());
+    const Mat4 direct = c.transform().localToWorldMatrix();
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(b.transform().localMatrix()[col][row], trs[col][row], 1e-5f);
+            EXPECT_NEAR(cached[col][row], direct[col][row], 1e-4f);
+        }
+    }
+    const Vec3 local{1, 2, 3};
+    const Vec3 byHand =
+        a.transform().TransformPoint(b.transform().localMatrix() * c.transform().localMatrix() * Vec4(local, 1.f));
+    const Vec3 viaCache = Vec3(cache.Of(c.transform()) * Vec4(local, 1.f));
+    EXPECT_LT(Distance(byHand, viaCache), 1e-3f);
+    EXPECT_LT(Distance(c.transform().position(), Vec3(cache.Of(c.transform())[3])), 1e-4f);
 }
 
 TEST_F(LifecycleTest, EulerRoundTrip) {

@@ -16,8 +16,8 @@ public:
 class Car : public ComponentOf<Car> {
 public:
     float speed = 10.f;
-    Ref<Wheel> frontWheel;         // inside the template: remapped
-    Ref<SceneObject> body;         // inside the template: remapped
+    Ref<Wheel> frontWheel;          // inside the template: remapped
+    Ref<SceneObject> body;          // inside the template: remapped
     Ref<SceneObject> outsideWorld;  // outside: kept
     int awakeSawRemappedWheel = -1;
 
@@ -93,4 +93,23 @@ TEST_F(TemplateTest, CopyingALiveObjectGivesAnIndependentTree) {
     copy.GetComponentInChildren<Wheel>()->radius = 5.f;
     EXPECT_EQ(original.GetComponentInChildren<Wheel>()->radius, 2.f);
     EXPECT_EQ(FindObjectsOfType<Wheel>().size(), 2u);
+}
+
+TEST_F(TemplateTest, ATemplateFilledOnFirstUseIsBuiltOnceAndOnlyWhenAsked) {
+    ObjectTemplate& t = engine().resources().CreateTemplate("Lazy");
+    int fills = 0;
+    t.FillOnFirstUse([&fills](SceneObject& root) {
+        ++fills;
+        root.AddChild("Part").AddComponent<Wheel>().radius = 4.f;
+    });
+    EXPECT_EQ(t.name(), "Lazy");
+    EXPECT_EQ(Resources::LoadTemplate("Lazy"), &t);
+    EXPECT_EQ(fills, 0) << "naming or finding it builds nothing";
+
+    SceneObject& first = Instantiate(t);
+    SceneObject& second = Instantiate(t);
+    EXPECT_EQ(fills, 1);
+    EXPECT_TRUE(t.filled());
+    EXPECT_EQ(first.GetComponentInChildren<Wheel>()->radius, 4.f);
+    EXPECT_EQ(second.GetComponentInChildren<Wheel>()->radius, 4.f);
 }

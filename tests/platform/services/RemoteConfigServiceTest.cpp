@@ -205,6 +205,19 @@ TEST_F(RemoteConfigTest, JsonFileSourcesPlainAndAsFileUrl) {
     }
 }
 
+TEST_F(RemoteConfigTest, LocalSourcesAnswerInTheNextFrameWhateverTheMachine) {
+    // A headless run must take the same frames everywhere: only a download may take real time.
+    for (const std::string& source : {TempFile("quick.json", R"({"A": 1})"), std::string()}) {
+        SCOPED_TRACE(source);
+        auto& service = Service(source);
+        bool done = false;
+        service.FetchAsync([&done](const TaskResult&) { done = true; });
+        EXPECT_FALSE(done);
+        Step(1);
+        EXPECT_TRUE(done);
+    }
+}
+
 TEST_F(RemoteConfigTest, BadSourcesAndOfflineFault) {
     struct Case {
         std::string source;
