@@ -89,6 +89,11 @@ WidgetNode Filled(WidgetNode n) {
     n.filled = true;
     return n;
 }
+WidgetNode Row(WidgetNode n, float spacing) {
+    n.row = true;
+    n.rowSpacing = spacing;
+    return n;
+}
 WidgetNode Tagged(WidgetNode n, std::string tag) {
     n.tag = std::move(tag);
     return n;
@@ -196,7 +201,8 @@ WidgetNode Gameplay(const TextsData& texts, const TuningData& tuning) {
         Faded(Group("LevelProgress", At(0, -210, 900, 90, kTop),
                     {Img("CurrentLevelBadge", At(-400, 0, 90, 90), kAccent),
                      Label("currentLevelText", At(-400, 0, 90, 90), "1", 48, Color::White()),
-                     Group("progressImageContainer", At(0, 0, 660, 40)),
+                     // One segment per client, filled in by the game as the ride goes on.
+                     Row(Group("progressImageContainer", At(0, 0, 660, 40)), 8.f),
                      Img("NextLevelBadge", At(400, 0, 90, 90), Color::Hex(0x8d99ae)),
                      Label("nextLevelText", At(400, 0, 90, 90), "2", 48, Color::White())})),
         Img("timerPanel", At(0, -330, 420, 150, kTop), kPanel,
@@ -208,7 +214,8 @@ WidgetNode Gameplay(const TextsData& texts, const TuningData& tuning) {
                         {WithSprite(Img("Portrait", Fill(6), Color::White()), "")})}),
                Img("MessageBubble", At(110, 0, 700, 200), kCard,
                    {Label("messageText", Fill(20), "", 40, kDark, TextAnchor::MiddleLeft)}),
-               Group("StarRow", At(110, 170, 420, 120), {Group("StarHolder", Fill(), std::move(stars))})}),
+               // Where the bubble was: it rises by its own height to show the rating underneath.
+               Group("StarRow", At(110, 0, 420, 120), {Group("StarHolder", Fill(), std::move(stars))})}),
         Img("powerUpPanel", At(0, 760, 700, 140, kBottom), kClear,
             {Btn("powerUpButton", At(-240, 0, 140, 140), "", kPurple,
                  {WithSprite(Img("BlowerIcon", Fill(24), Color::White()), "Blower")}),

@@ -8,6 +8,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
+#include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/Slider.h"
@@ -127,6 +128,7 @@ void BuildNode(const WidgetNode& n, SceneObject& o, InterfaceBindings& bindings)
         }
     }
     if (n.canvasGroup) o.AddComponent<CanvasGroup>();
+    if (n.row) o.AddComponent<HorizontalLayoutGroup>().spacing = n.rowSpacing;
     if (!n.animator.empty()) o.AddComponent<Animator>().SetController(n.animator);
     // A button's label is its first child, ahead of whatever the node lists.
     if (n.kind == WidgetKind::Button && !n.text.empty()) {

@@ -52,6 +52,9 @@ struct WidgetNode {
     bool canvasGroup = false;
     bool filled = false;  // a filled image (radial countdowns, progress bars)
     bool raycastTarget = false;
+    // Children placed side by side, `rowSpacing` apart, the spare room shared between them (rows of segments).
+    bool row = false;
+    float rowSpacing = 0.f;
     std::string tag;
     int sortingOrder = 0;  // canvases
     std::string animator;  // an animator with this controller
