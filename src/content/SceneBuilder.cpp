@@ -1,10 +1,12 @@
 #include "content/SceneBuilder.h"
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "challenges/DailyChallengesController.h"
 #include "content/GameInterface.h"
+#include "content/InterfaceButtons.h"
 #include "content/LevelBuilder.h"
 #include "content/LowPolyMeshes.h"
 #include "content/PhysicsParts.h"
@@ -37,7 +39,6 @@
 #include "scenery/WeatherController.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
-#include "content/InterfaceButtons.h"
 #include "ui/UpgradesController.h"
 
 namespace Tavrix::Content {
@@ -132,6 +133,8 @@ std::vector<std::shared_ptr<Mesh>> TownMeshes(const SceneContent& content, int s
     for (auto& c : chunks) {
         if (c->indices.empty()) continue;
         c->name = std::string(kSceneLooks[sceneIndex].name) + " town";
+        c->vertices.shrink_to_fit();
+        c->indices.shrink_to_fit();
         c->RecalculateBounds();
         meshes.emplace_back(std::move(c));
     }
@@ -553,9 +556,14 @@ void RegisterScenes(SceneManager& scenes, const SceneContent& content) {
     auto shared = std::make_shared<SceneContent>(content);
     scenes.RegisterScene(0, "Loading", {[shared](Scene& s) { BuildLoadingScene(s, *shared); }});
     for (int index : {1, 2}) {
-        auto town = std::make_shared<std::vector<std::shared_ptr<Mesh>>>(TownMeshes(content, index));
+        // Made when the scene is first built and kept for its later loads: a run that stays in one town never
+        // pays for the other.
+        auto town = std::make_shared<std::optional<std::vector<std::shared_ptr<Mesh>>>>();
         scenes.RegisterScene(index, kSceneLooks[index].name,
-                             {[shared, town, index](Scene& s) { BuildWorld(s, index, *shared, *town); },
+                             {[shared, town, index](Scene& s) {
+                                  if (!*town) *town = TownMeshes(*shared, index);
+                                  BuildWorld(s, index, *shared, **town);
+                              },
                               [shared](Scene& s) { BuildControllerRoot(s, *shared); }});
     }
 }

@@ -210,6 +210,10 @@ std::shared_ptr<Mesh> MeshBuilder::Build() {
         mesh->subMeshes.push_back(sm);
     }
     if (mesh->subMeshes.size() == 1) mesh->subMeshes.clear();
+    // A built mesh never grows again: the room its lists kept for growing would be held for the whole run.
+    mesh->vertices.shrink_to_fit();
+    mesh->boneIndices.shrink_to_fit();
+    mesh->indices.shrink_to_fit();
     mesh->RecalculateBounds();
     auto done = mesh;
     mesh = std::make_shared<Mesh>();

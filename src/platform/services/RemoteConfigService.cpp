@@ -37,7 +37,8 @@ std::optional<RemoteConfigSettings>& DefaultsSlot() {
 }
 
 bool CurlReady() {
-    // Once per process, from the main thread, before any worker exists: libcurl asks for exactly that.
+    // Once per process, from the main thread, before the first download's worker starts: libcurl asks for that.
+    // Only when something is downloaded: its TLS libraries cost a few megabytes a game played offline never needs.
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ready;
 }
@@ -282,7 +283,7 @@ std::string RemoteConfigSettings::ResolveSource(const std::optional<std::string>
 // ---------------------------------------------------------------------------------------------------------------
 // The service
 
-RemoteConfigService::RemoteConfigService() : settings(DefaultSettings()) { CurlReady(); }
+RemoteConfigService::RemoteConfigService() : settings(DefaultSettings()) {}
 
 RemoteConfigService::~RemoteConfigService() {
     if (running) running->cancel = true;
@@ -362,33 +363,32 @@ void RemoteConfigService::FetchAsync(FetchCallback onComplete, double cacheExpir
         // Fresh enough: the last values are answered again without touching the source.
         running->outcome = Outcome{TaskStatus::CompletedSuccessfully, {}, fetched};
         running->fromCache = true;
-        std::weak_ptr<FetchState> alive = running;
-        Engine::Current().Post([this, alive, myGeneration] {
-            if (!alive.expired()) FinishFetch(myGeneration);
-        });
+        FinishInNextFrame(myGeneration);
         return;
     }
-
-    if (running->source.kind != SourceKind::Http) {
-        // A local file (or no source) answers at once. Still delivered from the frame loop like a download, but
-        // without a worker thread, so that a headless run takes the same frames on every machine.
-        switch (running->source.kind) {
-            case SourceKind::None:
-                running->outcome = Fault("no remote configuration source is set (offline)");
-                break;
-            case SourceKind::File:
-                running->outcome = ReadFile(running->source.location);
-                break;
-            default:
-                running->outcome = Fault("unsupported remote configuration source " + Describe(running->source) +
-                                         " (use a JSON file or an http(s) URL)");
-                break;
-        }
-        std::weak_ptr<FetchState> alive = running;
-        Engine::Current().Post([this, alive, myGeneration] {
-            if (!alive.expired()) FinishFetch(myGeneration);
-        });
-        return;
+    // A local file (or no source) answers at once. Still delivered from the frame loop like a download, but without
+    // a worker thread, so that a headless run takes the same frames on every machine.
+    switch (running->source.kind) {
+        case SourceKind::None:
+            running->outcome = Fault("no remote configuration source is set (offline)");
+            FinishInNextFrame(myGeneration);
+            return;
+        case SourceKind::File:
+            running->outcome = ReadFile(running->source.location);
+            FinishInNextFrame(myGeneration);
+            return;
+        case SourceKind::Unsupported:
+            running->outcome = Fault("unsupported remote configuration source " + Describe(running->source) +
+                                     " (use a JSON file or an http(s) URL)");
+            FinishInNextFrame(myGeneration);
+            return;
+        case SourceKind::Http:
+            if (!CurlReady()) {
+                running->outcome = Fault("the HTTP library could not be initialised");
+                FinishInNextFrame(myGeneration);
+                return;
+            }
+            break;
     }
 
     JoinWorker();
@@ -405,6 +405,13 @@ void RemoteConfigService::FetchAsync(FetchCallback onComplete, double cacheExpir
         engine->Post([this, alive, myGeneration] {
             if (!alive.expired()) FinishFetch(myGeneration);
         });
+    });
+}
+
+void RemoteConfigService::FinishInNextFrame(std::uint64_t fetchGeneration) {
+    std::weak_ptr<FetchState> alive = running;
+    Engine::Current().Post([this, alive, fetchGeneration] {
+        if (!alive.expired()) FinishFetch(fetchGeneration);
     });
 }
 

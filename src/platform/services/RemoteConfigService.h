@@ -128,6 +128,8 @@ public:
 private:
     void StartWorker();
     void FinishFetch(std::uint64_t generation);
+    // Answers the fetch under way (its outcome already set) from the frame loop, as a download would be.
+    void FinishInNextFrame(std::uint64_t fetchGeneration);
     void JoinWorker();
 
     RemoteConfigSettings settings;
