@@ -47,13 +47,20 @@ bool Autopilot::TapIfShown(SceneObject* button) {
     return true;
 }
 
-bool Autopilot::HazardAhead(const GameController& controller) const {
+bool Autopilot::HazardAhead(const GameController& controller) {
     const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
     if (!car) return false;
+    if (--framesUntilHazardLookup <= 0) {
+        framesUntilHazardLookup = 10;
+        hazards.clear();
+        for (SceneObject* hazard : SceneObject::FindGameObjectsWithTag("Enemy")) hazards.emplace_back(hazard);
+    }
     const Transform& t = car->transform();
     const Vec3 position = t.position();
     const Vec3 forward = t.forward();
-    for (SceneObject* hazard : SceneObject::FindGameObjectsWithTag("Enemy")) {
+    for (const Ref<SceneObject>& ref : hazards) {
+        SceneObject* hazard = ref.Get();
+        if (!hazard || !hazard->activeInHierarchy()) continue;
         Vec3 offset = hazard->transform().position() - position;
         float ahead = glm::dot(offset, forward);
         float aside = glm::length(offset - forward * ahead);

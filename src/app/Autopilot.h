@@ -3,7 +3,10 @@
 // throttle when a hazard is close ahead), and presses the level-complete buttons. It acts only through the input
 // facility — pointer taps at a button's screen centre, a held key for the throttle — so it plays the same game a
 // person does.
+#include <vector>
+
 #include "platform/core/EngineSystem.h"
+#include "platform/core/Ref.h"
 
 namespace Tavrix {
 class GameController;
@@ -25,10 +28,13 @@ public:
 
 private:
     bool TapIfShown(Platform::SceneObject* button);
-    bool HazardAhead(const GameController& controller) const;
+    bool HazardAhead(const GameController& controller);
     void SetThrottle(bool held);
 
     bool throttle = false;
+    // The hazards of the level, looked up a few times a second rather than by a walk of the scene every frame.
+    std::vector<Platform::Ref<Platform::SceneObject>> hazards;
+    int framesUntilHazardLookup = 0;
     bool tapping = false;
     double nextTapAllowed = 0.0;
 };

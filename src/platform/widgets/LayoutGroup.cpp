@@ -20,16 +20,16 @@ std::vector<RectTransform*> LaidOutChildren(const SceneObject& parent) {
 }
 
 // `position` is measured inward from the parent's top-left corner: rightward for x, downward for y.
-void SetChildAlongAxis(RectTransform& child, int axis, float position, float size) {
+void SetChildAlongAxis(RectTransform& child, const Rect& parentRect, int axis, float position, float size) {
     child.anchorMin = child.anchorMax = Vec2{0.f, 1.f};
-    Vec2 anchored = child.anchoredPosition();
+    Vec2 anchored = child.AnchoredPositionIn(parentRect);
     child.sizeDelta[axis] = size;
     if (axis == 0) {
         anchored.x = position + size * child.pivot.x;
     } else {
         anchored.y = -position - size * (1.f - child.pivot.y);
     }
-    child.SetAnchoredPosition(anchored);
+    child.SetAnchoredPositionIn(parentRect, anchored);
 }
 
 float PaddingStart(const RectPadding& p, int axis) { return axis == 0 ? p.left : p.top; }
@@ -37,18 +37,19 @@ float PaddingTotal(const RectPadding& p, int axis) { return axis == 0 ? p.left +
 
 }  // namespace
 
+void LayoutGroup::ApplyLayout() {
+    if (auto* own = GetComponent<RectTransform>()) ApplyLayoutIn(own->rect());
+}
+
 Vec2 LayoutGroup::AlignmentFraction() const {
     int i = static_cast<int>(childAlignment);
     return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
 }
 
-void GridLayoutGroup::ApplyLayout() {
-    auto* own = GetComponent<RectTransform>();
-    if (!own) return;
+void GridLayoutGroup::ApplyLayoutIn(const Rect& r) {
     auto children = LaidOutChildren(gameObject());
     const int n = static_cast<int>(children.size());
     if (n == 0) return;
-    Rect r = own->rect();
 
     int cellsX = 1, cellsY = 1;
     int count = std::max(1, constraintCount);
@@ -88,21 +89,18 @@ void GridLayoutGroup::ApplyLayout() {
         if (fromRight) x = actualX - 1 - x;
         if (fromBottom) y = actualY - 1 - y;
         RectTransform& c = *children[static_cast<std::size_t>(i)];
-        SetChildAlongAxis(c, 0, start.x + (cellSize.x + spacing.x) * static_cast<float>(x), cellSize.x);
-        SetChildAlongAxis(c, 1, start.y + (cellSize.y + spacing.y) * static_cast<float>(y), cellSize.y);
+        SetChildAlongAxis(c, r, 0, start.x + (cellSize.x + spacing.x) * static_cast<float>(x), cellSize.x);
+        SetChildAlongAxis(c, r, 1, start.y + (cellSize.y + spacing.y) * static_cast<float>(y), cellSize.y);
     }
 }
 
-void HorizontalOrVerticalLayoutGroup::ApplyLayout() {
-    auto* own = GetComponent<RectTransform>();
-    if (!own) return;
+void HorizontalOrVerticalLayoutGroup::ApplyLayoutIn(const Rect& r) {
     auto children = LaidOutChildren(gameObject());
     if (reverseArrangement) std::reverse(children.begin(), children.end());
     const std::size_t n = children.size();
     if (n == 0) return;
     const int axis = horizontal_ ? 0 : 1;
     const int cross = 1 - axis;
-    Rect r = own->rect();
     const float mainRoom = r.size()[axis] - PaddingTotal(padding, axis);
     const float crossRoom = r.size()[cross] - PaddingTotal(padding, cross);
     const bool controlMain = axis == 0 ? childControlWidth : childControlHeight;
@@ -113,7 +111,7 @@ void HorizontalOrVerticalLayoutGroup::ApplyLayout() {
 
     std::vector<float> sizes(n), crossSizes(n);
     for (std::size_t i = 0; i < n; ++i) {
-        Rect cr = children[i]->rect();
+        Rect cr = children[i]->RectIn(r);
         sizes[i] = cr.size()[axis];
         crossSizes[i] = cr.size()[cross];
         if (controlMain && expandMain) sizes[i] = std::max(0.f, (mainRoom - gaps) / static_cast<float>(n));
@@ -130,8 +128,8 @@ void HorizontalOrVerticalLayoutGroup::ApplyLayout() {
     const float slotExtra = expandMain && !controlMain ? spare / static_cast<float>(n) : 0.f;
     for (std::size_t i = 0; i < n; ++i) {
         RectTransform& c = *children[i];
-        SetChildAlongAxis(c, axis, at + slotExtra * alignMain, sizes[i]);
-        SetChildAlongAxis(c, cross, PaddingStart(padding, cross) + (crossRoom - crossSizes[i]) * alignCross,
+        SetChildAlongAxis(c, r, axis, at + slotExtra * alignMain, sizes[i]);
+        SetChildAlongAxis(c, r, cross, PaddingStart(padding, cross) + (crossRoom - crossSizes[i]) * alignCross,
                           crossSizes[i]);
         at += sizes[i] + slotExtra + spacing;
     }

@@ -6,11 +6,10 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Text.h"
 
 namespace Tavrix::Platform {
-
-class RectTransform;
 
 struct RectPadding {
     float left = 0.f, right = 0.f, top = 0.f, bottom = 0.f;
@@ -21,7 +20,9 @@ public:
     RectPadding padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
-    virtual void ApplyLayout() = 0;
+    void ApplyLayout();
+    // The same with this object's rectangle already known (the widget system's layout walk carries it down).
+    virtual void ApplyLayoutIn(const Rect& ownRect) = 0;
 
 protected:
     LayoutGroup() = default;
@@ -52,7 +53,7 @@ public:
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
 
-    void ApplyLayout() override;
+    void ApplyLayoutIn(const Rect& ownRect) override;
 };
 
 // Children side by side (horizontal) or stacked from the top (vertical), `spacing` apart. Children keep their own
@@ -68,7 +69,7 @@ public:
     bool childForceExpandHeight = true;
     bool reverseArrangement = false;
 
-    void ApplyLayout() override;
+    void ApplyLayoutIn(const Rect& ownRect) override;
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool horizontal) : horizontal_(horizontal) {}

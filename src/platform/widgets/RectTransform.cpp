@@ -101,6 +101,20 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
     syncedLocal = wanted;
 }
 
+Vec2 RectTransform::AnchoredPositionIn(const Rect& parentRect) const {
+    SyncWithParent(parentRect);
+    return anchored;
+}
+
+void RectTransform::SetAnchoredPositionIn(const Rect& parentRect, Vec2 position) {
+    anchored = position;
+    synced = true;
+    Vec2 wanted = AnchorReferenceIn(parentRect, anchorMin, anchorMax, pivot) + position;
+    transform().localPosition.x = wanted.x;
+    transform().localPosition.y = wanted.y;
+    syncedLocal = wanted;
+}
+
 Vec3 RectTransform::anchoredPosition3D() const {
     Vec2 a = anchoredPosition();
     return {a.x, a.y, transform().localPosition.z};

@@ -81,6 +81,8 @@ public:
     // carries it down the tree, so a frame's layout costs one step per object rather than a climb to the canvas.
     void SyncWithParent(const Rect& parentRect) const;
     Rect RectIn(const Rect& parentRect) const;
+    Vec2 AnchoredPositionIn(const Rect& parentRect) const;
+    void SetAnchoredPositionIn(const Rect& parentRect, Vec2 position);
 
 private:
     static Vec2 AnchorReferenceIn(const Rect& parentRect, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot);

@@ -92,6 +92,8 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root) {
     if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
     if (rt && !root) rt->SyncWithParent(parentRect);
+    // A parent's layout group has already sized this object; its own groups size only its children.
+    const Rect own = rt ? (root ? rt->rect() : rt->RectIn(parentRect)) : Rect{};
     // By index: laying out may add components' children (a scroll view adding a page).
     for (std::size_t i = 0; i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
@@ -102,11 +104,10 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root) {
             slider->UpdateVisuals();
         } else if (auto* toggle = ComponentCast<Toggle>(c)) {
             toggle->UpdateVisuals();
-        } else if (auto* group = ComponentCast<LayoutGroup>(c)) {
-            group->ApplyLayout();
+        } else if (auto* group = ComponentCast<LayoutGroup>(c); group && rt) {
+            group->ApplyLayoutIn(own);
         }
     }
-    const Rect own = rt ? (root ? rt->rect() : rt->RectIn(parentRect)) : Rect{};
     for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false);
 }
 
