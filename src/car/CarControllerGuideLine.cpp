@@ -113,10 +113,19 @@ void CarController::SetCurrentGpsLineIndexRevive() {
 void CarController::ConsumeGuideLine() {
     Platform::LineRenderer* line = roadRenderer.Get();
     if (!line) return;
+    // Eaten from the car's end: a point goes once the car is within a unit of it or has driven past it toward the
+    // next one. Points ahead of the car stay however far the car is from the line.
     const Vec3 car = transform().position();
     const int count = line->positionCount();
     int passed = 0;
-    while (passed < count && Platform::Distance(car, line->GetPosition(passed)) > kLineNearCar) ++passed;
+    while (passed < count) {
+        const Vec3 first = line->GetPosition(passed);
+        const bool reached = Platform::Distance(car, first) <= kLineNearCar;
+        const bool drivenPast =
+            passed + 1 < count && glm::dot(car - first, line->GetPosition(passed + 1) - first) > 0.f;
+        if (!reached && !drivenPast) break;
+        ++passed;
+    }
     if (passed > 0) line->RemoveFirst(passed);
 }
 

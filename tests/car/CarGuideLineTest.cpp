@@ -97,17 +97,46 @@ TEST_F(GuideLine, EveryRedrawFadesInFromTransparentInTheRideColour) {
     EXPECT_FLOAT_EQ(LineColor().g, controller().lineColorClient.g);
 }
 
-TEST_F(GuideLine, TheCarEatsTheLineFromItsEnd) {
+TEST_F(GuideLine, TheCarEatsTheLineFromItsEndAndLeavesTheRestAhead) {
     Build();
     car().StartRiding();
-    ASSERT_GT(line().positionCount(), 50);
+    const int drawn = line().positionCount();
+    ASSERT_GT(drawn, 50);
+    const P::Vec3 end = line().GetPosition(drawn - 1);
     RideScene::Hold(true);
-    for (int frame = 0; frame < 120; ++frame) {
+    const float endAt = RouteDistanceOf(end);
+    int frames = 0;
+    for (; frames < 600 && line().positionCount() > 0; ++frames) {
         Step(1);
-        if (line().positionCount() == 0) break;
-        ASSERT_LE(P::Distance(line().GetPosition(0), car().transform().position()), 1.f) << "frame " << frame;
+        const float carAt = car().trs->GetSpline()->GetClosestDistance(car().transform().position());
+        if (line().positionCount() == 0) {
+            EXPECT_GT(carAt, endAt - 1.f) << "the line vanished short of its end";
+            break;
+        }
+        EXPECT_EQ(line().GetPosition(line().positionCount() - 1), end) << "only the car's end is eaten";
+        // Nothing left behind the car: the first point is at the car or ahead of it along the route.
+        EXPECT_GT(RouteDistanceOf(line().GetPosition(0)), carAt - 1.f) << "frame " << frames;
+        if (frames == 30) {
+            EXPECT_LT(line().positionCount(), drawn) << "driving along the line eats it";
+        }
     }
-    EXPECT_GT(car().trs->distance, 20.f);
+    EXPECT_GT(frames, 60) << "the line lasts while the car drives along it";
+}
+
+TEST_F(GuideLine, ALineThatStartsAheadOfAWaitingCarStays) {
+    // A car that stopped short of the pickup spot waits a little behind the ride's first point.
+    Build();
+    car().StartRiding();
+    int start = 0;
+    while (start + 1 < static_cast<int>(points().size()) &&
+           P::Distance(points()[static_cast<std::size_t>(start)], car().transform().position()) < 2.5f)
+        ++start;
+    car().currentGPSLineIndex = start;
+    car().SetGpsLine(false);
+    const int drawn = line().positionCount();
+    ASSERT_GT(drawn, 10);
+    Step(30);  // not held: the car stands still
+    EXPECT_EQ(line().positionCount(), drawn);
 }
 
 TEST_F(GuideLine, ARevivedCarRestartsTheLineAtTheFirstPointNearIt) {
