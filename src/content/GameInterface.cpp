@@ -122,11 +122,17 @@ WidgetNode LoadingScreen(const TextsData& texts) {
 }
 
 WidgetNode SideButton(const std::string& name, Vec2 edge, float y, const std::string& text, Color color,
-                      Nodes extra = {}) {
-    float x = edge.x < 0.5f ? 110.f : -110.f;
-    Nodes children = {Label("Caption", At(0, -80, 200, 40), text, 28)};
+                      Nodes extra = {}, int column = 0) {
+    // Columns of 150-unit buttons 170 apart, clear of the progression row above and the upgrade cards below.
+    const float inward = 95.f + 170.f * static_cast<float>(column);
+    float x = edge.x < 0.5f ? inward : -inward;
+    Nodes children = {Label("Caption", At(0, -64, 200, 36), text, 26)};
     for (auto& e : extra) children.push_back(std::move(e));
-    return Img(name, At(x, y, 180, 180, edge), kClear, {Btn("Button", Fill(10), "", color, std::move(children))});
+    return Img(name, At(x, y, 150, 150, edge), kClear, {Btn("Button", Fill(8), "", color, std::move(children))});
+}
+
+WidgetNode SideIcon(const std::string& sprite) {
+    return WithSprite(Img("Icon", At(0, 12, 84, 84), Color::White()), sprite);
 }
 
 WidgetNode UpgradeRow(const std::string& track, float x, const char* title, Color color) {
@@ -159,19 +165,21 @@ WidgetNode StartMenu(const TuningData& tuning) {
         Faded(Img("levelPanel", At(0, -200, 900, 110, kTop), kPanel,
                   {Label("levelText", Fill(10), "Level 1", 52, Color::White())})),
         Faded(Group("progressionCanvasGroup", At(0, -340, 1000, 140, kTop), std::move(progression))),
-        SideButton("carsButtonPanel", kLeft, 420, "GARAGE", kAccent,
-                   {WithSprite(Img("shopButtonIcon", At(0, 10, 130, 80), Color::White()), "Car0"),
+        SideButton("carsButtonPanel", kLeft, 460, "GARAGE", kAccent,
+                   {WithSprite(Img("shopButtonIcon", At(0, 10, 110, 68), Color::White()), "Car0"),
                     Hidden(Img("shopButtonNotification", At(60, 60, 40, 40), Color::Hex(0xff3b3b)))}),
-        SideButton("iapButtonPanel", kLeft, 200, "STORE", kPurple),
-        SideButton("dailyRewardButtonPanel", kLeft, -20, "DAILY", kGreen),
-        SideButton("achievementsButtonPanel", kLeft, -240, "TROPHIES", Color::Hex(0x8d99ae)),
-        SideButton("leaderboardButtonPanel", kLeft, -460, "RANKS", Color::Hex(0x8d99ae)),
-        SideButton("rateButtonPanel", kLeft, -680, "RATE", Color::Hex(0x8d99ae)),
-        SideButton("alternativeCarButton", kLeft, 640, "TRY CAR", kPurple),
-        SideButton("tryButtonPanel", kRight, 420, "TEST DRIVE", kPurple),
-        SideButton("winCarButton", kRight, 200, "WIN CAR", kAccent),
-        SideButton("MissionButton", kRight, -20, "MISSIONS", kGreen,
-                   {Hidden(Img("challengesButtonNotification", At(60, 60, 40, 40), Color::Hex(0xff3b3b)))}),
+        SideButton("iapButtonPanel", kLeft, 290, "STORE", kPurple, {SideIcon("Store")}),
+        SideButton("dailyRewardButtonPanel", kLeft, 120, "DAILY", kGreen, {SideIcon("Calendar")}),
+        SideButton("achievementsButtonPanel", kLeft, -50, "TROPHIES", Color::Hex(0x8d99ae), {SideIcon("Trophy")}),
+        SideButton("leaderboardButtonPanel", kLeft, -220, "RANKS", Color::Hex(0x8d99ae), {SideIcon("Podium")}),
+        SideButton("rateButtonPanel", kLeft, -390, "RATE", Color::Hex(0x8d99ae), {SideIcon("Star")}),
+        // Beside the garage, on the levels that lend a car.
+        SideButton("alternativeCarButton", kLeft, 460, "TRY CAR", kPurple, {}, 1),
+        SideButton("tryButtonPanel", kRight, 460, "TEST DRIVE", kPurple, {SideIcon("Car0")}),
+        SideButton("winCarButton", kRight, 290, "WIN CAR", kAccent, {SideIcon("Gift")}),
+        SideButton("MissionButton", kRight, 120, "MISSIONS", kGreen,
+                   {SideIcon("Missions"),
+                    Hidden(Img("challengesButtonNotification", At(60, 60, 40, 40), Color::Hex(0xff3b3b)))}),
         Btn("settingsButton", At(-90, -90, 120, 120, kTopRight), "", Color::Hex(0x8d99ae),
             {WithSprite(Img("Gear", Fill(20), Color::White()), "Settings")}),
         Label("levelName", At(0, -440, 1000, 60, kTop), "", 40, Color::White()),
@@ -698,6 +706,11 @@ void RegisterInterfaceSprites(const TextsData& texts) {
         {"ProgressSegment", Color::White()},
         {"Padlock", Color::White()},
         {"ClientPortrait", Color::White()},
+        {"Store", Color::White()},
+        {"Calendar", Color::White()},
+        {"Trophy", Color::White()},
+        {"Podium", Color::White()},
+        {"Missions", Color::White()},
     };
     for (const auto& [name, color] : sprites) Sprite::Register(name, {128, 128}, color, std::string("icon:") + name);
 }
