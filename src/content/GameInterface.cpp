@@ -202,7 +202,8 @@ WidgetNode Gameplay(const TextsData& texts, const TuningData& tuning) {
                        "StarFrame"));
     }
     Nodes hud = {
-        Img("CoinPanel", At(-220, -90, 380, 100, kTopRight), kPanel,
+        // Left of the settings button, which shares the top-right corner on the start menu.
+        Img("CoinPanel", At(-350, -90, 380, 100, kTopRight), kPanel,
             {WithSprite(Img("coinImage", At(-130, 0, 80, 80), kAccent), "Coin"),
              Label("coinsText", At(40, 0, 240, 90), "0", 56, Color::White(), TextAnchor::MiddleLeft)}),
         // The level panel is the parent of the level number and carries the group that fades it.
@@ -278,7 +279,9 @@ WidgetNode LevelComplete(const TextsData& texts, const TuningData& tuning) {
                                     "RewardPresent"),
                            Bar("nextRewardProgressSlider", At(0, -80, 700, 40), kGreen),
                            Label("nextRewardProgressText", At(0, -130, 300, 60), "0%", 40)})),
-              Filled(Img("levelFinishedTimerFill", At(0, -520, 140, 140), Color::Hex(0xffffff, 0.5f))),
+              // The countdown to the next level, a disc that empties clockwise.
+              WithSprite(Filled(Img("levelFinishedTimerFill", At(0, -520, 140, 140), Color::Hex(0xffffff, 0.5f))),
+                         "TimerCircle"),
               Btn("continueButtonLevelComplete", At(0, -700, 520, 150), texts.Label("continueLabel", "CONTINUE"),
                   kGreen),
               Hidden(Img("moneyFXGift", At(0, 330, 700, 300), Color::Hex(0xffd23f, 0.4f)))})});
@@ -711,6 +714,7 @@ void RegisterInterfaceSprites(const TextsData& texts) {
         {"Trophy", Color::White()},
         {"Podium", Color::White()},
         {"Missions", Color::White()},
+        {"TimerCircle", Color::White()},
     };
     for (const auto& [name, color] : sprites) Sprite::Register(name, {128, 128}, color, std::string("icon:") + name);
 }
