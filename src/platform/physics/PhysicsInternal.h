@@ -39,6 +39,32 @@ struct Pose {
 };
 // `chainSignature`, when asked for, tells one chain of parents from another (a re-parented object).
 Pose WorldPose(const Transform& t, std::size_t* chainSignature = nullptr);
+
+// World poses of many transforms at one moment, each shared parent worked out once: a ragdoll's bones sit deep in
+// a character and share most of their chain. Gives exactly what WorldPose gives, and holds only until a transform
+// moves: Forget() then.
+class PoseMemo {
+public:
+    Pose Of(const Transform& t, std::size_t* chainSignature = nullptr);
+    void Forget();
+
+private:
+    struct Entry {
+        const Transform* key = nullptr;
+        std::uint32_t generation = 0;  // the entry counts only in the pass it was made in
+        std::size_t signature = 0;
+        Pose pose;  // not yet normalised, as the walk down the chain carries it
+    };
+    const Entry* Find(const Transform* t) const;
+    void Insert(const Transform* t, const Pose& pose, std::size_t signature);
+    void Grow();
+
+    std::vector<Entry> table_;  // open addressing; its size a power of two
+    std::size_t used_ = 0;
+    std::uint32_t generation_ = 1;
+    std::vector<const Transform*> chain_;  // scratch of Of
+};
+
 bool SamePose(const Vec3& p0, const Quat& r0, const Vec3& p1, const Quat& r1);
 
 // The user pointer of every Bullet object and collider shape: a typed handle of the component it stands for, and
@@ -313,7 +339,12 @@ private:
         Collider* collider;
     };
     void GatherTriggerParts(const btCollisionObject& o, std::vector<TriggerPart>& out);
+    // Closed forms settle most pairs of our shapes; GJK the rest.
+    static bool TriggerPartsApart(const TriggerPart& a, const TriggerPart& b);
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
+    // Poses of the current pass: from the start of a Flush until the step writes bodies back (PlaceBodies and
+    // PushWheels run in between and move nothing).
+    PoseMemo poses;
     long long steps = 0;
     float lastDt = 0.02f;
 

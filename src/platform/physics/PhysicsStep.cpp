@@ -11,6 +11,7 @@
 
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/ShapeShortcuts.h"
 
 namespace Tavrix::Platform::PhysicsDetail {
 namespace {
@@ -108,6 +109,22 @@ void WorldImpl::GatherTriggerParts(const btCollisionObject& o, std::vector<Trigg
         add(compound->getChildShape(i), o.getWorldTransform() * compound->getChildTransform(i));
 }
 
+bool WorldImpl::TriggerPartsApart(const TriggerPart& a, const TriggerPart& b) {
+    switch (TestConvexOverlap(*a.shape, a.at, *b.shape, b.at, kOverlapSlack)) {
+        case ConvexOverlap::Yes:
+            return false;
+        case ConvexOverlap::No:
+            return true;
+        case ConvexOverlap::Unknown:
+            break;
+    }
+    // GJK on the shapes' cores; the margins (a ball's whole radius) are then taken off the distance.
+    btGjkEpaSolver2::sResults result;
+    btVector3 guess = b.at.getOrigin() - a.at.getOrigin();
+    return btGjkEpaSolver2::Distance(a.shape, a.at, b.shape, b.at, guess, result) &&
+           result.distance - a.shape->getMargin() - b.shape->getMargin() > kOverlapSlack;
+}
+
 void WorldImpl::TestTriggerPair(const btCollisionObject& o0, const btCollisionObject& o1) {
     GatherTriggerParts(o0, partsA);
     GatherTriggerParts(o1, partsB);
@@ -118,12 +135,7 @@ void WorldImpl::TestTriggerPair(const btCollisionObject& o0, const btCollisionOb
             btVector3 bMin, bMax;
             b.shape->getAabb(b.at, bMin, bMax);
             if (!TestAabbAgainstAabb2(aMin, aMax, bMin, bMax)) continue;
-            // GJK on the shapes' cores; the margins (a ball's whole radius) are then taken off the distance.
-            btGjkEpaSolver2::sResults result;
-            btVector3 guess = b.at.getOrigin() - a.at.getOrigin();
-            bool apart = btGjkEpaSolver2::Distance(a.shape, a.at, b.shape, b.at, guess, result) &&
-                         result.distance - a.shape->getMargin() - b.shape->getMargin() > kOverlapSlack;
-            if (!apart) triggerHits.push_back({a.collider, b.collider});
+            if (!TriggerPartsApart(a, b)) triggerHits.push_back({a.collider, b.collider});
         }
     }
 }
@@ -177,7 +189,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
         if (!b.inWorld) continue;
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
-        Pose pose = WorldPose(rb.transform());
+        Pose pose = poses.Of(rb.transform());
 
         // A collider moved on its own relative to its body (a child object was repositioned).
         Quat toLocal = glm::inverse(pose.rotation);
@@ -282,7 +294,7 @@ void WorldImpl::PushWheels(float dt) {
             if (ws->wheelIndex < 0 || ws->wheelIndex >= vehicle.getNumWheels()) continue;
             const WheelCollider& wc = *ws->owner;
             btWheelInfo& info = vehicle.getWheelInfo(ws->wheelIndex);
-            Pose pose = WorldPose(wc.transform());
+            Pose pose = poses.Of(wc.transform());
             Vec3 top = pose.position + pose.rotation * (pose.scale * wc.center);
             float radius = std::max(wc.radius, 1e-3f);
             float travel = std::max(wc.suspensionDistance, 1e-3f);
@@ -353,9 +365,10 @@ void WorldImpl::WriteBack() {
     }
     if (moved.empty()) return;
     // Triggers riding on bodies that moved follow at once, so queries between steps find them in place.
+    poses.Forget();
     for (auto& st : colliders) {
         if (!st->objectInWorld || !st->body) continue;
-        st->pose = WorldPose(st->owner->transform());
+        st->pose = poses.Of(st->owner->transform());
         st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
         world->updateSingleAabb(st->object.get());
     }

@@ -4,6 +4,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/ShapeShortcuts.h"
 
 namespace Tavrix::Platform::PhysicsDetail {
 
@@ -24,7 +25,14 @@ public:
             }
             const btCollisionObject& skip_;
         } callback(from, to, chassis_);
-        world_.rayTest(from, to, callback);
+        // A kinematic car's wheels only find the ground for its tyres: the closed-form cast answers that exactly.
+        // A driven car keeps Bullet's own cast, the answers its springs and grip were tuned on (a hard stop turns
+        // out to hang on them).
+        if (chassis_.isKinematicObject()) {
+            RayTest(world_, from, to, callback);
+        } else {
+            world_.rayTest(from, to, callback);
+        }
         if (!callback.hasHit()) return nullptr;
         result.m_hitPointInWorld = callback.m_hitPointWorld;
         result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();

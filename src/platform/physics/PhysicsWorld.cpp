@@ -130,9 +130,22 @@ Collider* ResolveCollider(const btCollisionShape* shape, const btCollisionObject
 
 // --- the world ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+btDefaultCollisionConstructionInfo PoolSizes() {
+    // Bullet's default pools (4096 contact manifolds and as many pair algorithms) fill about 4 MB up front; a town
+    // has a few dozen touching pairs. Past the pools Bullet allocates as it goes, so a crowded moment still works.
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
+}  // namespace
+
 WorldImpl::WorldImpl(PhysicsWorld& owner_)
     : owner(owner_),
-      config(std::make_unique<btDefaultCollisionConfiguration>()),
+      config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher(std::make_unique<Dispatcher>(config.get(), *this)),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -397,7 +410,7 @@ void WorldImpl::Reattach() {
     for (auto& st : colliders) {
         if (!st->needsAttach) continue;
         st->needsAttach = false;
-        WorldPose(st->owner->transform(), &st->chain);
+        poses.Of(st->owner->transform(), &st->chain);
         BodyState* want = FindBody(*st->owner);
         if (want == st->body) continue;
         DetachCollider(*st);
@@ -407,7 +420,7 @@ void WorldImpl::Reattach() {
     for (auto& ws : wheels) {
         if (!ws->needsAttach) continue;
         ws->needsAttach = false;
-        WorldPose(ws->owner->transform(), &ws->chain);
+        poses.Of(ws->owner->transform(), &ws->chain);
         BodyState* want = FindBody(*ws->owner);
         if (want == ws->body) continue;
         if (ws->body && ws->body->vehicle) {
@@ -501,14 +514,14 @@ void WorldImpl::RebuildBody(BodyState& b) {
     btCompoundShape& compound = *b.compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
 
-    Pose bp = WorldPose(rb.transform());
+    Pose bp = poses.Of(rb.transform());
     Quat toLocal = glm::inverse(bp.rotation);
     float totalVolume = 0.f;
     Vec3 weighted{0.f};
     std::vector<float> volumes;
     volumes.reserve(b.solids.size());
     for (ColliderState* c : b.solids) {
-        Pose cp = WorldPose(c->owner->transform());
+        Pose cp = poses.Of(c->owner->transform());
         Vec3 centre = cp.position + cp.rotation * (cp.scale * c->owner->center);
         c->relPosition = toLocal * (centre - bp.position);
         c->relRotation = glm::normalize(toLocal * cp.rotation);
@@ -588,10 +601,11 @@ void WorldImpl::RebuildBody(BodyState& b) {
 }
 
 void WorldImpl::Flush(bool full) {
+    poses.Forget();  // transforms may have moved since the last pass
     if (full) {
         for (auto& st : colliders) {
             std::size_t chain = 0;
-            st->pose = WorldPose(st->owner->transform(), &chain);
+            st->pose = poses.Of(st->owner->transform(), &chain);
             if (chain != st->chain) {
                 st->needsAttach = true;
                 attachDirty = true;
@@ -600,7 +614,7 @@ void WorldImpl::Flush(bool full) {
         }
         for (auto& ws : wheels) {
             std::size_t chain = 0;
-            WorldPose(ws->owner->transform(), &chain);
+            poses.Of(ws->owner->transform(), &chain);
             if (chain != ws->chain) {
                 ws->needsAttach = true;
                 attachDirty = true;
@@ -616,7 +630,7 @@ void WorldImpl::Flush(bool full) {
     if (!structureDirty && !attachDirty) return;
     if (attachDirty) Reattach();
     for (auto& st : colliders) {
-        if (st->dirty) RebuildCollider(*st, full ? st->pose : WorldPose(st->owner->transform()));
+        if (st->dirty) RebuildCollider(*st, full ? st->pose : poses.Of(st->owner->transform()));
     }
     for (auto& b : bodies) {
         if (b->dirty) RebuildBody(*b);

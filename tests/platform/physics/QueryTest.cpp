@@ -142,6 +142,22 @@ TEST_F(QueryTest, NewCollidersAreFoundAtOnceMovedOnesAfterTheStepOrASync) {
     late.GetComponent<SphereCollider>()->radius = 2.f;
     StepPhysics();
     EXPECT_TRUE(Physics::CheckSphere({0.f, 31.8f, 0.f}, 0.1f)) << "a changed size is picked up by the step";
+
+    // A trigger riding on a moving body is where the step left it, before any sync.
+    auto& rider = SphereAt("Rider", {50.f, 0.f, 0.f}, 0.5f);
+    BodyOn(rider, 1.f, false, false).SetVelocity({10.f, 0.f, 0.f});
+    auto& tag = Create("Tag", &rider);
+    tag.transform().localPosition = {0.f, 2.f, 0.f};
+    auto& mark = tag.AddComponent<SphereCollider>();
+    mark.radius = 0.05f;
+    mark.isTrigger = true;
+    StepPhysics();
+    const Vec3 before = tag.transform().position();
+    StepPhysics();
+    const Vec3 after = tag.transform().position();
+    ASSERT_GT(after.x - before.x, 0.15f);
+    EXPECT_TRUE(Physics::CheckSphere(after, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Collide));
+    EXPECT_FALSE(Physics::CheckSphere(before, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Collide));
 }
 
 TEST_F(QueryTest, BoundsFollowShapeRotationAndScale) {
