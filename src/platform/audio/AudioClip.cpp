@@ -82,13 +82,16 @@ std::shared_ptr<AudioClip> AudioClip::NoiseBurst(std::string name, float seconds
     sampleRate = Rate(sampleRate);
     std::vector<float> s(static_cast<std::size_t>(SampleCount(seconds, sampleRate)));
     std::uint32_t state = seed ? seed : 1u;
+    // The decay as one factor a sample: an exponential for every sample cost more than all the rest of the clip.
+    const double step = std::exp(-static_cast<double>(decayPerSecond) / sampleRate);
+    double envelope = amplitude;
     for (std::size_t i = 0; i < s.size(); ++i) {
         state ^= state << 13;  // xorshift: cheap, and the same burst every run
         state ^= state >> 17;
         state ^= state << 5;
         float white = static_cast<float>(state) / 4294967295.f * 2.f - 1.f;
-        float t = static_cast<float>(i) / static_cast<float>(sampleRate);
-        s[i] = amplitude * white * std::exp(-decayPerSecond * t);
+        s[i] = static_cast<float>(envelope) * white;
+        envelope *= step;
     }
     Fade(s, sampleRate, 0.002f);
     return std::make_shared<AudioClip>(std::move(name), sampleRate, std::move(s));

@@ -13,6 +13,7 @@
 // Deactivating an object stops the timed sequences of all components below it; disabling a component does not.
 // Delayed calls (Invoke) run on scaled time and are cancelled only by CancelInvoke or destruction.
 // Components in templates (ObjectTemplate) are never called: they are data until instantiated.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,6 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -129,12 +129,20 @@ protected:
 
 namespace Detail {
 // Where the T inside a component of a given dynamic type sits (kNotA: it has none). Fixed per type, so dynamic_cast
-// is asked once per type and thread; the engine's objects live on one thread, the map is per thread all the same.
+// is asked once and the answer kept in a small table per T, indexed by the type's address: two types that land on
+// the same slot only cost another dynamic_cast. The engine's objects live on one thread; the table is per thread
+// all the same.
 inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+struct CastSlot {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = kNotA;
+};
+inline constexpr std::size_t kCastSlots = 256;
 template <class T>
-std::unordered_map<const std::type_info*, std::ptrdiff_t>& CastOffsets() {
-    thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
-    return offsets;
+CastSlot& CastSlotFor(const std::type_info* type) {
+    thread_local std::array<CastSlot, kCastSlots> slots{};
+    const auto key = reinterpret_cast<std::uintptr_t>(type);
+    return slots[((key >> 4) * 0x9E3779B97F4A7C15ull >> 56) % kCastSlots];
 }
 }  // namespace Detail
 
@@ -148,17 +156,15 @@ T* ComponentCast(Component* c) {
     if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, std::remove_cv_t<T>>) {
         return &typeid(*c) == &typeid(T) ? static_cast<T*>(c) : nullptr;
     } else {
-        auto& offsets = Detail::CastOffsets<std::remove_cv_t<T>>();
         const std::type_info* type = &typeid(*c);
-        auto it = offsets.find(type);
-        if (it == offsets.end()) {
+        Detail::CastSlot& slot = Detail::CastSlotFor<std::remove_cv_t<T>>(type);
+        if (slot.type != type) {
             T* t = dynamic_cast<T*>(c);
-            const std::ptrdiff_t offset =
-                t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : Detail::kNotA;
-            it = offsets.emplace(type, offset).first;
+            slot.type = type;
+            slot.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : Detail::kNotA;
         }
-        if (it->second == Detail::kNotA) return nullptr;
-        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + it->second);
+        if (slot.offset == Detail::kNotA) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
     }
 }
 template <class T>
