@@ -1,10 +1,12 @@
 #pragma once
 // One RGBA texture for the whole interface: the glyphs of DejaVu Sans as signed distance fields (in alpha; crisp at
 // any size, and bold or outlined text is a threshold away), a white texel for flat colour, and the procedural
-// sprites (circles, rings, rounded panels, stars, coins, arrows) the widgets name. With everything in one texture a
-// whole canvas is one draw call.
+// sprites the widgets and world sprites name: distance-field shapes and icons (circles, panels, stars, a gear, a
+// speaker…) tinted by the image's colour, and colour pictures (a coin, a car, a client's portrait, district
+// badges). With everything in one texture a whole canvas is one draw call.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,8 @@ struct AtlasSprite {
     AtlasRect rect;
     float border = 0;
     bool sdf = false;  // alpha is a distance field (drawn with smooth edges at any size)
+    // A picture whose neutral greys alone take the image's colour (a portrait's shirt), its other colours kept.
+    bool tintsGreysOnly = false;
 };
 
 class UiAtlas {
@@ -47,9 +51,12 @@ public:
     float descent() const { return descent_; }  // bake pixels below it (positive)
     float lineGap() const { return lineGap_; }
 
-    // A sprite by the name a widget gives: known names and common words in them ("circle", "coin", "star",
-    // "arrow"…) pick a drawn shape; any other non-empty name is a rounded panel.
+    // A sprite by the name a widget gives (its texture) or a world sprite's name: an atlas sprite's own name, a
+    // kind ("car:…", "portrait:…", "environment:…", "decal:…") or the longest known word in it ("coin",
+    // "soundoff", "brake"…) picks a drawn shape; any other name is a rounded panel (noted once in the log).
     const AtlasSprite& FindSprite(std::string_view name) const;
+    // The atlas sprite that name draws; empty when it falls back to the panel.
+    std::string_view SpriteNameFor(std::string_view name) const;
     const AtlasRect& white() const { return white_; }
     std::vector<std::string> spriteNames() const;
 
@@ -57,11 +64,14 @@ private:
     bool Place(int w, int h, AtlasRect& out);
     void AddSprites();
     AtlasSprite& AddSprite(const std::string& name, int w, int h, float border, bool sdf);
+    // Distance (texels, positive inside) to a line of baked glyphs centred on the origin, `scale` texels a pixel.
+    float TextDistance(std::u32string_view text, float scale, float x, float y) const;
 
     RgbaImage atlas;
     std::map<char32_t, Glyph> glyphs;
     std::map<std::uint64_t, float> kerning;
     std::map<std::string, AtlasSprite, std::less<>> sprites;
+    mutable std::set<std::string, std::less<>> unknownNames;  // logged once each
     AtlasRect white_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
