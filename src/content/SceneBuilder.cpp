@@ -274,8 +274,9 @@ void BuildLoadingScene(Scene& scene, const SceneContent& content) {
         WidgetNode n;
         n.name = titles[i];
         n.kind = i == 1 ? WidgetKind::Text : WidgetKind::Image;
-        n.rect = i == 0 ? Fill() : At(0, i == 1 ? 300.f : 60.f, 900, i == 1 ? 160.f : 140.f);
+        n.rect = i == 0 ? Fill() : i == 1 ? At(0, 300, 900, 160) : At(0, 60, 140, 140);
         n.color = i == 0 ? Color::Hex(0x14213d) : Color::Hex(0xffb703);
+        if (i == 2) n.sprite = "Spinner";
         n.text = content.catalog->texts.Label("loadingLabel", "LOADING");
         n.fontSize = 96;
         backdrop.children.push_back(n);

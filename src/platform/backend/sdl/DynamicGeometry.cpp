@@ -136,7 +136,7 @@ void WorldGeometry::AddSprite(DynamicBatch& batch, const SpriteDraw& s) const {
     if (!s.sprite.empty()) {
         const AtlasSprite& sprite = atlas.FindSprite(s.sprite);
         r = sprite.rect;
-        mode = sprite.sdf ? 1.f : 0.f;
+        mode = sprite.sdf ? 1.f : (sprite.tintsGreysOnly ? -1.f : 0.f);
     }
     float u0 = s.flipX ? r.u1 : r.u0, u1 = s.flipX ? r.u0 : r.u1;
     float vTop = s.flipY ? r.v1 : r.v0, vBottom = s.flipY ? r.v0 : r.v1;
@@ -324,7 +324,7 @@ void WidgetGeometry::AddImage(DynamicBatch& batch, const WidgetDrawItem& item) c
     if (!item.texture.empty()) {
         const AtlasSprite& sprite = atlas.FindSprite(item.texture);
         rect = sprite.rect;
-        mode = sprite.sdf ? 1.f : 0.f;
+        mode = sprite.sdf ? 1.f : (sprite.tintsGreysOnly ? -1.f : 0.f);
         border = sprite.border;
     }
     const RgbaImage& img = atlas.image();

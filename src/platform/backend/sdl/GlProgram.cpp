@@ -134,9 +134,9 @@ void main() {
 )";
 
 // Everything built on the CPU each frame: lines, trails, particles, sprites in the world and the whole interface.
-// Mode 0 samples the atlas's colour; mode 1 reads a distance field from its alpha (glyphs and drawn shapes, with
-// params.y the edge), mode 2 does the same with a dark outline for light text over the scene, mode 3 is a shadow
-// (it fades out in the fog rather than taking its colour).
+// Mode 0 samples the atlas's colour; mode -1 too, tinting only its neutral greys; mode 1 reads a distance field from
+// its alpha (glyphs and drawn shapes, with params.y the edge), mode 2 does the same with a dark outline for light text
+// over the scene, mode 3 is a shadow (it fades out in the fog rather than taking its colour).
 const char* const kDynamicVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -184,7 +184,11 @@ void main() {
         fragColor = vec4(vColor.rgb, vColor.a * (1.0 - fog));
         return;
     }
-    if (vParams.x < 0.5) {
+    if (vParams.x < -0.5) {
+        float chroma = max(max(texel.r, texel.g), texel.b) - min(min(texel.r, texel.g), texel.b);
+        float grey = 1.0 - smoothstep(0.02, 0.06, chroma);
+        color = vec4(mix(texel.rgb, texel.rgb * vColor.rgb, grey), texel.a * vColor.a);
+    } else if (vParams.x < 0.5) {
         color = vColor * texel;
     } else {
         float d = texel.a;
