@@ -145,7 +145,7 @@ WidgetNode UpgradeRow(const std::string& track, float x, const char* title, Colo
                      WithSprite(Img("Icon", At(0, 40, 80, 80), Color::White()), std::string("Upgrade") + title),
                      Img("Glow", Fill(), Color::Clear()), Img("Decoration", At(110, 80, 50, 50), kAccent),
                      Group("PriceGroup", At(0, -60, 260, 60),
-                           {WithSprite(Img("Coin", At(-90, 0, 44, 44), kAccent), "Coin"),
+                           {WithSprite(Img("Coin", At(-90, 0, 44, 44), Color::White()), "Coin"),
                             Label(track + "PriceText", At(20, 0, 200, 60), "0", 40)}),
                      Hidden(Group("VideoBadge", At(0, -60, 260, 60),
                                   {WithSprite(Img("Video", At(-90, 0, 50, 40), Color::White()), "Video"),
@@ -204,7 +204,7 @@ WidgetNode Gameplay(const TextsData& texts, const TuningData& tuning) {
     Nodes hud = {
         // Left of the settings button, which shares the top-right corner on the start menu.
         Img("CoinPanel", At(-350, -90, 380, 100, kTopRight), kPanel,
-            {WithSprite(Img("coinImage", At(-130, 0, 80, 80), kAccent), "Coin"),
+            {WithSprite(Img("coinImage", At(-130, 0, 80, 80), Color::White()), "Coin"),
              Label("coinsText", At(40, 0, 240, 90), "0", 56, Color::White(), TextAnchor::MiddleLeft)}),
         // The level panel is the parent of the level number and carries the group that fades it.
         Faded(Group("LevelProgress", At(0, -210, 900, 90, kTop),
@@ -265,7 +265,7 @@ WidgetNode LevelComplete(const TextsData& texts, const TuningData& tuning) {
         {Img("levelCompletePanel", Fill(), Color::Hex(0x14213d, 0.85f),
              {Label("Title", At(0, 600, 1000, 160), texts.Label("levelCompleteTitle", "LEVEL COMPLETE!"), 96, kAccent),
               Faded(Img("cashPanelLevelCompleteCanvasGroup", At(0, 330, 700, 200), kPanel,
-                        {WithSprite(Img("coinImageLevelComplete", At(-250, 40, 90, 90), kAccent), "Coin"),
+                        {WithSprite(Img("coinImageLevelComplete", At(-250, 40, 90, 90), Color::White()), "Coin"),
                          Label("coinsTextLevelFinish", At(40, 40, 400, 100), "0", 72),
                          Label("coinsTextLevelComplete", At(40, -55, 400, 60), "0", 40, Color::Hex(0xc8ccd8))})),
               Faded(Group("rewardedButtonLevelCompleteCanvasGroup", At(0, 60, 600, 220),
@@ -396,7 +396,7 @@ WidgetNode Garage(const TextsData& texts, const TuningData& tuning) {
                "categoryText"),
         Label("currentCarName", At(0, -340, 900, 90, kTop), "", 56, kAccent),
         Img("ShopCoinPanel", At(-220, -90, 380, 100, kTopRight), kPanel,
-            {WithSprite(Img("ShopCoin", At(-130, 0, 80, 80), kAccent), "Coin"),
+            {WithSprite(Img("ShopCoin", At(-130, 0, 80, 80), Color::White()), "Coin"),
              Label("coinsTextShopPanel", At(40, 0, 240, 90), "0", 56, Color::White(), TextAnchor::MiddleLeft)}),
         Group("PerformancePanel", At(0, 1100, 800, 120, kBottom),
               {Label("PowerLabel", At(-300, 25, 200, 50), "POWER", 32),
@@ -689,7 +689,7 @@ void RegisterInterfaceSprites(const TextsData& texts) {
                          "environment:" + texts.environments[i]);
     }
     const std::pair<const char*, Color> sprites[] = {
-        {"Coin", Color::Hex(0xffc83d)},
+        {"Coin", Color::White()},  // the drawn coin is gold already
         {"Star", Color::White()},
         {"StarFrame", Color::Hex(0x5c6175)},
         {"Video", Color::White()},

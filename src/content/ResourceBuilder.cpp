@@ -204,7 +204,7 @@ void BuildNamedResources(ContentAssets& assets) {
     {
         ObjectTemplate& t = Template("CoinImage");
         SceneObject& root = UiRoot(t, {72, 72});
-        UiImage(root, Color::Hex(0xffc83d), "Coin");
+        UiImage(root, Color::White(), "Coin");
     }
     {
         // One segment of the level's progress bar; the game colours the image of its first child.
