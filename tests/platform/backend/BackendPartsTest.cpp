@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/backend/AtlasFixture.h"
 #include "platform/backend/sdl/DesktopRunner.h"
 #include "platform/backend/sdl/DynamicGeometry.h"
 #include "platform/backend/sdl/FontLocator.h"
@@ -71,22 +72,7 @@ TEST(TextDecoding, MalformedBytesBecomeReplacementCharacters) {
 }
 
 // The real interface font: its metrics decide how text lays out.
-class WithAtlas : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string font = FindFontFile();
-        ASSERT_FALSE(font.empty()) << MissingFontMessage(FontCandidates({}, kUiFontFile), kUiFontFile);
-        atlas = new UiAtlas;
-        std::string error;
-        ASSERT_TRUE(atlas->Build(font, &error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete atlas;
-        atlas = nullptr;
-    }
-    static UiAtlas* atlas;
-};
-UiAtlas* WithAtlas::atlas = nullptr;
+class WithAtlas : public WithSharedAtlas<::testing::Test> {};
 
 TEST_F(WithAtlas, GlyphsAndSpritesAreInTheAtlas) {
     for (char32_t c : std::u32string(U"AZaz09$%\u00E9\u20AC\u2605")) {

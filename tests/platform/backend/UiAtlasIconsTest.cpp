@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "content/LevelBuilder.h"
+#include "platform/backend/AtlasFixture.h"
 #include "platform/backend/sdl/FontLocator.h"
 #include "platform/backend/sdl/UiAtlas.h"
 #include "platform/core/Log.h"
@@ -92,22 +93,7 @@ private:
     RgbaImage image;
 };
 
-class AtlasIcons : public TestWorld {
-protected:
-    static void SetUpTestSuite() {
-        std::string font = FindFontFile();
-        ASSERT_FALSE(font.empty()) << MissingFontMessage(FontCandidates({}, kUiFontFile), kUiFontFile);
-        atlas = new UiAtlas;
-        std::string error;
-        ASSERT_TRUE(atlas->Build(font, &error)) << error;
-    }
-    static void TearDownTestSuite() {
-        delete atlas;
-        atlas = nullptr;
-    }
-    static UiAtlas* atlas;
-};
-UiAtlas* AtlasIcons::atlas = nullptr;
+class AtlasIcons : public WithSharedAtlas<TestWorld> {};
 
 TEST_F(AtlasIcons, EverySpriteTheContentNamesIsDrawn) {
     {
