@@ -14,7 +14,6 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/widgets/Sprite.h"
 
-
 namespace Tavrix::Content {
 
 using namespace Platform;
@@ -31,10 +30,8 @@ std::shared_ptr<Mesh> BlowerMesh() {
     return b.Build();
 }
 
-ObjectTemplate& BuildDrivable(const CarData& data, const std::vector<std::shared_ptr<Material>>& paints,
-                              ContentAssets& assets) {
-    ObjectTemplate& tmpl = Resources::Store().CreateTemplate(data.name);
-    SceneObject& root = tmpl.root();
+void FillDrivable(SceneObject& root, const CarData& data, const std::vector<std::shared_ptr<Material>>& paints,
+                  ContentAssets& assets) {
     root.tag = "Player";
     root.layer = Layers::Player;
     const CarLook& look = data.look;
@@ -136,19 +133,25 @@ ObjectTemplate& BuildDrivable(const CarData& data, const std::vector<std::shared
     auto& engine = root.AddComponent<EngineSoundSynth>();
     engine.cylinders = data.engine == 0 ? 8 : (data.engine == 3 ? 6 : 4);
     engine.SetRPMLimit(data.engine == 1 ? 8500.f : 6500.f);
-    return tmpl;
 }
 
-ObjectTemplate& BuildDisplay(const CarData& data, const std::vector<std::shared_ptr<Material>>& paints,
-                             ContentAssets& assets) {
-    ObjectTemplate& tmpl = Resources::Store().CreateTemplate(data.name + " Display");
-    SceneObject& root = tmpl.root();
+void FillDisplay(SceneObject& root, const CarData& data, const std::vector<std::shared_ptr<Material>>& paints,
+                 ContentAssets& assets) {
     root.tag = "GarageItem";
     auto& r = root.AddComponent<MeshRenderer>();
     r.mesh = CarDisplayMesh(data.look);
     r.SetMaterial(paints.empty() ? assets.white : paints.front());
     const CarLayout layout = LayoutCar(data.look);
     AddCarBody(root, {0.f, layout.size.y / 2, 0.f}, layout.size, 1200.f);
+}
+
+// A car's two templates are declared for all 36 cars and built when a run first drives or shows that car.
+ObjectTemplate& DeclareCarTemplate(std::string name, const CarData& data,
+                                   const std::vector<std::shared_ptr<Material>>& paints, ContentAssets& assets,
+                                   void (*fill)(SceneObject&, const CarData&,
+                                                const std::vector<std::shared_ptr<Material>>&, ContentAssets&)) {
+    ObjectTemplate& tmpl = Resources::Store().CreateTemplate(std::move(name));
+    tmpl.FillOnFirstUse([&data, paints, &assets, fill](SceneObject& root) { fill(root, data, paints, assets); });
     return tmpl;
 }
 
@@ -163,8 +166,8 @@ std::vector<Car> BuildCars(const ContentCatalog& catalog, ContentAssets& assets)
         car.name = data.name;
         car.category = static_cast<CarCategories>(data.category);
         car.materials = paints;
-        car.carTemplate = &BuildDrivable(data, paints, assets);
-        car.dummyTemplate = &BuildDisplay(data, paints, assets);
+        car.carTemplate = &DeclareCarTemplate(data.name, data, paints, assets, FillDrivable);
+        car.dummyTemplate = &DeclareCarTemplate(data.name + " Display", data, paints, assets, FillDisplay);
         car.carSprite =
             Sprite::Register("Car" + std::to_string(i), {256, 128},
                              data.paints.empty() ? Color::White() : data.paints.front(), "car:" + data.name);

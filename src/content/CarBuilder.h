@@ -19,6 +19,8 @@ namespace Tavrix::Content {
 // Raises the car this far above the route line (its origin sits on the road).
 inline constexpr float kCarVerticalOffset = 0.f;
 
+// Every car of the catalogue with its drivable and display templates (built when first used; `catalog` and `assets`
+// must outlive them).
 std::vector<Car> BuildCars(const ContentCatalog& catalog, ContentAssets& assets);
 std::vector<Platform::ObjectTemplate*> BuildTrafficModels(ContentAssets& assets);
 

@@ -3,14 +3,16 @@
 namespace Tavrix::Platform {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
-
 struct HandleTable {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is "none"
+    std::vector<Detail::HandleSlot> slots{Detail::HandleSlot{}};  // slot 0 is "none"
     std::vector<std::uint32_t> free;
+
+    HandleTable() { Publish(); }
+    // Objects that outlive the table (statics destroyed after it) then resolve to nothing.
+    ~HandleTable() {
+        Detail::handleSlots = nullptr;
+        Detail::handleSlotCount = 0;
+    }
 
     Handle Acquire(Object* o) {
         std::uint32_t index;
@@ -20,6 +22,7 @@ struct HandleTable {
         } else {
             index = static_cast<std::uint32_t>(slots.size());
             slots.push_back({});
+            Publish();
         }
         slots[index].object = o;
         return {index, slots[index].generation};
@@ -27,11 +30,17 @@ struct HandleTable {
 
     void Release(Handle h) {
         if (h.index == 0 || h.index >= slots.size()) return;
-        Slot& s = slots[h.index];
+        Detail::HandleSlot& s = slots[h.index];
         if (s.generation != h.generation) return;
         s.object = nullptr;
         ++s.generation;
         free.push_back(h.index);
+    }
+
+    // Where Object::Resolve reads: the slots may have moved.
+    void Publish() {
+        Detail::handleSlots = slots.data();
+        Detail::handleSlotCount = slots.size();
     }
 };
 
@@ -45,12 +54,5 @@ HandleTable& Table() {
 Object::Object() : handle_(Table().Acquire(this)) {}
 Object::Object(const Object&) : handle_(Table().Acquire(this)) {}
 Object::~Object() { Table().Release(handle_); }
-
-Object* Object::Resolve(Handle h) {
-    auto& t = Table();
-    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.object : nullptr;
-}
 
 }  // namespace Tavrix::Platform
