@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "ads/AnalyticsEvents.h"
 #include "car/CarController.h"
@@ -206,15 +207,21 @@ void GameController::ParseConfigStrings(bool remotePass) {
     auto accelerations = Utils::TryParseFloats(carSpeedAcceleration, '_');
     auto brakings = Utils::TryParseFloats(carSpeedDeceleration, '_');
     for (std::size_t i = 0; i < cars.size(); ++i) {
-        CarController* stats = cars[i].carTemplate ? cars[i].carTemplate->GetComponent<CarController>() : nullptr;
-        if (!stats) continue;
-        if (i < topSpeeds.size() && topSpeeds[i]) {
-            stats->maxSpeed = *topSpeeds[i] * (remotePass ? 1.f : topSpeedMultiplier);
-        }
+        if (!cars[i].carTemplate) continue;
+        std::optional<float> topSpeed, acceleration, braking;
+        if (i < topSpeeds.size() && topSpeeds[i]) topSpeed = *topSpeeds[i] * (remotePass ? 1.f : topSpeedMultiplier);
         if (i < accelerations.size() && accelerations[i]) {
-            stats->acceleration = *accelerations[i] * (remotePass ? 1.f : accelerationMultiplier);
+            acceleration = *accelerations[i] * (remotePass ? 1.f : accelerationMultiplier);
         }
-        if (i < brakings.size() && brakings[i]) stats->braking = *brakings[i];
+        if (i < brakings.size() && brakings[i]) braking = *brakings[i];
+        // A car nobody has driven yet is not built for this: it gets the stats when it is.
+        cars[i].carTemplate->Modify([topSpeed, acceleration, braking](Platform::SceneObject& root) {
+            CarController* stats = root.GetComponent<CarController>();
+            if (!stats) return;
+            if (topSpeed) stats->maxSpeed = *topSpeed;
+            if (acceleration) stats->acceleration = *acceleration;
+            if (braking) stats->braking = *braking;
+        });
     }
 
     // Level order: position i plays the editor's level (entry i). Entries past the list, or naming no level, are

@@ -53,6 +53,17 @@ SceneObject& ObjectTemplate::root() const {
 }
 
 void ObjectTemplate::FillOnFirstUse(std::function<void(SceneObject& root)> fill) { pendingFill_ = std::move(fill); }
+
+void ObjectTemplate::Modify(std::function<void(SceneObject& root)> edit) {
+    if (!pendingFill_) {
+        edit(*root_);
+        return;
+    }
+    pendingFill_ = [fill = std::move(pendingFill_), edit = std::move(edit)](SceneObject& root) {
+        fill(root);
+        edit(root);
+    };
+}
 ObjectTemplate::~ObjectTemplate() = default;
 
 }  // namespace Tavrix::Platform

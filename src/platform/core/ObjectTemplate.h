@@ -61,6 +61,8 @@ public:
     // those a run uses. `fill` receives the empty root; it must not ask for this template itself.
     void FillOnFirstUse(std::function<void(SceneObject& root)> fill);
     bool filled() const { return !pendingFill_; }
+    // Changes the template: at once when it is built, else right after its fill (so an edit does not build it).
+    void Modify(std::function<void(SceneObject& root)> edit);
 
 private:
     std::unique_ptr<SceneObject> root_;

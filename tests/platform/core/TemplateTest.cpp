@@ -113,3 +113,21 @@ TEST_F(TemplateTest, ATemplateFilledOnFirstUseIsBuiltOnceAndOnlyWhenAsked) {
     EXPECT_EQ(first.GetComponentInChildren<Wheel>()->radius, 4.f);
     EXPECT_EQ(second.GetComponentInChildren<Wheel>()->radius, 4.f);
 }
+
+TEST_F(TemplateTest, EditsOfATemplateNotYetBuiltWaitForItsFillInTheirOrder) {
+    ObjectTemplate& t = engine().resources().CreateTemplate("Tuned");
+    int fills = 0;
+    t.FillOnFirstUse([&fills](SceneObject& root) {
+        ++fills;
+        root.AddComponent<Car>().speed = 10.f;
+    });
+    t.Modify([](SceneObject& root) { root.GetComponent<Car>()->speed = 20.f; });
+    t.Modify([](SceneObject& root) { root.GetComponent<Car>()->speed += 1.f; });
+    EXPECT_EQ(fills, 0) << "an edit does not build the template";
+
+    EXPECT_EQ(t.GetComponent<Car>()->speed, 21.f);
+    t.Modify([](SceneObject& root) { root.GetComponent<Car>()->speed = 30.f; });
+    EXPECT_EQ(t.GetComponent<Car>()->speed, 30.f) << "a built template is edited at once";
+    EXPECT_EQ(Instantiate(t).GetComponent<Car>()->speed, 30.f);
+    EXPECT_EQ(fills, 1);
+}
