@@ -36,5 +36,10 @@ static void BM_WholeLevelHeadless(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-// Real time: a multiple of real time, with the save files written as a player's are.
-BENCHMARK(BM_WholeLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Real time (a multiple of real time, with the save files written as a player's are), the median of five runs.
+BENCHMARK(BM_WholeLevelHeadless)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
