@@ -13,6 +13,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraBrain.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
@@ -140,6 +141,9 @@ void GameController::InitializeScene() {
     }
     SceneObject& levelObject = Platform::Instantiate(*levels[static_cast<std::size_t>(level - 1)].levelTemplate);
     currentLevel = &levelObject;
+    if (Platform::Camera* camera = Platform::Camera::main()) {
+        if (auto* brain = camera->GetComponent<Platform::CameraBrain>()) brain->CutToNextLive();
+    }
 
     if (ui) {
         Platform::Camera* camera = Platform::Camera::main();

@@ -28,6 +28,13 @@ public:
     // 0 … 1 through the current blend, before easing; 1 when not blending.
     float blendProgress() const;
 
+    // The next camera to go live is shown at once, without a blend from what is on screen (a rebuilt level: the
+    // old view belongs to a world that is gone).
+    void CutToNextLive() {
+        blending = false;
+        hasOutput = false;
+    }
+
     // One brain step; the camera system calls it after every virtual camera has updated its shot.
     void ManualUpdate(float dt);
 

@@ -180,3 +180,21 @@ TEST_F(VirtualCameraTest, DestroyingTheLiveCameraHandsOverToTheNext) {
     RunSeconds(0.6f);
     EXPECT_EQ(CameraPosition(), Vec3(0, 0, 0));
 }
+
+TEST_F(VirtualCameraTest, AfterACutTheNextLiveCameraIsShownAtOnce) {
+    // A rebuilt level: the old camera goes with its world, and the new one must not be reached by a sweep.
+    VirtualCamera& old = MakeShot("old", {0, 0, 0}, 10);
+    Step(1);
+    ASSERT_EQ(CameraPosition(), Vec3(0, 0, 0));
+    Destroy(&old.gameObject());
+    brain->CutToNextLive();
+    MakeShot("new", {40, 0, 0}, 10);
+    Step(2);
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_EQ(CameraPosition(), Vec3(40, 0, 0));
+
+    // Later switches blend as before.
+    MakeShot("closer", {50, 0, 0}, 20);
+    Step(2);
+    EXPECT_TRUE(brain->IsBlending());
+}
