@@ -393,36 +393,12 @@ void WidgetGeometry::AddText(DynamicBatch& batch, const WidgetDrawItem& item) co
     if (item.text.empty() || item.fontSize <= 0.f || item.color.a <= 0.002f) return;
     TextStyle style;
     style.pixelSize = item.fontSize;
-    switch (item.alignment) {
-        case TextAnchor::UpperLeft:
-        case TextAnchor::MiddleLeft:
-        case TextAnchor::LowerLeft:
-            style.horizontal = TextHAlign::Left;
-            break;
-        case TextAnchor::UpperCenter:
-        case TextAnchor::MiddleCenter:
-        case TextAnchor::LowerCenter:
-            style.horizontal = TextHAlign::Center;
-            break;
-        default:
-            style.horizontal = TextHAlign::Right;
-            break;
-    }
-    switch (item.alignment) {
-        case TextAnchor::UpperLeft:
-        case TextAnchor::UpperCenter:
-        case TextAnchor::UpperRight:
-            style.vertical = TextVAlign::Top;
-            break;
-        case TextAnchor::MiddleLeft:
-        case TextAnchor::MiddleCenter:
-        case TextAnchor::MiddleRight:
-            style.vertical = TextVAlign::Middle;
-            break;
-        default:
-            style.vertical = TextVAlign::Bottom;
-            break;
-    }
+    // The anchors run row by row, upper left to lower right, as the alignments do column by column.
+    static_assert(static_cast<int>(TextAnchor::MiddleCenter) == 4 && static_cast<int>(TextAnchor::LowerRight) == 8 &&
+                  static_cast<int>(TextHAlign::Right) == 2 && static_cast<int>(TextVAlign::Bottom) == 2);
+    const int anchor = static_cast<int>(item.alignment);
+    style.horizontal = static_cast<TextHAlign>(anchor % 3);
+    style.vertical = static_cast<TextVAlign>(anchor / 3);
     const Rect& b = item.bounds;
     const float top = b.y + b.height;
     // Laid out downwards from the top of the box, then turned into screen pixels (y up).
