@@ -14,7 +14,7 @@ using namespace Tavrix;
 using namespace Tavrix::Platform;
 
 std::string AssetsDir() {
-    return (std::filesystem::path(__FILE__).parent_path() / "../assets").lexically_normal().string();
+    return TAVRIX_SOURCE_ASSETS;
 }
 
 void BuildLevelAndCar(benchmark::State& state) {

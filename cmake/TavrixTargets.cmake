@@ -14,6 +14,8 @@ function(tavrix_tests name dir label)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Tests find the shipped content by this path, never by __FILE__ (ccache may make that relative).
+  target_compile_definitions(${name} PRIVATE TAVRIX_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
   target_link_libraries(${name} PRIVATE tavrix_warnings tavrix_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${ARGN})
   gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -182,7 +182,7 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
     if (inputScript) engine.System<InputScriptPlayer>().Play(*inputScript);
     auto& reporter = engine.System<RunReporter>();
     reporter.SetOutput(&out);
-    if (options.autoplay) engine.System<Autopilot>();
+    if (options.autoplay) engine.System<Autopilot>().plan = options.autopilot;
 
     const int levelLimit = options.levels.value_or(0);
     while (runner.Step()) {
@@ -216,7 +216,7 @@ int Application::RunHeadless(std::ostream& out, std::ostream& err) {
     }
     auto& reporter = engine.System<RunReporter>();
     reporter.SetOutput(&out);
-    if (options.autoplay) engine.System<Autopilot>();
+    if (options.autoplay) engine.System<Autopilot>().plan = options.autopilot;
 
     const int fps = options.fps.value_or(60);
     const float frameSeconds = 1.f / static_cast<float>(fps);

@@ -47,7 +47,18 @@ bool Autopilot::TapIfShown(SceneObject* button) {
     return true;
 }
 
+float Autopilot::CurrentCautionDistance() {
+    if (plan.style == AutopilotStyle::Careful) return cautionDistance;
+    // Attention changes every couple of seconds; a quarter of those spells the average player looks elsewhere.
+    if (Time::time() >= nextAttentionDraw) {
+        nextAttentionDraw = Time::time() + 2.0;
+        distracted = Random::Value() < 0.25f;
+    }
+    return distracted ? lateCautionDistance : cautionDistance;
+}
+
 bool Autopilot::HazardAhead(const GameController& controller) {
+    if (plan.style == AutopilotStyle::Reckless) return false;
     const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
     if (!car) return false;
     if (--framesUntilHazardLookup <= 0) {
@@ -58,13 +69,14 @@ bool Autopilot::HazardAhead(const GameController& controller) {
     const Transform& t = car->transform();
     const Vec3 position = t.position();
     const Vec3 forward = t.forward();
+    const float caution = CurrentCautionDistance();
     for (const Ref<SceneObject>& ref : hazards) {
         SceneObject* hazard = ref.Get();
         if (!hazard || !hazard->activeInHierarchy()) continue;
         Vec3 offset = hazard->transform().position() - position;
         float ahead = glm::dot(offset, forward);
         float aside = glm::length(offset - forward * ahead);
-        if (ahead > 0.f && ahead < cautionDistance && aside < 6.f) return true;
+        if (ahead > 0.f && ahead < caution && aside < 6.f) return true;
     }
     return false;
 }

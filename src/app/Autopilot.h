@@ -5,6 +5,7 @@
 // person does.
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
 
@@ -23,15 +24,22 @@ public:
     int Order() const override { return -250; }
     void BeforeUpdate() override;
 
-    // How close a hazard ahead makes it let go, in route units.
+    AutopilotPlan plan;
+    // How close a hazard ahead makes a careful player let go, in route units.
     float cautionDistance = 14.f;
+    // An average player, now and then distracted, notices a hazard only this close.
+    float lateCautionDistance = 4.f;
 
 private:
     bool TapIfShown(Platform::SceneObject* button);
     bool HazardAhead(const GameController& controller);
     void SetThrottle(bool held);
 
+    float CurrentCautionDistance();
+
     bool throttle = false;
+    bool distracted = false;
+    double nextAttentionDraw = 0.0;
     // The hazards of the level, looked up a few times a second rather than by a walk of the scene every frame.
     std::vector<Platform::Ref<Platform::SceneObject>> hazards;
     int framesUntilHazardLookup = 0;

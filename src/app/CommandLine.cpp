@@ -29,10 +29,41 @@ bool ParseNumber(const std::string& text, T& out) {
 
 }  // namespace
 
+std::optional<AutopilotPlan> ParseAutopilotPlan(const std::string& text) {
+    AutopilotPlan plan;
+    std::string style = text;
+    if (auto comma = text.find(','); comma != std::string::npos) {
+        if (text.substr(comma + 1) != "videos") return std::nullopt;
+        plan.takesVideos = true;
+        style = text.substr(0, comma);
+    }
+    if (style == "careful") {
+        plan.style = AutopilotStyle::Careful;
+    } else if (style == "average") {
+        plan.style = AutopilotStyle::Average;
+    } else if (style == "reckless") {
+        plan.style = AutopilotStyle::Reckless;
+    } else {
+        return std::nullopt;
+    }
+    return plan;
+}
+
+const char* AutopilotStyleName(AutopilotStyle style) {
+    switch (style) {
+        case AutopilotStyle::Average: return "average";
+        case AutopilotStyle::Reckless: return "reckless";
+        case AutopilotStyle::Careful: break;
+    }
+    return "careful";
+}
+
 std::string UsageText() {
     return "usage: tavrix [options]\n"
            "  --headless            run without a window or sound, on a simulated clock\n"
-           "  --autoplay            let the built-in autopilot play\n"
+           "  --autoplay            let the built-in autopilot play (a careful player)\n"
+           "  --autopilot STYLE     the autopilot plays as careful, average or reckless; STYLE,videos also\n"
+           "                        accepts every rewarded video offered\n"
            "  --input FILE          play the scripted input in FILE (holds and presses by time)\n"
            "  --levels N            stop after N completed levels\n"
            "  --frames N            stop after N frames\n"
@@ -88,6 +119,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
               return true;
           },
           "a whole number of 0 or more"}},
+        {"--autopilot",
+         {[&o](const std::string& v) {
+              auto plan = ParseAutopilotPlan(v);
+              if (!plan) return false;
+              o.autopilot = *plan;
+              o.autoplay = true;
+              return true;
+          },
+          "careful, average or reckless, optionally followed by ,videos"}},
         {"--data-dir", {text(o.dataDir), "a directory"}},
         {"--remote-config", {text(o.remoteConfig), "a JSON file or an http(s) URL"}},
         {"--ads", {text(o.ads), "fill=F,seconds=S,order=reward-first|close-first"}},

@@ -7,9 +7,21 @@
 
 namespace Tavrix::App {
 
+// How the built-in player plays: a careful one brakes for every hazard that will cross its path, an average one
+// reacts late now and then, a reckless one never brakes for hazards. With `videos` it accepts every rewarded offer.
+enum class AutopilotStyle { Careful, Average, Reckless };
+struct AutopilotPlan {
+    AutopilotStyle style = AutopilotStyle::Careful;
+    bool takesVideos = false;
+};
+// "careful", "average" or "reckless", optionally followed by ",videos"; nothing for anything else.
+std::optional<AutopilotPlan> ParseAutopilotPlan(const std::string& text);
+const char* AutopilotStyleName(AutopilotStyle style);
+
 struct Options {
     bool headless = false;
-    bool autoplay = false;
+    bool autoplay = false;  // also set by --autopilot
+    AutopilotPlan autopilot;
     std::string inputFile;
     std::optional<int> levels;
     std::optional<long long> frames;

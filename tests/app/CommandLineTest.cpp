@@ -18,6 +18,24 @@ TEST(CommandLineTest, GoodOptionsAreParsed) {
     EXPECT_EQ(r.options.logLevel, "error");
 }
 
+TEST(CommandLineTest, AutopilotStylesTurnTheAutopilotOn) {
+    struct Case {
+        std::string value;
+        AutopilotStyle style;
+        bool videos;
+    };
+    const Case cases[] = {{"careful", AutopilotStyle::Careful, false},
+                          {"average", AutopilotStyle::Average, false},
+                          {"reckless,videos", AutopilotStyle::Reckless, true}};
+    for (const auto& c : cases) {
+        auto r = ParseCommandLine({"--autopilot", c.value});
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_TRUE(r.options.autoplay) << c.value;
+        EXPECT_EQ(r.options.autopilot.style, c.style) << c.value;
+        EXPECT_EQ(r.options.autopilot.takesVideos, c.videos) << c.value;
+    }
+}
+
 TEST(CommandLineTest, BadOptionsGetAClearMessage) {
     struct Case {
         std::vector<std::string> args;
@@ -33,6 +51,8 @@ TEST(CommandLineTest, BadOptionsGetAClearMessage) {
         {{"--fps", "0"}, "--fps got '0'"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--log-level", "loud"}, "info, error or off"},
+        {{"--autopilot", "wild"}, "careful, average or reckless"},
+        {{"--autopilot", "careful,ads"}, "--autopilot got 'careful,ads'"},
         {{"--data-dir", ""}, "--data-dir got ''"},
     };
     for (const auto& c : cases) {

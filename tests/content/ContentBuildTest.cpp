@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string AssetsDir() { return (fs::path(__FILE__).parent_path() / "../../assets").lexically_normal().string(); }
+std::string AssetsDir() { return TAVRIX_SOURCE_ASSETS; }
 
 class ContentBuild : public Testing::TestWorld {
 protected:

@@ -16,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string AssetsDir() { return (fs::path(__FILE__).parent_path() / "../../assets").lexically_normal().string(); }
+std::string AssetsDir() { return TAVRIX_SOURCE_ASSETS; }
 
 const ContentCatalog& Shipped() {
     static ContentErrors errors;

@@ -26,7 +26,7 @@ namespace {
 using namespace Platform;
 namespace fs = std::filesystem;
 
-std::string AssetsDir() { return (fs::path(__FILE__).parent_path() / "../../../assets").lexically_normal().string(); }
+std::string AssetsDir() { return TAVRIX_SOURCE_ASSETS; }
 
 // A sheet of sprites drawn the way the backend's shader draws them: distance fields as a smooth edge in the
 // tint, pictures multiplied by it.
