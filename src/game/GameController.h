@@ -238,6 +238,8 @@ public:
     void PreviousLevel();
     void Restart(bool showTestdrive);
     void ReloadCar();
+    // Destroys the current car and stops tracking its route.
+    void DropCar();
     void TryCar();
     void SetSound();
     void SetGraphics() {}
