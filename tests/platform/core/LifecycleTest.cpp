@@ -257,6 +257,9 @@ TEST_P(HookChangeTest, TheDestroyWalkSurvivesAndEveryWokenComponentIsDestroyedOn
     auto& changer = object.AddComponent<Changer>();
     changer.hook = hook;
     changer.change = row.change;
+    // Components after the changer, enough that one more moves the object's list: the walk then reads on.
+    object.AddComponent<Probe>();
+    object.AddComponent<Probe>();
     changer.child = &Create("child", &object);
     changer.child->AddComponent<Probe>();
     changer.other = &Create("other");
