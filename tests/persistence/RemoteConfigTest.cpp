@@ -147,7 +147,8 @@ TEST_F(RemoteConfigTest, FirstLaunchOfflineStartsWithBuiltInValuesAndFetchesAgai
     EXPECT_FALSE(openedBeforeFetchEnded);
     EXPECT_TRUE(RemoteConfigLoader::fetchCompleted);
     EXPECT_FALSE(RemoteConfigLoader::remoteConfigsAvailable);
-    EXPECT_TRUE(log.Contains("Fetch encountered an error."));
+    EXPECT_EQ(log.ErrorCount(), 0) << "having no remote source is not an error";
+    EXPECT_TRUE(log.Contains("No remote configuration source is set", Platform::LogLevel::Info));
     Frames(2);
     EXPECT_EQ(Controller().rewardedMoney, 300);
     EXPECT_FALSE(RemoteValuesRead());
