@@ -275,6 +275,12 @@ public:
     // Draws whether this level end offers the high multiplier (rewardedVideoLevelEndCashMultiplierHighChance).
     bool DrawCollectMax() const;
     float pastPercentage = 0.f, percentage = 0.f;  // gift progress before and after this level, percent
+    // The level's totals (perfect rides, distance, cash, drop-offs) to the daily challenges.
+    void CheckChallenges();
+    // The level end's challenge progress: a level without a crash first, then the level's totals.
+    void CheckChallengesLevelComplete();
+    // The challenges on this object (null when the scene has none).
+    DailyChallengesController* DailyChallenges();
 
     // --- rewarded videos and interstitials (ads/GameControllerAds.cpp) ---
     // Subscribes the reward and closed callbacks to the ad service; later calls do nothing.

@@ -20,6 +20,10 @@ public:
     void DisableTestDrive() {}
     // Refreshes the test-drive garage after a car was used up.
     void UpdateGarage() {}
+    // After the offer's cash video paid out: closes the not-enough-cash panel and shows the new wallet.
+    void RewardedCoins();
+    // After the offer's sale video: pays the discounted price and buys the tried car.
+    void BuyCarOffer();
 };
 
 }  // namespace Tavrix

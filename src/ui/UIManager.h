@@ -221,6 +221,10 @@ public:
     void UpdateMoneyTexts();
     void SetCanvasCameras();
 
+    // --- settings (ui/UIManagerSettings.cpp) ---
+    // Draws the saved vibration, sound and consent choices on their switches.
+    void CheckSettings();
+
     // --- the garage, paint and upgrade screens: their own work ---
     void UpdateSpeedUpgradeButton() {}
     void UpdateBrakeUpgradeButton() {}
