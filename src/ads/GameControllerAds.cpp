@@ -19,6 +19,7 @@
 #include "platform/widgets/WidgetTweens.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -110,10 +111,6 @@ void ActivateBlowerOf(C* car) {
     } else {
         Missing("the car's blower");
     }
-}
-
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
 }
 
 std::string TwoDigits(long long value) {

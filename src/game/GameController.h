@@ -332,6 +332,20 @@ protected:
 
 private:
     void OnSceneLoaded(Platform::Scene& scene, Platform::LoadSceneMode mode);
+    // --- InitializeScene's steps, in their order (GameControllerLevels.cpp) ---
+    UIManager* FindInterface();
+    void BeginSceneSetUp(UIManager* ui);
+    void ChooseTutorialTime();
+    void ResetStartMenu(UIManager& ui);
+    void StartBlowerOffer(UIManager& ui);
+    void LeaveSceneOfOtherBlock();
+    Platform::SceneObject* BuildLevelObject();  // null when the level has no template
+    void ResetCanvases(UIManager& ui);
+    int CarIndexFor(const Platform::SceneObject& levelObject) const;
+    Platform::SceneObject* BuildCar(Platform::SceneObject& levelObject, int carIndex);
+    void ShowMenuButtonsForLevel(UIManager& ui);
+    void StartLevelAttempt(UIManager* ui);
+    void HandOverCar(Platform::SceneObject* car, int carIndex);
     Platform::TimedSequence RestartSequence(bool showTestdrive);
     void ResetRunProgress();
     void ClampLevelIntoRange();

@@ -16,6 +16,7 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/WidgetTweens.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -33,10 +34,6 @@ constexpr float kGiftFillPerSecond = 15.f;  // percentage points
 constexpr float kGiftOpenSeconds = 0.5f;
 constexpr float kGiftFadeSeconds = 0.5f;
 constexpr float kGiftPresentSeconds = 6.f;
-
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void ReportMissingOnce(bool& reported, const char* what) {
     if (reported) return;

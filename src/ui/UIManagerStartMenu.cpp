@@ -12,6 +12,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/WidgetTweens.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -26,10 +27,6 @@ constexpr float kPanelFadeSeconds = 1.f;
 constexpr float kStartButtonDelaySeconds = 1.5f;
 constexpr float kPowerUpHideSeconds = 0.7f;
 constexpr float kSlideOutMargin = 10.f;
-
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 Platform::SceneObject* ParentOf(const Platform::Component* component) {
     return component ? component->gameObject().parentObject() : nullptr;
