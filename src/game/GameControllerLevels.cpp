@@ -134,7 +134,8 @@ void GameController::StartBlowerOffer(UIManager& ui) {
         powerUpButtonSequence =
             Platform::Sequence::Create()
                 .AppendInterval(5.f)
-                .Append(Platform::Tween::Scale(*button, {1.05f, 1.05f, 1.f}, 0.1f).SetLoops(4, Platform::LoopType::Yoyo))
+                .Append(
+                    Platform::Tween::Scale(*button, {1.05f, 1.05f, 1.f}, 0.1f).SetLoops(4, Platform::LoopType::Yoyo))
                 .SetLoops(-1);
     }
 }

@@ -44,8 +44,9 @@ TEST_F(FixtureTree, CarIncludingSqliteIsReportedWithFileAndLine) {
 
     const std::vector<IncludeViolation> violations = CheckIncludeBoundaries(root);
     ASSERT_EQ(violations.size(), 1u) << Describe(violations);
-    EXPECT_EQ(Describe(violations), "car/CarSave.cpp:2: <sqlite3.h>: SQLite is platform/storage's own (and the "
-                                    "backends')\n");
+    EXPECT_EQ(Describe(violations),
+              "car/CarSave.cpp:2: <sqlite3.h>: SQLite is platform/storage's own (and the "
+              "backends')\n");
 }
 
 TEST_F(FixtureTree, RuleTable) {

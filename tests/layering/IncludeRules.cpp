@@ -49,11 +49,16 @@ Place PlaceOf(const std::vector<std::string>& parts) {
 
 const char* NameOf(Layer layer) {
     switch (layer) {
-        case Layer::Platform: return "a platform facility";
-        case Layer::Backend: return "a backend";
-        case Layer::Game: return "the game";
-        case Layer::Content: return "the content";
-        case Layer::App: return "the app";
+        case Layer::Platform:
+            return "a platform facility";
+        case Layer::Backend:
+            return "a backend";
+        case Layer::Game:
+            return "the game";
+        case Layer::Content:
+            return "the content";
+        case Layer::App:
+            return "the app";
     }
     return "?";
 }
@@ -61,11 +66,16 @@ const char* NameOf(Layer layer) {
 // Which layers a file of each layer may include.
 bool MayInclude(Layer from, Layer header) {
     switch (from) {
-        case Layer::Platform: return header == Layer::Platform;
-        case Layer::Backend: return header == Layer::Platform || header == Layer::Backend;
-        case Layer::Game: return header == Layer::Platform || header == Layer::Game;
-        case Layer::Content: return header == Layer::Platform || header == Layer::Game || header == Layer::Content;
-        case Layer::App: return true;
+        case Layer::Platform:
+            return header == Layer::Platform;
+        case Layer::Backend:
+            return header == Layer::Platform || header == Layer::Backend;
+        case Layer::Game:
+            return header == Layer::Platform || header == Layer::Game;
+        case Layer::Content:
+            return header == Layer::Platform || header == Layer::Game || header == Layer::Content;
+        case Layer::App:
+            return true;
     }
     return false;
 }
@@ -81,7 +91,8 @@ constexpr std::array kLibraries{
     Library{"SDL", "platform/backend/sdl", {"SDL.h", "SDL_", "SDL2/"}},
     Library{"OpenGL", "platform/backend/sdl", {"epoxy/", "GL/", "GLES", "GLFW/"}},
     Library{"stb", "platform/backend/sdl", {"stb_", "stb/"}},
-    Library{"Bullet", "platform/physics",
+    Library{"Bullet",
+            "platform/physics",
             {"btBullet", "BulletCollision/", "BulletDynamics/", "LinearMath/", "bullet/", "BulletSoftBody/"}},
     Library{"SQLite", "platform/storage", {"sqlite3.h", "sqlite3ext.h"}},
     Library{"curl", "platform/services", {"curl/"}},
@@ -97,7 +108,8 @@ const Library* LibraryOf(std::string_view header) {
     return nullptr;
 }
 
-std::optional<std::string> Forbidden(std::string_view file, std::string_view header, const std::filesystem::path& root) {
+std::optional<std::string> Forbidden(std::string_view file, std::string_view header,
+                                     const std::filesystem::path& root) {
     const std::vector<std::string> fromParts = Parts(file);
     const Place from = PlaceOf(fromParts);
 
@@ -129,8 +141,8 @@ std::optional<std::string> Forbidden(std::string_view file, std::string_view hea
 
     const Place to = PlaceOf(parts);
     if (!MayInclude(from.layer, to.layer)) {
-        return std::string(NameOf(from.layer)) + " (" + from.owner + ") may not include " + NameOf(to.layer) +
-               " (" + to.owner + ")";
+        return std::string(NameOf(from.layer)) + " (" + from.owner + ") may not include " + NameOf(to.layer) + " (" +
+               to.owner + ")";
     }
     return std::nullopt;
 }
@@ -163,8 +175,8 @@ std::vector<IncludeViolation> CheckIncludeBoundaries(const std::filesystem::path
             const std::string header = match[2].str();
             if (auto reason = Forbidden(relative, header, root)) {
                 const bool angled = match[1].str() == "<";
-                violations.push_back({relative, number, (angled ? "<" : "\"") + header + (angled ? ">" : "\""),
-                                      std::move(*reason)});
+                violations.push_back(
+                    {relative, number, (angled ? "<" : "\"") + header + (angled ? ">" : "\""), std::move(*reason)});
             }
         }
     }
@@ -173,7 +185,8 @@ std::vector<IncludeViolation> CheckIncludeBoundaries(const std::filesystem::path
 
 std::string Describe(const std::vector<IncludeViolation>& violations) {
     std::ostringstream out;
-    for (const IncludeViolation& v : violations) out << v.file << ':' << v.line << ": " << v.header << ": " << v.reason << '\n';
+    for (const IncludeViolation& v : violations)
+        out << v.file << ':' << v.line << ": " << v.header << ": " << v.reason << '\n';
     return out.str();
 }
 

@@ -9,8 +9,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
-#include "platform/physics/internal/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsInternal.h"
 #include "platform/physics/internal/ShapeShortcuts.h"
 
 namespace Tavrix::Platform::PhysicsDetail {
