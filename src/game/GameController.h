@@ -84,6 +84,7 @@ public:
     Difficulty::PlayerSkillVariables PlayerSkillVariables;
     Platform::Ref<Platform::RouteMover> PlayerTrs;  // the player car's route mover: the player's route distance
     Platform::Ref<Platform::SceneObject> currentLevel;
+    const Platform::ObjectTemplate* currentLevelTemplate = nullptr;  // what currentLevel was built from
     Platform::Ref<Platform::SceneObject> currentCar;
     Platform::Ref<Platform::Transform> garageTarget, garageShopTarget, garageTestdriveTarget;
     Platform::ObjectTemplate* progressTemplate = nullptr;   // one progress-bar segment; resource "ProgressSegment"

@@ -156,7 +156,8 @@ SceneObject* GameController::BuildLevelObject() {
         Platform::Log::Error("level ", level, " has no level template; nothing to build");
         return nullptr;
     }
-    SceneObject& levelObject = Platform::Instantiate(*levels[static_cast<std::size_t>(level - 1)].levelTemplate);
+    currentLevelTemplate = levels[static_cast<std::size_t>(level - 1)].levelTemplate;
+    SceneObject& levelObject = Platform::Instantiate(*currentLevelTemplate);
     currentLevel = &levelObject;
     if (Platform::Camera* camera = Platform::Camera::main()) {
         if (auto* brain = camera->GetComponent<Platform::CameraBrain>()) brain->CutToNextLive();

@@ -124,6 +124,14 @@ Platform::TimedSequence GameController::CheckForConfig() {
     LoadRemoteConfigs();
     GetDVRPlayerSkillVariables();
     ParseConfigStrings(true);
+    // The first level was built before the remote values came. When their level order puts another level at this
+    // position, build that one: the checkpoints read from now on are its own, and they must match the road the car
+    // drives on.
+    const bool inRange = level >= 1 && level <= static_cast<int>(levels.size());
+    if (inRange && currentLevel && levels[static_cast<std::size_t>(level - 1)].levelTemplate != currentLevelTemplate) {
+        Platform::Log::Info("the remote level order puts another level first; building it");
+        StartSequence(RestartSequence(false));
+    }
 }
 
 void GameController::LoadRemoteConfigs() {

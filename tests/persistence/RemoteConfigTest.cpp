@@ -61,6 +61,10 @@ TEST_F(RemoteConfigTest, FirstLaunchOnlineWaitsForTheFetchAndReadsTheValuesOnce)
     EXPECT_FLOAT_EQ(c.reviveDistanceOffset, -16.f) << "a key the document lacks keeps its built-in value";
     EXPECT_EQ(c.levels[0].name, "Level3");
     EXPECT_EQ(c.levels[1].name, "Level1");
+    Frames(2);  // the level built before the values came gives way to the one the order puts first
+    ASSERT_TRUE(c.currentLevel);
+    EXPECT_EQ(c.currentLevel->name, "Level3");
+    EXPECT_EQ(c.currentLevelTemplate, c.levels[0].levelTemplate) << "the checkpoints read are the built level's";
     ASSERT_EQ(c.gifts.size(), 2u);
     EXPECT_EQ(c.gifts[1].reward.rewardCarIndex, 12);
     EXPECT_EQ(c.interstitialShowIndex, 2);
