@@ -469,10 +469,10 @@ WidgetNode GameInterfaceLayout(const TextsData& texts, const TuningData& tuning)
     WidgetNode menu = StartMenu(tuning);
     // The hold-to-drive hint belongs to the start menu it explains: the tutorial canvas is hidden at every level
     // start, and the hint comes some seconds after it.
-    menu.children.push_back(Hidden(Img("tutorialImage", At(0, -200, 700, 260), Color::Hex(0x000000, 0.4f),
-                                       {WithSprite(Img("Hand", At(0, 40, 120, 120), Color::White()), "Hand"),
-                                        Label("Hint", At(0, -80, 680, 80),
-                                              texts.Label("tutorialImageLabel", "HOLD TO ACCELERATE"), 44)})));
+    menu.children.push_back(
+        Hidden(Img("tutorialImage", At(0, -200, 700, 260), Color::Hex(0x000000, 0.4f),
+                   {WithSprite(Img("Hand", At(0, 40, 120, 120), Color::White()), "Hand"),
+                    Label("Hint", At(0, -80, 680, 80), texts.Label("tutorialImageLabel", "HOLD TO ACCELERATE"), 44)})));
     menu.children.push_back(StartButtonScreen(texts));
     WidgetNode root = Group("Interface", Fill());
     root.children = {

@@ -140,7 +140,8 @@ TEST_F(RemoteConfigTest, AValueThatDoesNotReadAsItsTypeKeepsTheBuiltInValueAndIs
     for (const char* line : {"CLIENT_TIMER_FACTOR = \"fast\"", "CASH_EARNED_GOOD_RIDE = \"lots\"",
                              "ENABLE_PEDESTRIANS = \"maybe\"", "TOP_SPEED_MULTIPLIER = \"1e400\""}) {
         int count = 0;
-        for (const auto& l : log.Lines()) count += l.level == Platform::LogLevel::Error && l.text.find(line) != std::string::npos;
+        for (const auto& l : log.Lines())
+            count += l.level == Platform::LogLevel::Error && l.text.find(line) != std::string::npos;
         EXPECT_EQ(count, 1) << line;
     }
 }

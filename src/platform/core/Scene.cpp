@@ -26,7 +26,8 @@ SceneObject& AdoptChild(SceneObject& parent, std::unique_ptr<SceneObject> child)
     parent.children_.push_back(std::move(child));
     if (!ref.IsLive() || !ref.activeInHierarchy() || !Engine::HasCurrent()) return ref;
     if (parent.IsOnItsWayOut()) {
-        Log::Error("'", ref.name, "' was placed under '", parent.name, "' while it is being destroyed: it is never called");
+        Log::Error("'", ref.name, "' was placed under '", parent.name,
+                   "' while it is being destroyed: it is never called");
         return ref;
     }
     Engine::Current().BringToLife(ref);

@@ -216,13 +216,27 @@ private:
     void Apply() {
         probes.making = true;
         switch (change) {
-            case Change::AddComponentToItsObject: gameObject().AddComponent<Probe>(); break;
-            case Change::AddChildWithAComponent: gameObject().AddChild("late").AddComponent<Probe>(); break;
-            case Change::CreateARootWithAComponent: CreateObject("elsewhere").AddComponent<Probe>(); break;
-            case Change::DestroyItsObjectAtOnce: DestroyImmediate(&gameObject()); break;
-            case Change::DestroyItsChildAtOnce: DestroyImmediate(child); break;
-            case Change::DestroyAnotherObjectAtOnce: DestroyImmediate(other); break;
-            case Change::DeactivateItsObject: gameObject().SetActive(false); break;
+            case Change::AddComponentToItsObject:
+                gameObject().AddComponent<Probe>();
+                break;
+            case Change::AddChildWithAComponent:
+                gameObject().AddChild("late").AddComponent<Probe>();
+                break;
+            case Change::CreateARootWithAComponent:
+                CreateObject("elsewhere").AddComponent<Probe>();
+                break;
+            case Change::DestroyItsObjectAtOnce:
+                DestroyImmediate(&gameObject());
+                break;
+            case Change::DestroyItsChildAtOnce:
+                DestroyImmediate(child);
+                break;
+            case Change::DestroyAnotherObjectAtOnce:
+                DestroyImmediate(other);
+                break;
+            case Change::DeactivateItsObject:
+                gameObject().SetActive(false);
+                break;
         }
         probes.making = false;
     }
@@ -234,14 +248,13 @@ struct ChangeCase {
     int wokenWhenTheComponentDies;
 };
 constexpr ChangeCase kChanges[] = {
-    {Change::AddComponentToItsObject, 0, 1},    {Change::AddChildWithAComponent, 0, 1},
-    {Change::CreateARootWithAComponent, 1, 1},  {Change::DestroyItsObjectAtOnce, 0, 0},
-    {Change::DestroyItsChildAtOnce, 0, 0},      {Change::DestroyAnotherObjectAtOnce, 0, 0},
+    {Change::AddComponentToItsObject, 0, 1},   {Change::AddChildWithAComponent, 0, 1},
+    {Change::CreateARootWithAComponent, 1, 1}, {Change::DestroyItsObjectAtOnce, 0, 0},
+    {Change::DestroyItsChildAtOnce, 0, 0},     {Change::DestroyAnotherObjectAtOnce, 0, 0},
     {Change::DeactivateItsObject, 0, 0},
 };
 
-class HookChangeTest : public TestWorld,
-                       public ::testing::WithParamInterface<std::tuple<Hook, Doomed, ChangeCase>> {
+class HookChangeTest : public TestWorld, public ::testing::WithParamInterface<std::tuple<Hook, Doomed, ChangeCase>> {
 protected:
     HookChangeTest() { probes = {}; }
 };
