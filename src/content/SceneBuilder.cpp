@@ -227,8 +227,7 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
 
     // The interface lives under the controller's root, so it survives scene loads with the controller that uses it.
     InterfaceBindings* bindings = nullptr;
-    SceneObject& ui =
-        BuildWidgets(GameInterfaceLayout(content.catalog->texts, content.catalog->tuning), &root, bindings);
+    SceneObject& ui = BuildWidgets(content.catalog->interfaceLayout, &root, bindings);
     auto& manager = ui.AddComponent<UIManager>();
     SceneObject& garage = BuildGarage(root, content);
     bindings->Bind("garagesContainer", garage);

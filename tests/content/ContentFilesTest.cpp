@@ -165,6 +165,14 @@ TEST_P(BrokenContent, IsRefusedWithTheFileAndTheField) {
     } else if (name == "tuning.json") {
         TuningData tuning;
         ok = LoadTuningFile(path, tuning, errors);
+    } else if (name == "interface.json") {
+        // The interface draws on the shipped texts and tuning: only its own file is spoilt.
+        TextsData texts;
+        TuningData tuning;
+        ASSERT_TRUE(LoadTextsFile(AssetsDir() + "/texts.json", texts, errors)) << errors.Text();
+        ASSERT_TRUE(LoadTuningFile(AssetsDir() + "/tuning.json", tuning, errors)) << errors.Text();
+        WidgetNode layout;
+        ok = LoadInterfaceFile(path, texts, tuning, layout, errors);
     } else {
         TextsData texts;
         ok = LoadTextsFile(path, texts, errors);
@@ -262,7 +270,32 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "dailyRewards[2]: a day's reward gives cash, a car, or both"},
         BadCase{"no ride messages", "texts.json", [](json& d) { d["goodMessages"] = json::array(); },
-                "goodMessages: expected at least 1 entry, got 0"}),
+                "goodMessages: expected at least 1 entry, got 0"},
+        // root.children[0] is the start menu, its first child the level panel.
+        BadCase{"a widget of an unknown kind", "interface.json",
+                [](json& d) { d["root"]["children"][0]["kind"] = "window"; },
+                "root.children[0].kind: expected one of \"group\", \"canvas\""},
+        BadCase{"a misspelt widget field", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["colour"] = "red"; },
+                "root.children[0].children[0].colour: not a field of an interface node"},
+        BadCase{"a colour missing from the palette", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["color"] = "mauve"; },
+                "root.children[0].children[0].color: expected \"#rrggbb\", a palette colour or \"tuning.<colour>\""},
+        BadCase{"a tuning colour that does not exist", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["color"] = "tuning.skyColor"; },
+                "root.children[0].children[0].color: \"skyColor\" is not a tuning colour"},
+        BadCase{"a widget placed twice", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["fill"] = 0; },
+                "root.children[0].children[0]: expected one of \"at\""},
+        BadCase{"an element the interface manager needs renamed", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["name"] = "LevelPanel"; },
+                "root: no element for the interface manager's field \"levelPanel\""},
+        BadCase{"an element named twice", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["children"][0]["name"] = "levelPanel"; },
+                "root: the element \"levelPanel\" is named 2 times"},
+        BadCase{"a repeat of no count", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][1]["children"][1]["repeat"] = 0; },
+                "root.children[0].children[1].children[1].repeat: expected a whole number from 1 to 100"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
         std::string n = info.param.what;
         for (auto& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
