@@ -168,9 +168,8 @@ std::vector<Car> BuildCars(const ContentCatalog& catalog, ContentAssets& assets)
         car.materials = paints;
         car.carTemplate = &DeclareCarTemplate(data.name, data, paints, assets, FillDrivable);
         car.dummyTemplate = &DeclareCarTemplate(data.name + " Display", data, paints, assets, FillDisplay);
-        car.carSprite =
-            Sprite::Register("Car" + std::to_string(i), {256, 128},
-                             data.paints.empty() ? Color::White() : data.paints.front(), "car:" + data.name);
+        car.carSprite = Sprite::Register("Car" + std::to_string(i), {256, 128},
+                                         data.paints.empty() ? Color::White() : data.paints.front(), "car");
         cars.push_back(std::move(car));
     }
     return cars;

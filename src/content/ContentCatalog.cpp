@@ -85,12 +85,12 @@ bool LoadTextsFile(const std::string& path, TextsData& out, ContentErrors& error
     return errors.Count() == before;
 }
 
-bool LoadInterfaceFile(const std::string& path, const TextsData& texts, const TuningData& tuning, WidgetNode& out,
+bool LoadInterfaceFile(const std::string& path, const TextsData& texts, const TuningData& tuning, InterfaceData& out,
                        ContentErrors& errors) {
     std::size_t before = errors.Count();
     auto doc = LoadJsonFile(path, errors);
     if (!doc) return false;
-    out = ReadInterfaceLayout(JsonValue(*doc, errors), texts, tuning);
+    out = ReadInterface(JsonValue(*doc, errors), texts, tuning);
     return errors.Count() == before;
 }
 
@@ -105,7 +105,7 @@ ContentCatalog LoadContentCatalog(const std::string& assetsDir, ContentErrors& e
     LoadCarsFile(dir + "/cars.json", catalog.cars, errors);
     LoadTuningFile(dir + "/tuning.json", catalog.tuning, errors);
     LoadTextsFile(dir + "/texts.json", catalog.texts, errors);
-    LoadInterfaceFile(dir + "/interface.json", catalog.texts, catalog.tuning, catalog.interfaceLayout, errors);
+    LoadInterfaceFile(dir + "/interface.json", catalog.texts, catalog.tuning, catalog.interface, errors);
 
     // Levels are numbered by file name from 01; the first gap ends the list, and any later file is a mistake.
     const std::string levelsDir = dir + "/levels";

@@ -20,7 +20,7 @@ struct ContentCatalog {
     CarCatalog cars;
     TuningData tuning;
     TextsData texts;
-    WidgetNode interfaceLayout;  // assets/interface.json, its texts and tuning colours filled in
+    InterfaceData interface;  // assets/interface.json, its texts and tuning colours filled in
 
     // The per-car stat strings of the game controller ("_" between cars), made from the cars' stats.
     std::string CarSpeedMaxString() const;
@@ -40,7 +40,7 @@ bool LoadLevelFile(const std::string& path, int number, LevelData& out, ContentE
 bool LoadCarsFile(const std::string& path, CarCatalog& out, ContentErrors& errors);
 bool LoadTuningFile(const std::string& path, TuningData& out, ContentErrors& errors);
 bool LoadTextsFile(const std::string& path, TextsData& out, ContentErrors& errors);
-bool LoadInterfaceFile(const std::string& path, const TextsData& texts, const TuningData& tuning, WidgetNode& out,
+bool LoadInterfaceFile(const std::string& path, const TextsData& texts, const TuningData& tuning, InterfaceData& out,
                        ContentErrors& errors);
 
 }  // namespace Tavrix::Content

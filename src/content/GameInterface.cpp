@@ -157,6 +157,17 @@ public:
         return n;
     }
 
+    InterfaceSprite Sprite(const JsonValue& v, const std::string& name) const {
+        constexpr std::string_view kSpriteFields[] = {"picture", "size", "color"};
+        RefuseUnknownFields(v, kSpriteFields, "an interface sprite");
+        InterfaceSprite s;
+        s.name = name;
+        s.picture = v["picture"].Text();
+        if (v.Has("size")) s.size = ReadPair(v["size"]);
+        if (v.Has("color")) s.color = ColorOf(v["color"]);
+        return s;
+    }
+
 private:
     // A child list holds nodes and repeats: {"repeat": 3, "step": [0, -260], "nodes": [...]} writes its nodes out
     // three times, copy i moved by i steps and "{i}" in its names replaced by i. With "columns", the copies fill
@@ -263,12 +274,24 @@ void CollectBound(const WidgetNode& n, std::map<std::string, int>& names) {
 
 }  // namespace
 
-WidgetNode ReadInterfaceLayout(const JsonValue& root, const TextsData& texts, const TuningData& tuning) {
-    constexpr std::string_view kFileFields[] = {"palette", "root"};
+InterfaceData ReadInterface(const JsonValue& root, const TextsData& texts, const TuningData& tuning) {
+    constexpr std::string_view kFileFields[] = {"palette", "sprites", "root"};
     RefuseUnknownFields(root, kFileFields, "the interface file");
     if (!root.IsObject()) return {};
     LayoutReader reader(root, texts, tuning);
-    WidgetNode layout = reader.Node(root["root"]);
+    InterfaceData data;
+    JsonValue sprites = root["sprites"];
+    for (const auto& name : sprites.MemberNames()) data.sprites.push_back(reader.Sprite(sprites[name], name));
+    for (std::size_t i = 0; i < texts.environments.size(); ++i) {
+        const std::string name = "Environment" + std::to_string(i);
+        const bool listed = std::any_of(data.sprites.begin(), data.sprites.end(),
+                                        [&](const InterfaceSprite& s) { return s.name == name; });
+        if (!listed) {
+            sprites.Error("no \"" + name + "\", the picture of the environment \"" + texts.environments[i] + "\"");
+        }
+    }
+    data.layout = reader.Node(root["root"]);
+    const WidgetNode& layout = data.layout;
 
     // Every field of the interface manager needs its element, and an element bound twice would leave one of them
     // unreachable.
@@ -285,70 +308,24 @@ WidgetNode ReadInterfaceLayout(const JsonValue& root, const TextsData& texts, co
             bound.count(field) != 0 || (listed != bound.end() && listed->first.rfind(field + "[", 0) == 0);
         if (!present) root["root"].Error("no element for the interface manager's field \"" + field + "\"");
     }
-    return layout;
+    return data;
 }
 
 const std::vector<std::string>& InterfaceFieldNames() {
     static const std::vector<std::string> names = {
-        "startMenuCanvas",
-        "gameplayCanvas",
-        "carsCanvas",
-        "dailyRewardsCanvas",
-        "rewardCanvas",
-        "dealCanvas",
-        "giftCanvas",
-        "gameOverCanvas",
-        "levelCompleteCanvas",
-        "consentCanvas",
-        "settingsCanvas",
-        "iapCanvas",
-        "tutorialCanvas",
-        "testDriveCanvas",
-        "dailyChallengesCanvas",
-        "tryOfferCanvas",
-        "loadingCanvas",
-        "gameOverPanel",
-        "consentPanel",
-        "settingsPanel",
-        "revivePanel",
-        "reviveButtonFill",
-        "levelCompletePanel",
-        "messagePanel",
-        "startButton",
-        "powerUpPanel",
-        "powerUpMessagePanel",
-        "tutorialImage",
-        "timerPanel",
-        "winCarButton",
-        "levelPanel",
-        "levelText",
-        "powerUpButton",
-        "carsButtonPanel",
-        "tryButtonPanel",
-        "dailyRewardButtonPanel",
-        "iapButtonPanel",
-        "settingsButton",
-        "rateButtonPanel",
-        "achievementsButtonPanel",
-        "leaderboardButtonPanel",
-        "shopButtonIcon",
-        "shopButtonNotification",
-        "alternativeCarButton",
-        "progressionCanvasGroup",
-        "progressionImages",
-        "currentEnvironment",
-        "nextEnvironment",
-        "messageText",
-        "clientImage",
-        "stars",
+#define TAVRIX_UI_ELEMENT(Type, name) #name,
+#define TAVRIX_UI_ELEMENT_LIST(Type, name) #name,
+#include "ui/UIManagerElements.h"
+#undef TAVRIX_UI_ELEMENT
+#undef TAVRIX_UI_ELEMENT_LIST
+        // The rows of the daily challenges, bound row by row ("challengePanels[0].challengeName").
+        "challengePanels",
+        // Elements of the garage, settings and upgrade screens, for the components that run those screens.
         "rewardedMoneyText",
-        "coinsTextShopPanel",
         "categoryScrollers",
         "testDriveTimerShop",
         "testDriveTimer",
         "unlockCarTimerShop",
-        "timerUnlockAdText",
-        "timerTestdriveShopText",
         "categoryText",
         "backgroundsContainer",
         "switchButtonImage",
@@ -364,27 +341,11 @@ const std::vector<std::string>& InterfaceFieldNames() {
         "buyRandomButtons",
         "buySkinButtons",
         "watchAdSkinButtons",
-        "watchAnAdPanel",
         "closePanelButton",
         "testDriveButton",
         "buyCarPriceTexts",
         "buyRandomCarPriceTexts",
         "buyPaintPriceTexts",
-        "dealBuyButton",
-        "dealPriceText",
-        "dealPointLeft",
-        "dealPointRight",
-        "dealPointCenter",
-        "giftPointLeft",
-        "giftPointRight",
-        "giftPointCenter",
-        "giftBackButton",
-        "cardAnimator",
-        "rewardPointLeft",
-        "rewardPointRight",
-        "rewardPointCenter",
-        "rewardBackButton",
-        "rewardAnimator",
         "soundImage",
         "vibrationImage",
         "soundToggle",
@@ -392,42 +353,6 @@ const std::vector<std::string>& InterfaceFieldNames() {
         "gfxToggle",
         "analyticsConsentToggle",
         "adsConsentToggle",
-        "progressImageContainer",
-        "currentLevelText",
-        "nextLevelText",
-        "collectButtonImage",
-        "challengePanelsContainer",
-        "challengePanels",
-        "challengeTimer",
-        "challengeToggle",
-        "challengeCompleteText",
-        "challengeCompleteButtonImage",
-        "resetChallengesButton",
-        "bonusPanel",
-        "challengesButtonNotification",
-        "coinsTextLevelFinish",
-        "collectText",
-        "collectMultiplierText",
-        "levelFinishedTimerFill",
-        "nextRewardLevelCompleteCanvasGroup",
-        "rewardedButtonLevelCompleteCanvasGroup",
-        "cashPanelLevelCompleteCanvasGroup",
-        "moneyFXGift",
-        "continueButtonLevelComplete",
-        "coinImageLevelComplete",
-        "coinsTextLevelComplete",
-        "nextRewardProgressText",
-        "nextRewardProgressSlider",
-        "quoteText",
-        "skipLevelButton",
-        "coinImage",
-        "coinsText",
-        "timerText",
-        "potentialMoneyText",
-        "acceptConsentButton",
-        "brakeText",
-        "levelName",
-        "levelButtonsContainer",
         "speedLevelText",
         "speedPriceText",
         "speedButtonTransform",
@@ -444,41 +369,8 @@ const std::vector<std::string>& InterfaceFieldNames() {
     return names;
 }
 
-void RegisterInterfaceSprites(const TextsData& texts) {
-    using Platform::Sprite;
-    for (std::size_t i = 0; i < texts.environments.size(); ++i) {
-        Sprite::Register("Environment" + std::to_string(i), {256, 256}, Color::White(),
-                         "environment:" + texts.environments[i]);
-    }
-    const std::pair<const char*, Color> sprites[] = {
-        {"Coin", Color::White()},  // the drawn coin is gold already
-        {"Star", Color::White()},
-        {"StarFrame", Color::Hex(0x5c6175)},
-        {"Video", Color::White()},
-        {"Gift", Color::Hex(0xe63946)},
-        {"Blower", Color::White()},
-        {"Settings", Color::White()},
-        {"SoundOn", Color::White()},
-        {"SoundOff", Color::Hex(0x8d99ae)},
-        {"VibrationOn", Color::White()},
-        {"VibrationOff", Color::Hex(0x8d99ae)},
-        {"Spray", Color::White()},
-        {"Hand", Color::White()},
-        {"Spinner", Color::White()},
-        {"UpgradeSPEED", Color::White()},
-        {"UpgradeBRAKE", Color::White()},
-        {"UpgradePOWER", Color::White()},
-        {"ProgressSegment", Color::White()},
-        {"Padlock", Color::White()},
-        {"ClientPortrait", Color::White()},
-        {"Store", Color::White()},
-        {"Calendar", Color::White()},
-        {"Trophy", Color::White()},
-        {"Podium", Color::White()},
-        {"Missions", Color::White()},
-        {"TimerCircle", Color::White()},
-    };
-    for (const auto& [name, color] : sprites) Sprite::Register(name, {128, 128}, color, std::string("icon:") + name);
+void RegisterInterfaceSprites(const InterfaceData& data) {
+    for (const auto& s : data.sprites) Platform::Sprite::Register(s.name, s.size, s.color, s.picture);
 }
 
 }  // namespace Tavrix::Content

@@ -13,7 +13,6 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 
-
 namespace Tavrix::Content {
 
 using namespace Platform;
@@ -145,7 +144,7 @@ void BuildNamedResources(ContentAssets& assets) {
         ObjectTemplate& t = Template("ParticlePow");
         Burst(t.root(), 40, 6.f, 0.6f, 0.4f, Color::Hex(0xffffff), Color::Hex(0xffd23f, 0.f), assets.spark);
         auto& sign = t.root().AddChild("Pow").AddComponent<SpriteRenderer>();
-        sign.sprite = "Pow";
+        sign.sprite = "pow";
         sign.size = {2.f, 2.f};
         sign.SetMaterial(assets.decal);
     }
@@ -153,7 +152,7 @@ void BuildNamedResources(ContentAssets& assets) {
         ObjectTemplate& t = Template("ScareSign");
         t.root().transform().localPosition = {0.f, 2.3f, 0.f};
         auto& sign = t.root().AddComponent<SpriteRenderer>();
-        sign.sprite = "Scare";
+        sign.sprite = "exclamation";
         sign.size = {1.f, 1.f};
         sign.color = Color::Hex(0xffd23f);
         sign.SetMaterial(assets.decal);

@@ -171,8 +171,8 @@ TEST_P(BrokenContent, IsRefusedWithTheFileAndTheField) {
         TuningData tuning;
         ASSERT_TRUE(LoadTextsFile(AssetsDir() + "/texts.json", texts, errors)) << errors.Text();
         ASSERT_TRUE(LoadTuningFile(AssetsDir() + "/tuning.json", tuning, errors)) << errors.Text();
-        WidgetNode layout;
-        ok = LoadInterfaceFile(path, texts, tuning, layout, errors);
+        InterfaceData interface;
+        ok = LoadInterfaceFile(path, texts, tuning, interface, errors);
     } else {
         TextsData texts;
         ok = LoadTextsFile(path, texts, errors);
