@@ -18,10 +18,6 @@ using Platform::Vec2;
 
 namespace {
 
-constexpr std::string_view kNodeFields[] = {
-    "name",    "kind",       "at",       "anchor",  "fill",     "rect",         "color",          "text",
-    "textKey", "tuningText", "fontSize", "align",   "sprite",   "hidden",       "faded",          "filled",
-    "raycast", "row",        "tag",      "sorting", "animator", "pageTemplate", "toggleTemplate", "children"};
 constexpr std::string_view kRepeatFields[] = {"repeat", "columns", "step", "nodes"};
 
 // Tuning colours the interface may name ("tuning.goodRideColor", "tuning.performanceSliderColors[4]").
@@ -106,54 +102,91 @@ public:
         }
     }
 
+    // One pass over the node's own fields: start-up reads every node of the file.
     WidgetNode Node(const JsonValue& v) const {
         WidgetNode n;
         if (!v.IsObject()) {
             v.Error("expected an interface node (an object)");
             return n;
         }
-        RefuseUnknownFields(v, kNodeFields, "an interface node");
-        n.name = v["name"].Text();
-        if (v.Has("kind")) {
-            n.kind = static_cast<WidgetKind>(v["kind"].Choice(
-                {"group", "canvas", "image", "text", "button", "slider", "toggle", "scroll", "pagedScroll"}));
+        std::optional<JsonValue> at, anchor, fill, rect, textKey, tuningText, children;
+        bool named = false;
+        for (auto it = v.raw()->begin(); it != v.raw()->end(); ++it) {
+            const std::string& key = it.key();
+            if (it->is_null()) continue;
+            JsonValue f = v[key];
+            if (key == "name") {
+                n.name = f.Text();
+                named = true;
+            } else if (key == "kind") {
+                n.kind = static_cast<WidgetKind>(f.Choice(
+                    {"group", "canvas", "image", "text", "button", "slider", "toggle", "scroll", "pagedScroll"}));
+            } else if (key == "at") {
+                at = f;
+            } else if (key == "anchor") {
+                anchor = f;
+            } else if (key == "fill") {
+                fill = f;
+            } else if (key == "rect") {
+                rect = f;
+            } else if (key == "color") {
+                n.color = ColorOf(f);
+            } else if (key == "text") {
+                n.text = f.String();
+            } else if (key == "textKey") {
+                textKey = f;
+            } else if (key == "tuningText") {
+                tuningText = f;
+            } else if (key == "fontSize") {
+                n.fontSize = f.Int(1, 400);
+            } else if (key == "align") {
+                n.align = static_cast<TextAnchor>(
+                    f.Choice({"upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter", "middleRight",
+                              "lowerLeft", "lowerCenter", "lowerRight"}));
+            } else if (key == "sprite") {
+                n.sprite = f.String();
+            } else if (key == "hidden") {
+                n.active = !f.Bool();
+            } else if (key == "faded") {
+                n.canvasGroup = f.Bool();
+            } else if (key == "filled") {
+                n.filled = f.Bool();
+            } else if (key == "raycast") {
+                n.raycastTarget = f.Bool();
+            } else if (key == "row") {
+                n.row = true;
+                n.rowSpacing = f.Float(0.f, 1000.f);
+            } else if (key == "tag") {
+                n.tag = f.String();
+            } else if (key == "sorting") {
+                n.sortingOrder = f.Int();
+            } else if (key == "animator") {
+                n.animator = f.String();
+            } else if (key == "pageTemplate") {
+                n.pageTemplate = f.String();
+            } else if (key == "toggleTemplate") {
+                n.toggleTemplate = f.String();
+            } else if (key == "children") {
+                children = f;
+            } else {
+                f.Error("not a field of an interface node");
+            }
         }
-        n.rect = Rect(v);
-        if (v.Has("color")) n.color = ColorOf(v["color"]);
-        n.text = v.String("text", "");
-        if (v.Has("textKey")) {
-            const std::string key = v["textKey"].Text();
+        if (!named) n.name = v["name"].Text();  // reports the missing name
+        n.rect = Rect(v, at, anchor, fill, rect);
+        if (textKey) {
+            const std::string key = textKey->Text();
             if (auto found = texts_.Find(key)) n.text = *found;
         }
-        if (v.Has("tuningText")) {
-            auto it = TuningNumbers().find(v["tuningText"].String());
+        if (tuningText) {
+            auto it = TuningNumbers().find(tuningText->String());
             if (it == TuningNumbers().end()) {
-                v["tuningText"].Error("not a tuning number the interface can show");
+                tuningText->Error("not a tuning number the interface can show");
             } else {
                 n.text = std::to_string(tuning_.*(it->second));
             }
         }
-        n.fontSize = v.Has("fontSize") ? v["fontSize"].Int(1, 400) : n.fontSize;
-        if (v.Has("align")) {
-            n.align = static_cast<TextAnchor>(
-                v["align"].Choice({"upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter",
-                                   "middleRight", "lowerLeft", "lowerCenter", "lowerRight"}));
-        }
-        n.sprite = v.String("sprite", "");
-        n.active = !v.Bool("hidden", false);
-        n.canvasGroup = v.Bool("faded", false);
-        n.filled = v.Bool("filled", false);
-        n.raycastTarget = v.Bool("raycast", false);
-        if (v.Has("row")) {
-            n.row = true;
-            n.rowSpacing = v["row"].Float(0.f, 1000.f);
-        }
-        n.tag = v.String("tag", "");
-        n.sortingOrder = v.Int("sorting", 0);
-        n.animator = v.String("animator", "");
-        n.pageTemplate = v.String("pageTemplate", "");
-        n.toggleTemplate = v.String("toggleTemplate", "");
-        if (v.Has("children")) Children(v["children"], n.children);
+        if (children) Children(*children, n.children);
         return n;
     }
 
@@ -197,35 +230,37 @@ private:
         }
     }
 
-    WidgetRect Rect(const JsonValue& v) const {
+    WidgetRect Rect(const JsonValue& v, const std::optional<JsonValue>& at, const std::optional<JsonValue>& anchor,
+                    const std::optional<JsonValue>& fill, const std::optional<JsonValue>& rect) const {
         const int ways =
-            static_cast<int>(v.Has("at")) + static_cast<int>(v.Has("fill")) + static_cast<int>(v.Has("rect"));
+            static_cast<int>(at.has_value()) + static_cast<int>(fill.has_value()) + static_cast<int>(rect.has_value());
         if (ways != 1) {
             v.Error("expected one of \"at\" [x, y, width, height], \"fill\" (a margin) or \"rect\"");
             return {};
         }
-        if (v.Has("fill")) return Fill(v["fill"].Float(-1000.f, 1000.f));
-        if (v.Has("rect")) {
-            JsonValue r = v["rect"];
+        if (fill) return Fill(fill->Float(-1000.f, 1000.f));
+        if (rect) {
+            const JsonValue& r = *rect;
             RefuseUnknownFields(r, kRectFields, "a rectangle");
             return {ReadPair(r["anchorMin"]), ReadPair(r["anchorMax"]), ReadPair(r["pivot"]), ReadPair(r["position"]),
                     ReadPair(r["size"])};
         }
-        auto at = v["at"].Elements(4, 4);
-        if (at.size() != 4) return {};
-        Vec2 anchor{0.5f, 0.5f};
-        if (v.Has("anchor")) {
-            const std::string name = v["anchor"].String();
+        auto e = at->Elements(4, 4);
+        if (e.size() != 4) return {};
+        Vec2 place{0.5f, 0.5f};
+        if (anchor) {
+            const std::string name = anchor->String();
             bool found = false;
-            for (const auto& [word, place] : kAnchors) {
-                if (word == name) anchor = place, found = true;
+            for (const auto& [word, point] : kAnchors) {
+                if (word == name) place = point, found = true;
             }
-            if (!found)
-                v["anchor"].Error(
-                    "expected one of center, left, right, top, bottom, topLeft, topRight, "
-                    "bottomLeft, bottomRight");
+            if (!found) {
+                anchor->Error(
+                    "expected one of center, left, right, top, bottom, topLeft, topRight, bottomLeft, "
+                    "bottomRight");
+            }
         }
-        return At(at[0].Float(), at[1].Float(), at[2].Float(0.f, 10000.f), at[3].Float(0.f, 10000.f), anchor);
+        return At(e[0].Float(), e[1].Float(), e[2].Float(0.f, 10000.f), e[3].Float(0.f, 10000.f), place);
     }
 
     Color ColorOf(const JsonValue& v) const {
