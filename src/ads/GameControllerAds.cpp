@@ -258,9 +258,20 @@ void GameController::GrantRewards() {
     }
     if (take(paint)) BuyColorOf(ui);
     if (take(levelComplete)) {
-        // The level end has already paid the picked-up cash once: the multiplier pays the rest.
-        coins += currentCoins * (LevelEndCashMultiplier() - 1);
-        NextLevel();
+        // Only the level end that offered it pays: a reward that comes once its screen is gone (the countdown ran
+        // out, the player continued) must not pay again or skip the level after.
+        if (LevelCompleteScreenOpen()) {
+            // The level end has already paid the picked-up cash once: the multiplier pays the rest.
+            coins += currentCoins * (LevelEndCashMultiplier() - 1);
+            NextLevel();
+        } else {
+            Platform::Log::Info("a multiplier video ended after its level-complete screen closed: nothing granted");
+        }
+    }
+    if (skipLevel && !gameOver) {
+        // A skip is for the level that was lost; once that game over has been left, a late reward skips nothing.
+        skipLevel = false;
+        Platform::Log::Info("a skip video ended after its game-over screen closed: nothing granted");
     }
     if (skipLevel && !skipLevelCoroutine) skipLevelCoroutine = StartSequence(SkipLevelSequence());
     if (take(resetChallenge)) {
@@ -290,12 +301,20 @@ void GameController::GrantRewards() {
     }
 }
 
+bool GameController::LevelCompleteScreenOpen() const {
+    if (!levelFinished) return false;
+    const UIManager* ui = uIManager.Get();
+    const Platform::SceneObject* screen = ui ? ui->levelCompleteCanvas.Get() : nullptr;
+    return screen && screen->activeInHierarchy();
+}
+
 Platform::TimedSequence GameController::SkipLevelSequence() {
     co_await Platform::EndOfFrame();
-    if (skipLevel) {
+    if (skipLevel && gameOver) {
         skipLevel = false;
         NextLevel();
     }
+    skipLevel = false;
     skipLevelCoroutine = {};
 }
 

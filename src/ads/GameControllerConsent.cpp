@@ -2,6 +2,7 @@
 #include "game/GameController.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
 #include "platform/widgets/Button.h"
 #include "ui/UIManager.h"
 
@@ -26,6 +27,15 @@ void GameController::CheckForGameAvailable() {
     Platform::Button* accept = ui ? ui->acceptConsentButton.Get() : nullptr;
     if (!accept) return;
     accept->interactable = nonpersonalizedads <= 0 && nonpersonalizedanalytics <= 0;
+}
+
+void GameController::ConsentAnswered() {
+    consentAwaitingAnswer = false;
+    SaveProgress();
+}
+
+void GameController::PlayHaptic(Platform::HapticKind kind) {
+    if (vibrationActive == 1) Platform::Haptics::Instance().Play(kind);
 }
 
 }  // namespace Tavrix

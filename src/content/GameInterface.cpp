@@ -120,7 +120,7 @@ public:
                 named = true;
             } else if (key == "kind") {
                 n.kind = static_cast<WidgetKind>(f.Choice(
-                    {"group", "canvas", "image", "text", "button", "slider", "toggle", "scroll", "pagedScroll"}));
+                    {"group", "canvas", "image", "text", "button", "slider", "toggle", "scroll", "pagedScroll", "switch"}));
             } else if (key == "at") {
                 at = f;
             } else if (key == "anchor") {

@@ -5,6 +5,8 @@
 
 #include "platform/core/Core.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/Toggle.h"
+#include "ui/ToggleController.h"
 #include "ui/UIManager.h"
 
 namespace Tavrix::Content {
@@ -27,8 +29,28 @@ const std::map<std::string, Action>& Actions() {
         {"alternativeCarButton", &UIManager::AlternativeCarButton},
         {"PreviousLevelButton", &UIManager::PreviousLevelButton},
         {"winCarButton", &UIManager::WinCarRewardedButton},
+        {"settingsButton", &UIManager::SettingsButton},
+        {"RateButton", &UIManager::RateButton},
+        {"acceptConsentButton", &UIManager::AcceptConsentButton},
+        {"KeepConsentChoicesButton", &UIManager::KeepConsentChoicesButton},
     };
     return actions;
+}
+
+using Choice = void (UIManager::*)(bool);
+
+// Switch or toggle name → the operation its new state goes to.
+const std::map<std::string, Choice>& Choices() {
+    static const std::map<std::string, Choice> choices = {
+        {"soundToggle", &UIManager::SoundButton},
+        {"vibrationToggle", &UIManager::VibrationButton},
+        {"gfxToggle", &UIManager::GfxButton},
+        {"adsConsentToggle", &UIManager::SetConsent},
+        {"consentAdsToggle", &UIManager::SetConsent},
+        {"analyticsConsentToggle", &UIManager::SetConsentAnalytics},
+        {"consentAnalyticsToggle", &UIManager::SetConsentAnalytics},
+    };
+    return choices;
 }
 
 void Wire(UIManager& manager, SceneObject& object) {
@@ -39,14 +61,13 @@ void Wire(UIManager& manager, SceneObject& object) {
             m.CheckButton(name);
         });
         if (auto it = Actions().find(name); it != Actions().end()) button->onClick.AddListener(&manager, it->second);
-        // The consent screen closes with either answer; the answer itself is the player's.
-        if (name == "acceptConsentButton" || name == "DeclineConsentButton") {
-            const bool consent = name == "acceptConsentButton";
-            button->onClick.AddListener(&manager, [consent](UIManager& m) {
-                m.SetConsent(consent);
-                m.ClosePanelButton(m.consentCanvas.Get());
-            });
+        if (name == "CloseSettingsButton") {
+            button->onClick.AddListener(&manager, [](UIManager& m) { m.ClosePanelButton(m.settingsCanvas.Get()); });
         }
+    }
+    if (auto it = Choices().find(object.name); it != Choices().end()) {
+        if (auto* control = object.GetComponent<ToggleController>()) control->onChangeEvent.AddListener(&manager, it->second);
+        if (auto* toggle = object.GetComponent<Platform::Toggle>()) toggle->onValueChanged.AddListener(&manager, it->second);
     }
     for (const auto& child : object.children()) Wire(manager, *child);
 }

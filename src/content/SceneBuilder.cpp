@@ -39,6 +39,7 @@
 #include "rewards/RewardController.h"
 #include "scenery/WeatherController.h"
 #include "testdrive/TestdriveController.h"
+#include "ui/UIAnimations.h"
 #include "ui/UIManager.h"
 #include "ui/UpgradesController.h"
 
@@ -216,6 +217,15 @@ SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
     return garage;
 }
 
+// The loading panel's "Spinner" turns while the panel shows: a turn every two seconds, clockwise.
+void AddLoadingSpinner(SceneObject& panel) {
+    Transform* spinner = panel.transform().Find("Spinner");
+    if (!spinner) return;
+    auto& spin = spinner->gameObject().AddComponent<UIAnimations>();
+    spin.rotateClockwise = true;
+    spin.rotateSpeed = 50;
+}
+
 void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     SceneObject& root = scene.CreateObject("GameRoot");
     SceneObject& controllerObject = root.AddChild("GameController");
@@ -250,7 +260,10 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
         controller.moneyDummies.emplace_back(&stack);
     }
     controller.rewardMoneyStacksMaximumValues = {500, 1500, 5000, 1000000};
-    if (SceneObject* panel = bindings->Object("loadingPanel")) panel->AddComponent<LoadingController>();
+    if (SceneObject* panel = bindings->Object("loadingPanel")) {
+        panel->AddComponent<LoadingController>();
+        AddLoadingSpinner(*panel);
+    }
 }
 
 void BuildLoadingScene(Scene& scene, const SceneContent& content) {
@@ -302,7 +315,10 @@ void BuildLoadingScene(Scene& scene, const SceneContent& content) {
     auto& load = root.AddComponent<LoadGame>();
     load.loadingSlider = bindings->Get<Slider>("loadingSlider");
     // The tips panel finds its label by position (its fourth child).
-    if (SceneObject* panel = bindings->Object("loadingPanel")) panel->AddComponent<LoadingController>();
+    if (SceneObject* panel = bindings->Object("loadingPanel")) {
+        panel->AddComponent<LoadingController>();
+        AddLoadingSpinner(*panel);
+    }
 }
 
 }  // namespace
@@ -424,6 +440,10 @@ void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneC
 #include "ui/UIManagerElements.h"
 #undef TAVRIX_UI_ELEMENT
 #undef TAVRIX_UI_ELEMENT_LIST
+    m.soundOnSprite = Sprite::Find("SoundOn");
+    m.soundOffSprite = Sprite::Find("SoundOff");
+    m.vibrationOnSprite = Sprite::Find("VibrationOn");
+    m.vibrationOffSprite = Sprite::Find("VibrationOff");
     m.environmentSprites.clear();
     for (std::size_t i = 0; i < content.catalog->texts.environments.size(); ++i) {
         m.environmentSprites.push_back(Sprite::Find("Environment" + std::to_string(i)));

@@ -1,5 +1,6 @@
 #include "content/WidgetTree.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/core/Resources.h"
@@ -14,6 +15,7 @@
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/SnapPagedScrollView.h"
 #include "platform/widgets/Toggle.h"
+#include "ui/ToggleController.h"
 
 namespace Tavrix::Content {
 
@@ -111,6 +113,41 @@ void BuildNode(const WidgetNode& n, SceneObject& o, InterfaceBindings& bindings)
             scroll.content = content.GetComponent<RectTransform>();
             scroll.viewport = o.GetComponent<RectTransform>();
             scroll.horizontal = false;
+            break;
+        }
+        case WidgetKind::Switch: {
+            WidgetNode look = n;
+            look.raycastTarget = true;
+            Image& track = AddImage(o, look);
+            auto& button = o.AddComponent<Button>();
+            // The knob is as tall as the track less a margin; the icons sit at the ends the knob leaves free.
+            const float margin = 8.f;
+            const float knobSize = std::max(0.f, n.rect.size.y - 2.f * margin);
+            auto icon = [&](const char* name, const char* text, float x) -> SceneObject& {
+                SceneObject& i = CreateUIObject(name, &o);
+                Apply(*i.GetComponent<RectTransform>(), At(x, 0.f, knobSize, knobSize));
+                AddText(i, text, static_cast<int>(knobSize * 0.4f), TextAnchor::MiddleCenter, Color::White());
+                i.AddComponent<CanvasGroup>();
+                return i;
+            };
+            SceneObject& onIcon = icon("OnIcon", "ON", -0.25f * n.rect.size.x);
+            SceneObject& offIcon = icon("OffIcon", "OFF", 0.25f * n.rect.size.x);
+            offIcon.GetComponent<Text>()->color = Color::Hex(0x2b2d42);
+            SceneObject& knob = CreateUIObject("Handle", &o);
+            Apply(*knob.GetComponent<RectTransform>(), At(0.f, 0.f, knobSize, knobSize));
+            knob.AddComponent<Image>().color = Color::White();
+            knob.GetComponent<Image>()->raycastTarget = false;
+
+            auto& control = o.AddComponent<ToggleController>();
+            control.offColorBg = n.color;
+            control.toggleBgImage = &track;
+            control.toggle = o.GetComponent<RectTransform>();
+            control.handle = &knob;
+            control.handleOffset = margin;
+            control.onIcon = &onIcon;
+            control.offIcon = &offIcon;
+            control.speed = 1.f;
+            button.onClick.AddListener(&control, &ToggleController::Switching);
             break;
         }
         case WidgetKind::PagedScroll: {

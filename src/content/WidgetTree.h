@@ -22,7 +22,8 @@ enum class WidgetKind {
     Slider,      // a track with a fill child
     Toggle,      // a box with a check mark child
     Scroll,      // a scroll view with a content child
-    PagedScroll  // a snapping paged scroll view with content and pagination children
+    PagedScroll,  // a snapping paged scroll view with content and pagination children
+    Switch        // a two-state switch: a track of `color` (off) with a sliding knob and an on and an off icon
 };
 
 struct WidgetRect {

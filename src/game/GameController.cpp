@@ -121,12 +121,14 @@ void GameController::Awake() {
     gameplayChanges = &gameObject().AddComponent<Difficulty::GameplayChanges>();
     transparentMaterial = Platform::Resources::Store().FindShared<Platform::Material>("CharactersTransparentMaterial");
 
-    // A fresh install asks for consent; until the player answers, both consents read as given.
+    // A fresh install asks for consent; until the player answers, both consents read as given, but they are not
+    // saved as an answer (SaveProgress keeps them "not yet asked").
     UIManager* ui = uIManager.Get();
     if (nonpersonalizedads == -1) {
         if (ui) ui->OpenPanelButton(ui->consentCanvas.Get());
         nonpersonalizedads = 0;
         nonpersonalizedanalytics = 0;
+        consentAwaitingAnswer = true;
     } else if (ui) {
         ui->ClosePanelButton(ui->consentCanvas.Get());
     }

@@ -32,6 +32,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/StaticEvent.h"
 #include "platform/core/TimedSequence.h"
+#include "platform/services/Haptics.h"
 #include "platform/tween/Tween.h"
 #include "rewards/Deal.h"
 #include "rewards/Gift.h"
@@ -315,6 +316,12 @@ public:
     void SetConsentAnalytics(bool consent);
     // The consent screen's accept button is pressable exactly while neither consent is refused.
     void CheckForGameAvailable();
+    // The player answered the consent screen: from now on the consents are saved. Until then every save keeps them
+    // "not yet asked", so a player who quits before answering is asked again.
+    void ConsentAnswered();
+    bool consentAwaitingAnswer = false;
+    // Plays a haptic when the player has vibration on.
+    void PlayHaptic(Platform::HapticKind kind);
     void UnlockCarAd();
     Platform::TimedSequence CheckUnlockCarRemainingTime();
     // The paced interstitial of the level end, and the game-over one (no pacing).
@@ -359,6 +366,8 @@ private:
     // --- level end and ad flow state (GameControllerLevelEnd.cpp, GameControllerAds.cpp) ---
     void RefreshCollectOffer();
     void GrantRewards();
+    // The level is finished and its level-complete screen is shown: the multiplier offer is still open.
+    bool LevelCompleteScreenOpen() const;
     Platform::TimedSequence SkipLevelSequence();
     Platform::SequenceHandle levelCompleteCoroutine, skipLevelCoroutine, unlockCarTimerCoroutine;
     bool rewardedVideoShowing = false;    // a video asked for here has not closed yet

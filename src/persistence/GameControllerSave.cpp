@@ -41,8 +41,9 @@ void GameController::SaveProgress() {
         store.Save(SaveKeys::carsLocked, carsLocked);
         store.Save(SaveKeys::level, level);
         store.Save(SaveKeys::coins, coins);
-        store.Save(SaveKeys::nonpersonalizedads, nonpersonalizedads);
-        store.Save(SaveKeys::nonpersonalizedanalytics, nonpersonalizedanalytics);
+        // Until the consent screen is answered the saved consents stay "not yet asked", so it is asked again.
+        store.Save(SaveKeys::nonpersonalizedads, consentAwaitingAnswer ? -1 : nonpersonalizedads);
+        store.Save(SaveKeys::nonpersonalizedanalytics, consentAwaitingAnswer ? -1 : nonpersonalizedanalytics);
         store.Save(SaveKeys::soundActive, soundActive);
         store.Save(SaveKeys::vibrationActive, vibrationActive);
         store.Save(SaveKeys::currentDealIndex, currentDealIndex);

@@ -12,6 +12,7 @@
 //   ui/UIManager.cpp           start-up, scene-load hook, money texts, button sound, first-press report, forwards
 //   ui/UIManagerStartMenu.cpp  the start-menu sequence, the start button, progression row, tutorial hint
 //   ui/UIManagerLevelEnd.cpp   the level-complete countdown and buttons, the gift present, the win-car sequence
+//   ui/UIManagerSettings.cpp   the settings screen, the consent screen's answers, the rate button, ClearChildren
 // The garage, paint, upgrades and settings join it with the work on those screens; where the start menu or an ad
 // grant calls one of their operations, it is reached only once the operation exists.
 #include <cstdint>
@@ -37,6 +38,7 @@
 #include "platform/widgets/Toggle.h"
 #include "ui/CarPanel.h"
 #include "ui/ChallengePanel.h"
+#include "ui/ToggleController.h"
 #include "ui/Visibility.h"
 
 namespace Tavrix::Platform {
@@ -144,8 +146,25 @@ public:
     void SetCanvasCameras();
 
     // --- settings (ui/UIManagerSettings.cpp) ---
-    // Draws the saved vibration, sound and consent choices on their switches.
+    Platform::SpritePtr soundOffSprite, soundOnSprite, vibrationOffSprite, vibrationOnSprite;
+    std::string storePageUrl;  // the rate button's page; TAVRIX_STORE_URL (from the settings file) when empty
+
+    // Opens the settings screen with the saved choices drawn on its switches.
+    void SettingsButton();
+    void SoundButton(bool isOn);
+    void VibrationButton(bool isOn);
+    void GfxButton(bool isOn);
+    // Draws the saved vibration, sound and consent choices on their switches (the switches take those states).
     void CheckSettings();
+    void SetConsentAnalytics(bool value);
+    // The consent screen's buttons: accept gives both consents; the other keeps what its switches show (a
+    // refusal stays refused). Either answer is stored and closes the screen.
+    void AcceptConsentButton();
+    void KeepConsentChoicesButton();
+    void RateButton();
+    void OpenURL(const std::string& url);
+    // Destroys every child of `parent`.
+    void ClearChildren(Transform* parent);
 
     // --- the garage, paint and upgrade screens: their own work ---
     void UpdateSpeedUpgradeButton() {}
@@ -190,6 +209,7 @@ private:
         initialLeaderboardCarsButtonPanelPos{0.f}, initialLevelPanelPos{0.f}, initialCoinPanelPos{0.f};
     Ref<Platform::AudioSource> buttonAudio;  // made on the first button sound
     Ref<Platform::Camera> mainCamera;
+    bool settingsOpened = false;
     Platform::SequenceHandle startSceneCoroutine;  // one start menu at a time
     bool interfaceInitialized = false;
     std::uint64_t sceneLoadedToken = 0;

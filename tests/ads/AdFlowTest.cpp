@@ -230,3 +230,35 @@ TEST_F(AdFlowTest, InterstitialNotReadyWhenDueLeavesTheCountersForTheNextLevelEn
     EXPECT_TRUE(Ads().IsShowing());
     EXPECT_EQ(Named("InterstitialGameOver"), 1);
 }
+
+// A reward the service reports late, once the screen that offered it is gone, must not act on whatever screen is
+// up now: no second level skip, no multiplier paid on the next level.
+TEST_F(AdFlowTest, LateRewardsGrantNothingOnceTheirScreenHasClosed) {
+    OpenLevelCompleteScreen();
+    GameController& controller = Controller();
+    P::AdSettings longVideos = Ads().Settings();
+    longVideos.videoSeconds = 40.f;
+    Ads().SetSettings(longVideos);
+    Ui().MultiplyButton();
+    ASSERT_TRUE(Ads().IsShowing());
+    Seconds(20.f);
+    EXPECT_TRUE(Ui().levelCompleteCanvas->activeSelf()) << "the countdown waits while the video plays";
+    EXPECT_EQ(controller.level, 2);
+    CloseEarly();  // closed with no reward yet: the service may still report one later
+    Ui().ContinueButton();
+    ASSERT_EQ(controller.level, 3);
+    const int wallet = controller.coins;
+    Frames(5);
+
+    controller.RewardedVideoAdRewardedEvent("LevelComplete");
+    Frames(5);
+    EXPECT_EQ(controller.level, 3) << "one level end, one step";
+    EXPECT_EQ(controller.coins, wallet);
+    EXPECT_FALSE(controller.levelComplete);
+
+    controller.RewardedVideoAdRewardedEvent("SkipLevel");  // no game over on screen
+    controller.RewardedVideoAdClosedEvent();
+    Frames(5);
+    EXPECT_EQ(controller.level, 3);
+    EXPECT_FALSE(controller.skipLevel);
+}

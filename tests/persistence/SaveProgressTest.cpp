@@ -67,6 +67,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
     c.vibrationActive = 0;
     c.nonpersonalizedads = 1;
     c.nonpersonalizedanalytics = 1;
+    c.consentAwaitingAnswer = false;  // the consent screen was answered: the consents are saved from now on
     c.carsLocked[5] = 0;
     c.carsCurrentColorIndex[2] = 9;
     c.adUnlockableCars[20] = true;

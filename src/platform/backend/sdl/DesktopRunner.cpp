@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/backend/sdl/DesktopServices.h"
 #include "platform/backend/sdl/FontLocator.h"
 #include "platform/backend/sdl/GlRenderBackend.h"
 #include "platform/backend/sdl/SdlAudioBackend.h"
@@ -55,6 +56,7 @@ struct DesktopRunner::Impl {
     bool sdlVideo = false;
     std::shared_ptr<GlRenderBackend> renderer;
     std::shared_ptr<SdlAudioBackend> audio;
+    std::unique_ptr<DesktopServices> services;  // rumble and the browser, while the window is open
 
     bool open = false;
     bool quit = false;
@@ -108,6 +110,7 @@ struct DesktopRunner::Impl {
         RefreshSize();
         e.System<RenderSystem>().SetBackend(renderer);
 
+        services = std::make_unique<DesktopServices>();
         if (options.audio) {
             audio = std::make_shared<SdlAudioBackend>();
             std::string audioWhy;
@@ -487,6 +490,7 @@ struct DesktopRunner::Impl {
             quitSent = true;
             engine->SendApplicationQuit();
         }
+        services.reset();
         if (Engine::HasCurrent() && &Engine::Current() == engine) {
             RenderSystem& render = engine->System<RenderSystem>();
             if (render.backend() == renderer.get()) render.SetBackend(nullptr);

@@ -1,0 +1,173 @@
+// Every reward kind of the catalogue, end to end: the screen that offers it asks for its video with the ad
+// service filled; whichever order the service calls back in, each watched video grants exactly once (twice in a
+// row: twice), and a video closed before its end grants nothing. Kinds whose receiving screen or subsystem is not
+// part of the game yet are listed as such, never given a pretend effect: for them the test holds only that the
+// reward is taken (its flag cleared) without touching anything else.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "persistence/SaveKeys.h"
+#include "rewards/Deal.h"
+#include "ui/HudWorld.h"
+
+using namespace Tavrix;
+using namespace Tavrix::Testing;
+
+namespace {
+
+class RewardCatalogueTest : public HudWorld {
+protected:
+    P::AdMediation& Ads() { return P::AdMediation::Instance(); }
+    bool UntilAdEnds() {
+        return StepUntil([&] { return !Ads().IsShowing(); });
+    }
+    void CloseEarly() {
+        ASSERT_TRUE(StepUntil([&] { return Ads().Panel().closeButtonEnabled; }));
+        ASSERT_TRUE(Ads().Close());
+        ASSERT_TRUE(UntilAdEnds());
+    }
+    int LevelStarts() {
+        int n = 0;
+        for (const auto& e : P::Analytics::Instance().Events()) n += e.kind == "level" && e.event == "start";
+        return n;
+    }
+    // Levels left for the next one (the progression service's "complete"): the list may wrap to its first level.
+    int LevelsCompleted() {
+        int n = 0;
+        for (const auto& e : P::Analytics::Instance().Events()) n += e.kind == "progression" && e.status == "complete";
+        return n;
+    }
+    // The level-complete screen of a level with 150 picked-up cash, offering the multiplier 2.
+    void FinishLevel() {
+        ASSERT_TRUE(StepUntil([&] { return Ui().startButton->activeSelf(); }));
+        Ui().StartButton();
+        Frames(2);
+        Controller().currentCoins = 150;
+        Controller().LevelComplete();
+        Seconds(6.1f);
+        ASSERT_TRUE(Ui().levelCompleteCanvas->activeSelf());
+    }
+
+    struct Placement {
+        const char* placement;
+        bool GameController::*flag;    // the reward flag; null for a kind without one
+        std::function<void()> launch;  // once per launch, after the level opened
+        std::function<void()> offer;   // before every video: the screen that offers it
+        std::function<void()> show;    // the offer's button
+        std::function<int()> effect;   // grows by `perGrant` with each grant
+        int perGrant = 1;
+        const char* pending = nullptr;  // the receiver that is not part of the game yet
+    };
+};
+
+}  // namespace
+
+TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhenClosedEarly) {
+    tune = [](GameController& g) {
+        g.rewardedVideoLevelEndCashMultiplierLowValue = 2;
+        g.rewardedVideoLevelEndCashMultiplierHighValue = 3;
+        g.rewardedVideoLevelEndCashMultiplierHighChance = -1;
+        g.deals = {{1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}};
+    };
+    auto C = [this]() -> GameController& { return Controller(); };
+    auto nothing = [] {};
+    auto none = [] { return 0; };
+    const std::vector<Placement> catalogue = {
+        {"Revive", &GameController::revive, nothing, nothing, [&] { C().ShowReviveRewarded(); }, none, 0,
+         "the revive (game-over work)"},
+        {"Money", &GameController::money, nothing, [&] { Ui().watchAnAdPanel->SetActive(true); },
+         [&] { Ui().WatchRewardedForCoins(); }, [&] { return C().coins + (Ui().watchAnAdPanel->activeSelf() ? 0 : 1); },
+         300 + 1},
+        {"Blower", &GameController::blower, nothing, nothing, [&] { Ui().BlowerButton(); }, none, 0,
+         "the car's blower power-up"},
+        {"MoneyTryOffer", &GameController::moneyTryOffer, nothing, nothing, [&] { C().ShowMoneyTryOfferRewarded(); },
+         [&] { return C().coins; }, 300, nullptr},
+        {"ResetChallenges", &GameController::resetChallenge, nothing, nothing,
+         [&] { C().ShowResetChallengesRewarded(); }, none, 0, "the daily challenges' new day"},
+        {"Paint", &GameController::paint, nothing, nothing, [&] { C().ShowPaintRewarded(); }, none, 0,
+         "the garage's paint"},
+        {"UnlockCar", &GameController::unlockCar,
+         [&] {
+             C().carsLocked[1] = 1;
+             C().adUnlockableCarsRemainingAds[1] = 5;
+             C().currentRewardedAdCarIndex = 1;
+         },
+         nothing, [&] { C().ShowUnlockRewarded(); }, [&] { return -C().adUnlockableCarsRemainingAds[1]; }, 1, nullptr},
+        {"DealCar", &GameController::dealCar,
+         [&] { Ui().dealCanvas = &P::CreateUIObject("Deal", Ui().startMenuCanvas->parentObject()); },
+         [&] {
+             C().carsLocked[1] = 1;
+             Ui().dealCanvas->SetActive(true);
+         },
+         [&] { C().ShowDealRewarded(); },
+         [&] { return C().currentDealIndex * 10 + (C().carsLocked[1] == 0) + !Ui().dealCanvas->activeSelf(); }, 10 + 2,
+         nullptr},
+        {"SkipLevel", &GameController::skipLevel, nothing, nothing, [&] { Ui().SkipLevelButton(); },
+         [&] { return C().level; }, 0, "the game-over screen"},
+        {"LevelComplete", &GameController::levelComplete, nothing, [&] { FinishLevel(); },
+         [&] { Ui().MultiplyButton(); }, [&] { return LevelsCompleted(); }, 1, nullptr},
+        {"RandomCarRewarded", &GameController::randomCarRewarded, nothing, nothing,
+         [&] { C().ShowRandomCarRewardedRewarded(); }, none, 0, "the garage's random car"},
+        {"TryCar", &GameController::alternativeCarRewarded, nothing, nothing, [&] { Ui().AlternativeCarButton(); },
+         [&] { return LevelStarts(); }, 1, nullptr},
+        {"WinCar", &GameController::winCar, nothing, [&] { Ui().carsCanvas->SetActive(false); },
+         [&] { Ui().WinCarRewardedButton(); }, [&] { return Ui().carsCanvas->activeSelf() ? 1 : 0; }, 1, nullptr},
+        {"BuyTryOffer", &GameController::buyTryOffer, nothing, nothing, [&] { C().ShowRewardedVideo("BuyTryOffer"); },
+         none, 0, "the test drive's sale offer"},
+        {"SpeedUpgrade", nullptr, nothing, nothing, [&] { C().ShowRewardedSpeedUpgrade(); },
+         [&] { return C().speedUpgradeLevel; }, 0, "the upgrades' video grant"},
+        {"BrakeUpgrade", nullptr, nothing, nothing, [&] { C().ShowRewardedBrakeUpgrade(); },
+         [&] { return C().brakeUpgradeLevel; }, 0, "the upgrades' video grant"},
+        {"AccelerationUpgrade", nullptr, nothing, nothing, [&] { C().ShowRewardedAccelerationUpgrade(); },
+         [&] { return C().accelerationUpgradeLevel; }, 0, "the upgrades' video grant"},
+    };
+
+    std::vector<std::string> pending;
+    for (const Placement& kind : catalogue) {
+        if (kind.pending) pending.push_back(std::string(kind.placement) + ": " + kind.pending);
+        for (P::AdCallbackOrder order : {P::AdCallbackOrder::RewardFirst, P::AdCallbackOrder::CloseFirst}) {
+            Relaunch([&] {
+                const std::string label =
+                    std::string(kind.placement) +
+                    (order == P::AdCallbackOrder::RewardFirst ? ", reward first" : ", close first");
+                SCOPED_TRACE(label);
+                SetAds(order);
+                OpenAtLevel(2);
+                kind.launch();
+                for (int video = 0; video < 2; ++video) {
+                    kind.offer();
+                    Frames(2);
+                    const int before = kind.effect();
+                    kind.show();
+                    ASSERT_TRUE(Ads().IsShowing()) << "video " << video << " did not play";
+                    ASSERT_TRUE(UntilAdEnds());
+                    Frames(3);
+                    EXPECT_EQ(kind.effect() - before, kind.perGrant) << "video " << video;
+                    if (kind.flag) {
+                        EXPECT_FALSE(C().*kind.flag) << "the reward is taken once";
+                    }
+                }
+                // Closed before its end: no reward, no grant, and no grant left over for a later video.
+                kind.offer();
+                Frames(2);
+                const int before = kind.effect();
+                kind.show();
+                ASSERT_TRUE(Ads().IsShowing());
+                CloseEarly();
+                Frames(3);
+                EXPECT_EQ(kind.effect(), before) << "closed early";
+                if (kind.flag) {
+                    EXPECT_FALSE(C().*kind.flag);
+                }
+            });
+        }
+    }
+    // Not a failure: these grants reach their effect once their screens and subsystems are part of the game.
+    std::cout << "[ reward kinds whose receiver is not part of the game yet ]\n";
+    for (const std::string& line : pending) std::cout << "  " << line << "\n";
+    RecordProperty("pendingReceivers", static_cast<int>(pending.size()));
+}
