@@ -21,6 +21,7 @@
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/RemoteConfigService.h"
+#include "platform/services/UrlOpener.h"
 #include "platform/storage/SaveStore.h"
 
 namespace Tavrix::App {
@@ -94,9 +95,9 @@ int Application::Run(std::ostream& out, std::ostream& err) {
 }
 
 // Settings a player or a build may change without touching code: the house-ad service's application key (eight
-// hexadecimal characters). TAVRIX_AD_APP_KEY in the environment wins over assets/settings.json.
+// hexadecimal characters) and the rate button's store page. TAVRIX_AD_APP_KEY and TAVRIX_STORE_URL in the
+// environment win over assets/settings.json.
 bool Application::ReadSettings(std::ostream& err) {
-    if (const char* key = std::getenv("TAVRIX_AD_APP_KEY"); key && *key) return true;
     const std::string path = AssetsDir() + "/settings.json";
     std::ifstream file(path);
     if (!file) return true;  // no settings file: ads stay off, as the game's log says
@@ -113,6 +114,14 @@ bool Application::ReadSettings(std::ostream& err) {
             return false;
         }
         setenv("TAVRIX_AD_APP_KEY", it->get<std::string>().c_str(), 0);
+    }
+    // The rate button's store page: a web address only, so a setting can never make the button start a program.
+    if (auto it = doc.find("storePageUrl"); it != doc.end()) {
+        if (!it->is_string() || !UrlOpener::IsWebAddress(it->get<std::string>())) {
+            err << "tavrix: " << path << ": storePageUrl: expected an http or https address\n";
+            return false;
+        }
+        setenv("TAVRIX_STORE_URL", it->get<std::string>().c_str(), 0);
     }
     return true;
 }
