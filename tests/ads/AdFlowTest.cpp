@@ -262,3 +262,37 @@ TEST_F(AdFlowTest, LateRewardsGrantNothingOnceTheirScreenHasClosed) {
     EXPECT_EQ(controller.level, 3);
     EXPECT_FALSE(controller.skipLevel);
 }
+
+// The game-over interstitial has no pacing of its own: every restart after a game over shows one when one is ready,
+// and none when none is; the level-end pacing does not move for it.
+TEST_F(AdFlowTest, GameOverInterstitialComesAtEveryRestartWithOneReadyAndLeavesTheLevelEndPacing) {
+    OpenAtLevel(2);
+    GameController& controller = Controller();
+    controller.interstitialIndex = 1;
+    for (int restart = 0; restart < 3; ++restart) {
+        ReadyInterstitial();
+        const int before = Ads().interstitialsShown();
+        controller.ShowInterstititalGameOver();
+        EXPECT_EQ(Ads().interstitialsShown(), before + 1) << "restart " << restart;
+        ASSERT_TRUE(UntilAdEnds());
+    }
+    EXPECT_EQ(Named("InterstitialGameOver"), 3);
+    EXPECT_EQ(Named("interstitial_event"), 3);
+    EXPECT_EQ(Named("InterstitialLevelComplete"), 0);
+    EXPECT_EQ(controller.interstitialIndex, 1);
+    // The one named event comes before the shared one, each time.
+    std::vector<std::string> order;
+    for (const auto& e : P::Analytics::Instance().Events()) {
+        if (e.kind == "named" && e.name.find("nterstitial") != std::string::npos) order.push_back(e.name);
+    }
+    ASSERT_EQ(order.size(), 6u);
+    for (std::size_t i = 0; i < order.size(); i += 2) {
+        EXPECT_EQ(order[i], "InterstitialGameOver");
+        EXPECT_EQ(order[i + 1], "interstitial_event");
+    }
+
+    ASSERT_FALSE(Ads().IsInterstitialReady());
+    controller.ShowInterstititalGameOver();
+    EXPECT_FALSE(Ads().IsShowing()) << "none ready: nothing shown";
+    EXPECT_EQ(Named("InterstitialGameOver"), 3);
+}
