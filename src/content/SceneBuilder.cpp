@@ -38,6 +38,7 @@
 #include "rewards/RewardController.h"
 #include "scenery/WeatherController.h"
 #include "testdrive/TestdriveController.h"
+#include "ui/ShopController.h"
 #include "ui/UIManager.h"
 #include "ui/UpgradesController.h"
 
@@ -202,16 +203,21 @@ SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
         MeshBuilder b(variant == 0 ? "Old garage" : "New garage");
         const Color floor = variant == 0 ? Color::Hex(0x8d6e63) : Color::Hex(0x37474f);
         const Color wall = variant == 0 ? Color::Hex(0xbcaaa4) : Color::Hex(0x263238);
-        b.AddBox({0.f, -0.25f, 0.f}, {30.f, 0.5f, 30.f}, floor);
-        b.AddCylinder({0.f, 0.05f, 0.f}, 3.6f, 0.1f, 32, variant == 0 ? Color::Hex(0xd7ccc8) : Color::Hex(0x00e5ff));
-        b.AddBox({0.f, 5.f, 12.f}, {30.f, 10.f, 0.5f}, wall);
-        b.AddBox({-12.f, 5.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
-        b.AddBox({12.f, 5.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
+        // The turntable's top is one unit up, where the display models stand.
+        b.AddBox({0.f, 0.75f, 0.f}, {30.f, 0.5f, 30.f}, floor);
+        b.AddCylinder({0.f, 1.05f, 0.f}, 3.6f, 0.1f, 32, variant == 0 ? Color::Hex(0xd7ccc8) : Color::Hex(0x00e5ff));
+        b.AddBox({0.f, 6.f, 12.f}, {30.f, 10.f, 0.5f}, wall);
+        b.AddBox({-12.f, 6.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
+        b.AddBox({12.f, 6.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
         auto& r = set.AddComponent<MeshRenderer>();
         r.mesh = b.Build();
         r.SetMaterial(content.assets->white);
         if (variant == 1) set.SetActive(false);
     }
+    // What the garage camera turns around, and the anchors of the shop's and the test drive's display models.
+    garage.AddChild("GarageTarget");
+    garage.AddChild("GarageShopTarget");
+    garage.AddChild("GarageTestdriveTarget").SetActive(false);
     return garage;
 }
 
@@ -232,6 +238,10 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     auto& manager = ui.AddComponent<UIManager>();
     SceneObject& garage = BuildGarage(root, content);
     bindings->Bind("garagesContainer", garage);
+    controller.garageTarget = &*garage.transform().Find("GarageTarget");
+    controller.garageShopTarget = &*garage.transform().Find("GarageShopTarget");
+    controller.garageTestdriveTarget = &*garage.transform().Find("GarageTestdriveTarget");
+    if (SceneObject* shop = bindings->Object("carsCanvas")) shop->AddComponent<ShopController>();
     BindInterfaceManager(manager, *bindings, content);
     WireInterfaceButtons(manager, ui);
     controller.uIManager = &manager;
@@ -399,6 +409,81 @@ void ApplyControllerContent(GameController& c, const SceneContent& content) {
     c.pedestrianImpactSound = assets.pedestrianImpactSound.empty() ? nullptr : assets.pedestrianImpactSound.front();
 }
 
+namespace {
+
+// The garage and the upgrade cards: every per-layout list takes the elements "field[0]", "field[1]", ….
+void BindGarage(UIManager& m, const InterfaceBindings& b, const TuningData& t) {
+#define TAVRIX_OBJECT(field) m.field = b.Object(#field)
+#define TAVRIX_GET(field, Type) m.field = b.Get<Type>(#field)
+#define TAVRIX_NODE(field) \
+    if (SceneObject* o = b.Object(#field)) m.field = &o->transform()
+#define TAVRIX_OBJECTS(field) \
+    m.field.clear();          \
+    for (SceneObject* o : b.List(#field)) m.field.emplace_back(o)
+#define TAVRIX_GETS(field, Type) \
+    m.field.clear();             \
+    for (SceneObject* o : b.List(#field)) m.field.emplace_back(o->GetComponent<Type>())
+#define TAVRIX_NODES(field) \
+    m.field.clear();        \
+    for (SceneObject* o : b.List(#field)) m.field.emplace_back(&o->transform())
+    TAVRIX_NODE(garagesContainer);
+    TAVRIX_GET(rewardedMoneyText, Text);
+    TAVRIX_GET(coinsTextShopPanel, Text);
+    TAVRIX_GETS(categoryScrollers, SnapPagedScrollView);
+    TAVRIX_GET(testDriveTimerShop, Text);
+    TAVRIX_GET(testDriveTimer, Text);
+    TAVRIX_GET(unlockCarTimerShop, Text);
+    TAVRIX_GET(timerUnlockAdText, Text);
+    TAVRIX_GET(timerTestdriveShopText, Text);
+    m.unlockBuyColor = t.unlockBuyColor;
+    m.unlockAdColor = t.unlockAdColor;
+    TAVRIX_GET(categoryText, Text);
+    TAVRIX_NODE(backgroundsContainer);
+    TAVRIX_GET(switchButtonImage, Image);
+    m.switchButtonSpraySprite = Sprite::Find("Spray");
+    TAVRIX_NODE(categoryButtonsContainer);
+    m.categoryButtonsColorOn = t.categoryButtonsColorOn;
+    m.categoryButtonsColorOff = t.categoryButtonsColorOff;
+    TAVRIX_GET(currentCarName, Text);
+    TAVRIX_NODES(colorButtonContainers);
+    m.performanceSliderColors = t.performanceSliderColors;
+    TAVRIX_GET(performanceSlider, Slider);
+    TAVRIX_GET(brakingSlider, Slider);
+    TAVRIX_OBJECTS(colorPanels);
+    TAVRIX_OBJECT(changeColorButton);
+    TAVRIX_OBJECT(changeColorRewardedButton);
+    TAVRIX_OBJECTS(buyCarButtons);
+    TAVRIX_OBJECTS(buyRandomButtons);
+    TAVRIX_OBJECTS(buySkinButtons);
+    TAVRIX_OBJECTS(watchAdSkinButtons);
+    TAVRIX_OBJECT(watchAnAdPanel);
+    TAVRIX_GET(closePanelButton, Button);
+    TAVRIX_OBJECT(testDriveButton);
+    TAVRIX_GETS(buyCarPriceTexts, Text);
+    TAVRIX_GETS(buyRandomCarPriceTexts, Text);
+    TAVRIX_GETS(buyPaintPriceTexts, Text);
+    TAVRIX_GET(speedLevelText, Text);
+    TAVRIX_GET(speedPriceText, Text);
+    TAVRIX_NODE(speedButtonTransform);
+    TAVRIX_GET(speedSlider, Slider);
+    TAVRIX_GET(brakeLevelText, Text);
+    TAVRIX_GET(brakePriceText, Text);
+    TAVRIX_NODE(brakeButtonTransform);
+    TAVRIX_GET(brakeSlider, Slider);
+    TAVRIX_GET(accelerationLevelText, Text);
+    TAVRIX_GET(accelerationPriceText, Text);
+    TAVRIX_NODE(accelerationButtonTransform);
+    TAVRIX_GET(accelerationSlider, Slider);
+#undef TAVRIX_OBJECT
+#undef TAVRIX_GET
+#undef TAVRIX_NODE
+#undef TAVRIX_OBJECTS
+#undef TAVRIX_GETS
+#undef TAVRIX_NODES
+}
+
+}  // namespace
+
 void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneContent& content) {
     // Each field takes the element of the same name, as the component the field holds.
 #define TAVRIX_OBJECT(field) m.field = b.Object(#field)
@@ -474,10 +559,7 @@ void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneC
         m.carPanels.push_back(panel);
     }
     m.carPanelLayout = t.carPanelLayout;
-    TAVRIX_GET(coinsTextShopPanel, Text);
-    TAVRIX_OBJECT(watchAnAdPanel);
-    TAVRIX_GET(timerUnlockAdText, Text);
-    TAVRIX_GET(timerTestdriveShopText, Text);
+    BindGarage(m, b, t);
     TAVRIX_GET(dealBuyButton, Button);
     TAVRIX_GET(dealPriceText, Text);
     TAVRIX_NODE(dealPointLeft);

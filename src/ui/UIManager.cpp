@@ -17,17 +17,6 @@
 #include "platform/widgets/Canvas.h"
 
 namespace Tavrix {
-namespace {
-
-// The garage joins the interface manager with its own work; until its refresh exists, a scene load has nothing
-// to refresh there.
-template <class U>
-void UpdateCarsPanelOf(U& ui) {
-    if constexpr (requires { ui.UpdateCarsPanel(); }) ui.UpdateCarsPanel();
-}
-
-}  // namespace
-
 void UIManager::Awake() {
     carButtonTemplate = Platform::Resources::LoadTemplate("CarButton");
     carButtonTestdriveTemplate = Platform::Resources::LoadTemplate("CarButtonTestdrive");
@@ -55,7 +44,7 @@ void UIManager::OnDisable() {
 
 void UIManager::OnSceneLoaded() {
     if (!gameController) gameController = GameController::Instance();
-    UpdateCarsPanelOf(*this);
+    UpdateCarsPanel();
 }
 
 void UIManager::Start() {

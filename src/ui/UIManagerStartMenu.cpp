@@ -39,12 +39,8 @@ Platform::CanvasGroup* GroupOf(const Platform::Component* component) {
     return component ? component->GetComponent<Platform::CanvasGroup>() : nullptr;
 }
 
-// The garage and the settings join the interface with their own work; until their refreshes exist the start menu
-// simply has nothing to refresh there.
-template <class U>
-void CheckShopItemAvailableOf(U& ui) {
-    if constexpr (requires { ui.CheckShopItemAvailable(); }) ui.CheckShopItemAvailable();
-}
+// The settings join the interface with their own work; until their refresh exists the start menu simply has
+// nothing to refresh there.
 template <class U>
 void CheckSettingsOf(U& ui) {
     if constexpr (requires { ui.CheckSettings(); }) ui.CheckSettings();
@@ -179,7 +175,7 @@ Platform::TimedSequence UIManager::StartSceneCoroutine() {
     co_await Platform::NextFrame();
     co_await Platform::NextFrame();
 
-    CheckShopItemAvailableOf(*this);
+    CheckShopItemAvailable();
     if (SceneObject* start = startButton.Get(); start && start->transform().childCount() > 0) {
         if (Text* label = start->transform().GetChild(0)->gameObject().GetComponent<Text>()) {
             label->color.a = 0.f;
