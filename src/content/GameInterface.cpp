@@ -317,106 +317,137 @@ WidgetNode Settings(const TextsData& texts) {
               Btn("CloseSettingsButton", At(380, 400, 100, 100), "X", Color::Hex(0xff3b3b))})});
 }
 
-WidgetNode PaintPanel(int layout, int buttons) {
+WidgetNode PaintPanel(int layout, int buttons, WidgetRect rect) {
     // Paint button i previews colour i; its child 0 marks the applied colour, child 1 the previewed one.
     Nodes paints;
     for (int i = 0; i < buttons; ++i) {
-        float x = -330.f + 132.f * static_cast<float>(i % 6);
-        float y = 70.f - 140.f * static_cast<float>(i / 6);
-        paints.push_back(Btn("Paint" + std::to_string(i), At(x, y, 110, 110), "", Color::White(),
-                             {Hidden(Img("Applied", Fill(-8), kGreen)), Hidden(Img("Preview", Fill(-14), kAccent))}));
+        float x = -295.f + 118.f * static_cast<float>(i % 6);
+        float y = 52.f - 104.f * static_cast<float>(i / 6);
+        // The marks are rings around the swatch (child 2), which wears the paint.
+        paints.push_back(Btn("Paint" + std::to_string(i), At(x, y, 92, 92), "", kDark,
+                             {Hidden(Img("Applied", Fill(-12), kGreen)), Hidden(Img("Preview", Fill(-5), kAccent)),
+                              Img("Swatch", Fill(4), Color::White())}));
     }
-    return Img(Indexed("colorPanels", layout), At(0, 0, 860, 320), kCard,
-               {Group(Indexed("colorButtonContainers", layout), Fill(), std::move(paints))});
+    return Hidden(Img(Indexed("colorPanels", layout), rect, Color::Hex(0x1d2240, 0.8f),
+                      {Group(Indexed("colorButtonContainers", layout), Fill(), std::move(paints))}));
 }
 
 WidgetNode BuyButton(int layout) {
     // Child 0 the price content, child 1 the video content (watch a video, or a notice naming the car to unlock
     // first in its first child's label).
-    return Btn(Indexed("buyCarButtons", layout), At(-230, 0, 400, 140), "", kGreen,
+    return Btn(Indexed("buyCarButtons", layout), At(-250, 0, 460, 130), "", kGreen,
                {Group("PriceContent", Fill(),
-                      {Label("BuyLabel", At(-80, 0, 180, 100), "BUY", 44),
-                       Label(Indexed("buyCarPriceTexts", layout), At(90, 0, 200, 100), "0", 44)}),
+                      {Label("BuyLabel", At(-110, 0, 200, 100), "BUY", 48),
+                       WithSprite(Img("Coin", At(10, 0, 56, 56), Color::White()), "Coin"),
+                       Label(Indexed("buyCarPriceTexts", layout), At(130, 0, 200, 100), "0", 48)}),
                 Hidden(Group("VideoContent", Fill(),
-                             {Group("WatchVideo", Fill(), {Label("WatchLabel", Fill(), "UNLOCK", 40)}),
-                              Hidden(Group("Notice", Fill(), {Label("NoticeText", Fill(), "", 30)}))}))});
+                             {Group("WatchVideo", Fill(),
+                                    {WithSprite(Img("Video", At(-140, 0, 70, 56), Color::White()), "Video"),
+                                     Label("WatchLabel", At(40, 0, 300, 100), "UNLOCK", 44)}),
+                              Hidden(Group("Notice", Fill(), {Label("NoticeText", Fill(8), "", 30)}))}))});
 }
 
 WidgetNode RandomButton(int layout) {
-    return Btn(Indexed("buyRandomButtons", layout), At(230, 0, 400, 140), "", kPurple,
+    return Btn(Indexed("buyRandomButtons", layout), At(250, 0, 460, 130), "", kPurple,
                {Group("RandomPrice", Fill(),
-                      {Label("RandomLabel", At(-80, 0, 180, 100), "RANDOM", 36),
-                       Label(Indexed("buyRandomCarPriceTexts", layout), At(90, 0, 200, 100), "0", 44)}),
+                      {Label("RandomLabel", At(-110, 0, 200, 100), "RANDOM", 38),
+                       WithSprite(Img("Coin", At(10, 0, 56, 56), Color::White()), "Coin"),
+                       Label(Indexed("buyRandomCarPriceTexts", layout), At(130, 0, 200, 100), "0", 48)}),
                 Hidden(Group("Drawing", Fill(), {Label("DrawingLabel", Fill(), "...", 44)}))});
 }
 
+// The buy button of a locked car and the buy-paint button of an owned car share a place; the random draw sits
+// beside them.
+WidgetNode GarageActions(int layout, const TuningData& tuning) {
+    return Group("Actions" + std::to_string(layout), At(0, 650, 1000, 140, kBottom),
+                 {BuyButton(layout), RandomButton(layout),
+                  Hidden(Btn(Indexed("buySkinButtons", layout), At(-250, 0, 460, 130), "", kGreen,
+                             {WithSprite(Img("Spray", At(-150, 0, 70, 70), Color::White()), "Spray"),
+                              Label("PaintLabel", At(-40, 0, 160, 100), "PAINT", 42),
+                              WithSprite(Img("Coin", At(70, 0, 50, 50), Color::White()), "Coin"),
+                              Label(Indexed("buyPaintPriceTexts", layout), At(160, 0, 140, 100),
+                                    std::to_string(tuning.shopPaintUnlockDirectCost), 44)}))});
+}
+
+WidgetNode FreePaintButton(int layout, WidgetRect rect) {
+    return Hidden(Btn(Indexed("watchAdSkinButtons", layout), rect, "", kPurple,
+                      {WithSprite(Img("Video", At(0, 30, 80, 64), Color::White()), "Video"),
+                       Label("FreeLabel", At(0, -50, 240, 60), "FREE PAINT", 32)}));
+}
+
+WidgetRect PagesRect() { return {{0, 0}, {1, 0}, {0.5f, 0.f}, {0, 50}, {0, 520}}; }
+
+WidgetNode CategoryPages(int layout) {
+    WidgetNode scroller = Img(Indexed("categoryScrollers", layout), PagesRect(), Color::Hex(0xffffff, 0.12f));
+    scroller.kind = WidgetKind::PagedScroll;
+    scroller.pageTemplate = "CarPanel";
+    scroller.toggleTemplate = "PaginationToggle";
+    scroller.raycastTarget = true;
+    return scroller;
+}
+
 WidgetNode Garage(const TextsData& texts, const TuningData& tuning) {
+    // One background per layout, holding everything of that layout, so showing the layout's background shows
+    // the layout.
     Nodes backgrounds;
-    for (int layout = 0; layout < 3; ++layout) {
-        Nodes parts;
-        if (layout == 0) {
-            // The switch layout's background holds the car grid and the paint grid side by side.
-            parts.push_back(
-                Tagged(Group("SubPanels", Fill(), {Group("CarGrid", Fill()), Hidden(Group("PaintGrid", Fill()))}),
-                       "subPanelsContainer"));
+    const Color backdrop = Color::Hex(0x14213d, 0.25f);
+    // Switch: the car grid and the paint grid take turns in the same place.
+    backgrounds.push_back(Hidden(Img(
+        "Background0", Fill(), backdrop,
+        {Tagged(Group("SubPanels", Fill(),
+                      {Group("CarGrid", Fill(), {CategoryPages(0)}),
+                       Hidden(Group("PaintGrid", Fill(),
+                                    {Img("PaintBackdrop", PagesRect(), Color::Hex(0xffffff, 0.12f)),
+                                     PaintPanel(0, kMinPaintButtons(), At(-120, 310, 800, 240, kBottom)),
+                                     FreePaintButton(0, At(395, 310, 250, 200, kBottom))}))}),
+                "subPanelsContainer"),
+         GarageActions(0, tuning),
+         Tagged(Btn("SwitchButton", At(430, 820, 170, 170, kBottom), "", kAccent,
+                    {Label("SwitchLabel", At(0, -105, 240, 40), "PAINT JOBS", 28),
+                     WithSprite(Img("switchButtonImage", Fill(24), Color::White()), "Spray")}),
+                "switchButton")})));
+    for (int layout = 1; layout < 3; ++layout) {
+        Nodes parts = {CategoryPages(layout), GarageActions(layout, tuning),
+                       PaintPanel(layout, kMinPaintButtons(), At(-120, 820, 800, 230, kBottom)),
+                       FreePaintButton(layout, At(395, 820, 250, 210, kBottom))};
+        if (layout == 2) {
+            Nodes categoryButtons;
+            for (int c = 0; c < 4; ++c) {
+                categoryButtons.push_back(Btn("CategoryButton" + std::to_string(c),
+                                              At(-390 + 260.f * static_cast<float>(c), 0, 240, 90), "",
+                                              tuning.categoryButtonsColorOff,
+                                              {Label("Name", Fill(), kCategoryNames[c], 30)}));
+            }
+            // In the pages' top margin, under the buy buttons.
+            parts.push_back(Group("categoryButtonsContainer", At(0, 505, 1060, 100, kBottom), std::move(categoryButtons)));
         }
-        backgrounds.push_back(
-            Hidden(Img("Background" + std::to_string(layout), Fill(), Color::Hex(0x14213d, 0.35f), std::move(parts))));
-    }
-    Nodes scrollers, actions;
-    for (int layout = 0; layout < 3; ++layout) {
-        WidgetNode scroller = Img(Indexed("categoryScrollers", layout),
-                                  {{0, 0}, {1, 0}, {0.5f, 0.f}, {0, 260}, {0, 520}}, Color::Hex(0xffffff, 0.15f));
-        scroller.kind = WidgetKind::PagedScroll;
-        scroller.pageTemplate = "CarPanel";
-        scroller.toggleTemplate = "PaginationToggle";
-        scroller.raycastTarget = true;
-        scrollers.push_back(scroller);
-        actions.push_back(
-            Group("Actions" + std::to_string(layout), At(0, 880, 1000, 160, kBottom),
-                  {BuyButton(layout), RandomButton(layout),
-                   Btn(Indexed("buySkinButtons", layout), At(-230, -170, 400, 130), "", kGreen,
-                       {Label("PaintLabel", At(-80, 0, 180, 100), "PAINT", 40),
-                        Label(Indexed("buyPaintPriceTexts", layout), At(90, 0, 200, 100),
-                              std::to_string(tuning.shopPaintUnlockDirectCost), 44)}),
-                   Btn(Indexed("watchAdSkinButtons", layout), At(230, -170, 400, 130), "FREE PAINT", kPurple)}));
-        actions.push_back(Hidden(PaintPanel(layout, kMinPaintButtons())));
-    }
-    Nodes categoryButtons;
-    for (int c = 0; c < 4; ++c) {
-        categoryButtons.push_back(Btn("CategoryButton" + std::to_string(c),
-                                      At(-390 + 260.f * static_cast<float>(c), 0, 240, 90), "",
-                                      tuning.categoryButtonsColorOff, {Label("Name", Fill(), kCategoryNames[c], 30)}));
+        backgrounds.push_back(Hidden(Img("Background" + std::to_string(layout), Fill(), backdrop, std::move(parts))));
     }
     Nodes garage = {
         Group("backgroundsContainer", Fill(), std::move(backgrounds)),
-        Group("Scrollers", Fill(), std::move(scrollers)),
-        Group("ActionsContainer", Fill(), std::move(actions)),
-        Tagged(Label("categoryText", At(0, -240, 800, 90, kTop), kCategoryNames[0], 60, Color::White()),
+        Tagged(Label("categoryText", At(0, -230, 800, 90, kTop), kCategoryNames[0], 60, Color::White()),
                "categoryText"),
-        Label("currentCarName", At(0, -340, 900, 90, kTop), "", 56, kAccent),
+        Label("currentCarName", At(0, -320, 900, 90, kTop), "", 64, kAccent),
         Img("ShopCoinPanel", At(-220, -90, 380, 100, kTopRight), kPanel,
             {WithSprite(Img("ShopCoin", At(-130, 0, 80, 80), Color::White()), "Coin"),
              Label("coinsTextShopPanel", At(40, 0, 240, 90), "0", 56, Color::White(), TextAnchor::MiddleLeft)}),
-        Group("PerformancePanel", At(0, 1100, 800, 120, kBottom),
-              {Label("PowerLabel", At(-300, 25, 200, 50), "POWER", 32),
-               Bar("performanceSlider", At(100, 25, 500, 24),
+        Group("PerformancePanel", At(0, 1000, 760, 110, kBottom),
+              {Label("PowerLabel", At(-280, 25, 200, 50), "POWER", 32),
+               Bar("performanceSlider", At(90, 25, 500, 24),
                    tuning.performanceSliderColors.empty() ? kGreen : tuning.performanceSliderColors.back()),
-               Label("BrakingLabel", At(-300, -35, 200, 50), "BRAKING", 32),
-               Bar("brakingSlider", At(100, -35, 500, 24), kGreen)}),
-        Group("categoryButtonsContainer", At(0, -440, 1060, 100, kTop), std::move(categoryButtons)),
-        Tagged(Btn("SwitchButton", At(400, 1020, 160, 160, kBottom), "", kAccent,
-                   {Label("SwitchLabel", At(0, -90, 200, 40), "PAINT JOBS", 26),
-                    WithSprite(Img("switchButtonImage", Fill(20), Color::White()), "Spray")}),
-               "switchButton"),
-        Hidden(Btn("changeColorButton", At(-400, 1020, 160, 160, kBottom), "", kGreen)),
-        Hidden(Btn("changeColorRewardedButton", At(-220, 1020, 160, 160, kBottom), "", kPurple)),
+               Label("BrakingLabel", At(-280, -30, 200, 50), "BRAKING", 32),
+               Bar("brakingSlider", At(90, -30, 500, 24), kGreen)}),
+        // Quick actions beside the sliders while a new colour is previewed: apply it for cash or for a video.
+        Hidden(Btn("changeColorButton", At(-470, 1000, 100, 100, kBottom), "", kGreen,
+                   {WithSprite(Img("Spray", Fill(16), Color::White()), "Spray")})),
+        Hidden(Btn("changeColorRewardedButton", At(470, 1000, 100, 100, kBottom), "", kPurple,
+                   {WithSprite(Img("Video", Fill(20), Color::White()), "Video")})),
         Btn("closePanelButton", At(90, -90, 120, 120, kTopLeft), "<", Color::Hex(0x8d99ae)),
-        Btn("testDriveButton", At(-400, 1200, 220, 100, kBottom), texts.Label("testDriveTitle", "TEST DRIVE"), kPurple,
+        Btn("testDriveButton", At(290, -90, 240, 100, kTopLeft), texts.Label("testDriveTitle", "TEST DRIVE"), kPurple,
             {Label("testDriveTimerShop", At(0, -70, 220, 40), "", 28)}),
-        Label("unlockCarTimerShop", At(0, 1200, 300, 60, kBottom), "", 32),
-        Label("timerUnlockAdText", At(0, 1260, 300, 60, kBottom), "", 32),
-        Label("timerTestdriveShopText", At(-400, 1280, 300, 60, kBottom), "", 28),
+        Label("unlockCarTimerShop", At(250, 740, 460, 44, kBottom), "", 32),
+        Label("timerUnlockAdText", At(-250, 740, 460, 44, kBottom), "", 32),
+        Label("timerTestdriveShopText", At(290, -170, 300, 50, kTopLeft), "", 28),
         Hidden(
             Img("watchAnAdPanel", Fill(), Color::Hex(0x000000, 0.6f),
                 {Img("WatchCard", At(0, 0, 860, 600), kCard,

@@ -102,20 +102,26 @@ void BuildCarButton(const std::string& name, bool forTestdrive) {
     UiImage(plate, Color::Hex(0xffffff, 0.95f));
     SceneObject& car = *stretch(UiChild(root, "CarImage", {0, 0}, {0, 0}), {0.06f, 0.22f}, {0.94f, 0.94f});
     controller.carImage = &UiImage(car, Color::White(), "Car0");
-    SceneObject& badges = *stretch(UiChild(root, "Badges", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 0.3f});
-    UiImage(badges, Color::Hex(0x2b2d42, 0.85f));
-    SceneObject& level = *stretch(UiChild(badges, "UnlockLevel", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
-    UiText(level, "UNLOCK AT LEVEL", 18, Color::Hex(0xffd23f));
-    level.SetActive(false);
+    // The badge area covers the button: the reserved-car notes run across its top, the videos left across its
+    // foot.
+    SceneObject& badges = *stretch(UiChild(root, "Badges", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
+    auto strip = [&](const char* stripName, Vec2 min, Vec2 max) -> SceneObject& {
+        SceneObject& o = *stretch(UiChild(badges, stripName, {0, 0}, {0, 0}), min, max);
+        UiImage(o, Color::Hex(0x2b2d42, 0.85f));
+        o.SetActive(false);
+        return o;
+    };
+    SceneObject& level = strip("UnlockLevel", {0.f, 0.72f}, {1.f, 1.f});
+    UiText(*stretch(UiChild(level, "Text", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f}), "UNLOCK AT LEVEL", 14,
+           Color::Hex(0xffd23f));
     controller.unlockLevelGO = &level;
-    SceneObject& day = *stretch(UiChild(badges, "UnlockDay", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
-    UiText(day, "UNLOCK IN 1 DAY", 18, Color::Hex(0xffd23f));
-    day.SetActive(false);
+    SceneObject& day = strip("UnlockDay", {0.f, 0.72f}, {1.f, 1.f});
+    UiText(*stretch(UiChild(day, "Text", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f}), "UNLOCK IN 1 DAY", 14,
+           Color::Hex(0xffd23f));
     controller.unlockDayGO = &day;
-    SceneObject& ads = *stretch(UiChild(badges, "UnlockAds", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
+    SceneObject& ads = strip("UnlockAds", {0.f, 0.f}, {1.f, 0.28f});
     UiImage(*stretch(UiChild(ads, "Video", {0, 0}, {0, 0}), {0.2f, 0.1f}, {0.45f, 0.9f}), Color::White(), "Video");
-    UiText(*stretch(UiChild(ads, "Count", {0, 0}, {0, 0}), {0.45f, 0.f}, {0.85f, 1.f}), "X1", 24, Color::White());
-    ads.SetActive(false);
+    UiText(*stretch(UiChild(ads, "Count", {0, 0}, {0, 0}), {0.45f, 0.f}, {0.85f, 1.f}), "X1", 20, Color::White());
     controller.unlockAdsGO = &ads;
     badges.SetActive(false);
     SceneObject& lock = *stretch(UiChild(root, "LockIcon", {0, 0}, {0, 0}), {0.7f, 0.6f}, {0.96f, 0.96f});
@@ -199,9 +205,10 @@ void BuildNamedResources(ContentAssets& assets) {
         ObjectTemplate& t = Template("CameraGarage");
         auto& vc = t.root().AddComponent<VirtualCamera>();
         vc.priority = 0;
-        vc.body.followOffset = {0.f, 2.6f, -7.5f};
+        // Far enough back that the car on show fits the band above the garage's buttons.
+        vc.body.followOffset = {0.f, 3.5f, -14.f};
         vc.body.bindingMode = CameraBinding::World;
-        vc.aim.aimOffset = {0.f, 0.6f, 0.f};
+        vc.aim.aimOffset = {0.f, -0.6f, 0.f};
         vc.orbital.enabled = true;
         vc.fieldOfView = 45.f;
     }

@@ -204,11 +204,13 @@ SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
         const Color floor = variant == 0 ? Color::Hex(0x8d6e63) : Color::Hex(0x37474f);
         const Color wall = variant == 0 ? Color::Hex(0xbcaaa4) : Color::Hex(0x263238);
         // The turntable's top is one unit up, where the display models stand.
-        b.AddBox({0.f, 0.75f, 0.f}, {30.f, 0.5f, 30.f}, floor);
+        // The room is wide enough for the camera circling the car.
+        b.AddBox({0.f, 0.75f, 0.f}, {48.f, 0.5f, 48.f}, floor);
         b.AddCylinder({0.f, 1.05f, 0.f}, 3.6f, 0.1f, 32, variant == 0 ? Color::Hex(0xd7ccc8) : Color::Hex(0x00e5ff));
-        b.AddBox({0.f, 6.f, 12.f}, {30.f, 10.f, 0.5f}, wall);
-        b.AddBox({-12.f, 6.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
-        b.AddBox({12.f, 6.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
+        for (float side : {-1.f, 1.f}) {
+            b.AddBox({0.f, 8.f, 20.f * side}, {48.f, 14.f, 0.5f}, wall);
+            b.AddBox({20.f * side, 8.f, 0.f}, {0.5f, 14.f, 48.f}, wall);
+        }
         auto& r = set.AddComponent<MeshRenderer>();
         r.mesh = b.Build();
         r.SetMaterial(content.assets->white);

@@ -196,6 +196,11 @@ void UIManager::InitializeShop() {
     if (!controller) controller = GameController::Instance();
     if (!controller) return;
     gameController = controller;
+    if (carPanelLayout < 0 || carPanelLayout > static_cast<int>(CarPanelLayouts::DefaultButtons)) {
+        Platform::Log::Error("CAR_PANEL_LAYOUT ", carPanelLayout,
+                             " is not a garage layout (0 Switch, 1 Default, 2 DefaultButtons); Default is used");
+        carPanelLayout = static_cast<int>(CarPanelLayouts::Default);
+    }
     categoryScroller = At(categoryScrollers, carPanelLayout);
     Platform::SnapPagedScrollView* scroller = categoryScroller.Get();
     if (!scroller) {

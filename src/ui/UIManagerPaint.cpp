@@ -6,6 +6,7 @@
 #include "ads/AnalyticsEvents.h"
 #include "game/GameController.h"
 #include "platform/core/Log.h"
+#include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "ui/UIManager.h"
 
@@ -59,6 +60,13 @@ void UIManager::SelectColor(int index) {
     for (int i = 0; i < static_cast<int>(colorButtons.size()); ++i) {
         Transform* button = colorButtons[static_cast<std::size_t>(i)].Get();
         if (!button) continue;
+        // Each button wears its paint; a car with fewer paints than buttons leaves the rest out.
+        const auto paint = PaintOf(*controller, car, i);
+        button->gameObject().SetActive(paint != nullptr);
+        if (!paint) continue;
+        Platform::SceneObject* swatchObject =
+            button->childCount() > 2 ? &button->GetChild(2)->gameObject() : &button->gameObject();
+        if (auto* swatch = swatchObject->GetComponent<Image>()) swatch->color = paint->color();
         if (button->childCount() > 0) button->GetChild(0)->gameObject().SetActive(i == applied);
         if (button->childCount() > 1) button->GetChild(1)->gameObject().SetActive(i == index);
     }
