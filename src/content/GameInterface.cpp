@@ -143,7 +143,7 @@ WidgetNode UpgradeRow(const std::string& track, float x, const char* title, Colo
                 Btn(track + "ButtonTransform", At(0, -60, 280, 200), "", color,
                     {Label("Title", At(0, -10, 260, 40), title, 32),
                      WithSprite(Img("Icon", At(0, 40, 80, 80), Color::White()), std::string("Upgrade") + title),
-                     Img("Glow", Fill(), Color::Clear()), Img("Decoration", At(110, 80, 50, 50), kAccent),
+                     Img("Glow", Fill(), Color::Clear()), WithSprite(Img("Decoration", At(110, 80, 50, 50), kAccent), "Star"),
                      Group("PriceGroup", At(0, -60, 260, 60),
                            {WithSprite(Img("Coin", At(-90, 0, 44, 44), Color::White()), "Coin"),
                             Label(track + "PriceText", At(20, 0, 200, 60), "0", 40)}),
@@ -408,7 +408,7 @@ WidgetNode Garage(const TextsData& texts, const TuningData& tuning) {
                 "switchButton")})));
     for (int layout = 1; layout < 3; ++layout) {
         Nodes parts = {CategoryPages(layout), GarageActions(layout, tuning),
-                       PaintPanel(layout, kMinPaintButtons(), At(-120, 820, 800, 230, kBottom)),
+                       PaintPanel(layout, kMinPaintButtons(), At(-120, 830, 800, 220, kBottom)),
                        FreePaintButton(layout, At(395, 820, 250, 210, kBottom))};
         if (layout == 2) {
             Nodes categoryButtons;

@@ -476,6 +476,12 @@ void BindGarage(UIManager& m, const InterfaceBindings& b, const TuningData& t) {
     TAVRIX_GET(accelerationPriceText, Text);
     TAVRIX_NODE(accelerationButtonTransform);
     TAVRIX_GET(accelerationSlider, Slider);
+    // The upgrade bars run over the levels; the garage's performance bars over fractions.
+    for (Slider* bar : {m.speedSlider.Get(), m.brakeSlider.Get(), m.accelerationSlider.Get()}) {
+        if (!bar) continue;
+        bar->minValue = 0.f;
+        bar->maxValue = static_cast<float>(UpgradesController::kMaxUpgradeLevel);
+    }
 #undef TAVRIX_OBJECT
 #undef TAVRIX_GET
 #undef TAVRIX_NODE

@@ -15,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Canvas.h"
+#include "testdrive/TestdriveController.h"
 
 namespace Tavrix {
 void UIManager::Awake() {
@@ -209,6 +210,33 @@ void UIManager::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(buttonAudio);
     map.Remap(mainCamera);
     for (auto& panel : carPanels) map.Remap(panel.panel);
+    // The garage and the upgrade cards.
+    for (auto* ref : {&rewardedMoneyText, &testDriveTimerShop, &testDriveTimer, &unlockCarTimerShop, &categoryText,
+                      &currentCarName, &speedLevelText, &speedPriceText, &brakeLevelText, &brakePriceText,
+                      &accelerationLevelText, &accelerationPriceText}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref : {&garagesContainer, &backgroundsContainer, &categoryButtonsContainer, &colorButtonsContainer,
+                      &speedButtonTransform, &brakeButtonTransform, &accelerationButtonTransform}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref : {&performanceSlider, &brakingSlider, &speedSlider, &brakeSlider, &accelerationSlider}) {
+        map.Remap(*ref);
+    }
+    for (auto* ref : {&changeColorButton, &changeColorRewardedButton, &testDriveButton}) map.Remap(*ref);
+    for (auto* list : {&carDummies, &colorPanels, &buyCarButtons, &buyRandomButtons, &buySkinButtons,
+                       &watchAdSkinButtons, &subPanels, &shopBackgrounds}) {
+        map.Remap(*list);
+    }
+    for (auto* list : {&buyCarPriceTexts, &buyRandomCarPriceTexts, &buyPaintPriceTexts}) map.Remap(*list);
+    for (auto* list : {&colorButtonContainers, &colorButtons}) map.Remap(*list);
+    map.Remap(categoryScrollers);
+    map.Remap(categoryScroller);
+    map.Remap(carButtons);
+    map.Remap(categoryButtons);
+    map.Remap(closePanelButton);
+    map.Remap(switchButtonImage);
+    map.Remap(testdriveController);
     for (auto& row : challengePanels) {
         map.Remap(row.challengeName);
         map.Remap(row.progressionText);

@@ -702,6 +702,11 @@ Platform::TimedSequence UIManager::BuyRandomCarCoroutine(int paid) {
         SetInteractable(changeColorButton.Get(), on);
     };
     setButtons(false);
+    // The random button shows the draw going on instead of its price until the draw ends.
+    if (SceneObject* random = LayoutElement(buyRandomButtons)) {
+        SetShown(Child(random, 0), false);
+        SetShown(Child(random, 1), true);
+    }
     // The draw picks on the page whose price was shown and paid, fixed when it starts.
     const int page = TargetPage();
     co_await Platform::WaitSeconds{kDrawStartSeconds};
@@ -724,7 +729,7 @@ Platform::TimedSequence UIManager::BuyRandomCarCoroutine(int paid) {
         UpdateMoneyTexts();
         buyRandomCarCoroutine = {};
         setButtons(true);
-        CheckRandomButtons();
+        ChangeCategory();
         co_return;
     }
     if (candidates.size() == 1) {
