@@ -24,7 +24,7 @@ void ShopController::OnEnable() {
     if (!gameController) gameController = GameController::Instance();
     GameController* controller = gameController.Get();
     if (!controller) return;
-    if (!isTestdrive) StartSequence(controller->InitializeShopCoroutine());
+    if (!isTestdrive) controller->StartSequence(controller->InitializeShopCoroutine());
     if (Platform::Transform* target = controller->garageTestdriveTarget.Get()) {
         target->gameObject().SetActive(isTestdrive);
     }
