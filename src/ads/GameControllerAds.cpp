@@ -20,6 +20,7 @@
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
 #include "ui/UpgradesController.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -55,8 +56,8 @@ constexpr RewardKind kRewardKinds[] = {
 };
 
 // --- receivers built with their own screens and subsystems ---
-// A grant reaches the garage, the test drive, the challenges, the blower or the revive once that part of the game
-// has its operation; a reward whose receiver is missing is logged, never silently dropped.
+// A grant reaches the blower or the revive once that part of the game has its operation; a reward whose receiver is
+// missing is logged, never silently dropped.
 void Missing(const char* what) { Platform::Log::Error("a rewarded video's grant cannot reach ", what, " yet"); }
 
 template <class G>
@@ -67,30 +68,6 @@ void StartRewardedReviveOf(G& controller) {
         Missing("the revive");
     }
 }
-template <class T>
-void TestdriveRewardedCoinsOf(T* testdrive) {
-    if constexpr (requires { testdrive->RewardedCoins(); }) {
-        if (testdrive) testdrive->RewardedCoins();
-    } else {
-        Missing("the test-drive offer's cash panel");
-    }
-}
-template <class T>
-void TestdriveBuyCarOfferOf(T* testdrive) {
-    if constexpr (requires { testdrive->BuyCarOffer(); }) {
-        if (testdrive) testdrive->BuyCarOffer();
-    } else {
-        Missing("the test-drive offer's car");
-    }
-}
-template <class D>
-void ResetChallengesDayOf(D* challenges) {
-    if constexpr (requires { challenges->ResetDay(); }) {
-        if (challenges) challenges->ResetDay();
-    } else {
-        Missing("the daily challenges");
-    }
-}
 template <class C>
 void ActivateBlowerOf(C* car) {
     if constexpr (requires { car->ActivateBlower(); }) {
@@ -98,10 +75,6 @@ void ActivateBlowerOf(C* car) {
     } else {
         Missing("the car's blower");
     }
-}
-
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
 }
 
 std::string TwoDigits(long long value) {
@@ -249,7 +222,7 @@ void GameController::GrantRewards() {
     if (take(moneyTryOffer)) {
         coins += rewardedMoney;
         SaveProgress();
-        TestdriveRewardedCoinsOf(GetComponent<TestdriveController>());
+        if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->RewardedCoins();
     }
     if (take(paint) && ui) ui->BuyColor(true);
     if (take(levelComplete)) {
@@ -259,8 +232,7 @@ void GameController::GrantRewards() {
     }
     if (skipLevel && !skipLevelCoroutine) skipLevelCoroutine = StartSequence(SkipLevelSequence());
     if (take(resetChallenge)) {
-        if (!dailyChallengesController) dailyChallengesController = GetComponent<DailyChallengesController>();
-        ResetChallengesDayOf(dailyChallengesController.Get());
+        if (DailyChallengesController* challenges = DailyChallenges()) challenges->ResetDay();
     }
     if (take(blower)) {
         CarController* car = currentCar ? currentCar->GetComponent<CarController>() : nullptr;
@@ -273,7 +245,9 @@ void GameController::GrantRewards() {
             }
         }
     }
-    if (take(buyTryOffer)) TestdriveBuyCarOfferOf(GetComponent<TestdriveController>());
+    if (take(buyTryOffer)) {
+        if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->BuyCarOffer();
+    }
     if (take(randomCarRewarded) && ui) ui->BuyRandomCarRewarded();
     if (take(speedUpgrade)) ReceiveSpeedUpgrade();
     if (take(brakeUpgrade)) ReceiveBrakeUpgrade();
@@ -327,6 +301,8 @@ void GameController::RaiseByVideo(void (UpgradesController::*raise)()) {
     if (CarController* car = CurrentCarController()) car->UpdateStats();
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Ad unlock of cars
 
 void GameController::UnlockCarAd() {
     const int car = currentRewardedAdCarIndex;

@@ -17,6 +17,7 @@
 #include "testdrive/TestdriveController.h"
 #include "ui/CarButtonController.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -32,10 +33,6 @@ constexpr int kDotCategories[] = {0, 2, 3};
 constexpr int kCarsPerDotCategory = 9;
 
 const char* const kCategoryNames[] = {"Generic", "Sport", "SportPlus", "Legendary"};
-
-void SetShown(SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 SceneObject* Child(SceneObject* object, int index) {
     if (!object || index < 0 || index >= object->transform().childCount()) return nullptr;

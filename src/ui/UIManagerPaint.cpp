@@ -9,13 +9,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
-
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void Paint(Platform::SceneObject* model, const std::shared_ptr<Platform::Material>& material) {
     if (!model || !material) return;
