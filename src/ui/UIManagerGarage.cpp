@@ -332,6 +332,10 @@ void UIManager::CloseShopButton() {
     controller->ReloadCar();
     CheckShopItemAvailable();
     UpdateMoneyTexts();
+    // Back at the start menu, its upgrade cards are drawn against what the garage left in the wallet.
+    UpdateSpeedUpgradeButton();
+    UpdateBrakeUpgradeButton();
+    UpdateAccelerationUpgradeButton();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

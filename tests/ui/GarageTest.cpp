@@ -30,6 +30,12 @@ protected:
             c.buySpecificCar = true;
         };
     }
+    // The interface's own button, pressed: what its click is wired to runs.
+    static void Click(P::SceneObject* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->activeInHierarchy());
+        button->GetComponent<P::Button>()->Click();
+    }
     bool DrawRunning() { return static_cast<bool>(Ui().buyRandomCarCoroutine); }
     bool UntilDrawEnds() {
         return StepUntil([&] { return !DrawRunning(); }, 60 * 5);
@@ -128,9 +134,7 @@ TEST_F(GarageTest, EveryPurchaseNeedsTheFullPriceAndNotACoinMore) {
              Ui().SelectColor(3);
              return Controller().colorPrice;
          },
-         [&] { Ui().BuyColor(false); }, [&] { return Controller().carsCurrentColorIndex[0] == 3; }},
-        {"an upgrade", [&] { return Upgrades().CalculateSpeedUpgradePrice(); },
-         [&] { Ui().PressSpeedUpgradeButton(); }, [&] { return Controller().speedUpgradeLevel == 2; }},
+         [&] { Click(PerLayout(Ui().buySkinButtons)); }, [&] { return Controller().carsCurrentColorIndex[0] == 3; }},
         // A direct purchase charges the selected car's own category, whichever page the view shows.
         {"a car",
          [&] {
@@ -140,29 +144,44 @@ TEST_F(GarageTest, EveryPurchaseNeedsTheFullPriceAndNotACoinMore) {
              EXPECT_EQ(PerLayoutText(Ui().buyCarPriceTexts), "12000");
              return 12000;
          },
-         [&] { Ui().BuyCarButton(); }, [&] { return Controller().carsLocked[20] == 0; }},
+         [&] { Click(PerLayout(Ui().buyCarButtons)); }, [&] { return Controller().carsLocked[20] == 0; }},
         {"a random draw",
          [&] {
              ShowPage(1);
              return Ui().RandomCarPrice(1);
          },
-         [&] { Ui().BuyRandomCar(); }, [&] { return DrawRunning(); }},
+         [&] { Click(PerLayout(Ui().buyRandomButtons)); }, [&] { return DrawRunning(); }},
+        // The upgrade cards are on the start menu, where the garage leads back to.
+        {"an upgrade",
+         [&] {
+             EXPECT_TRUE(UntilDrawEnds());
+             Ui().CloseShopButton();
+             return Upgrades().CalculateSpeedUpgradePrice();
+         },
+         [&] { Click(&Ui().speedButtonTransform->gameObject()); },
+         [&] { return Controller().speedUpgradeLevel == 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int price = c.prepare();
         ASSERT_GT(price, 0);
+        // The start menu's cards are drawn against the wallet as it is when the menu opens.
         Controller().coins = price - 1;
+        Ui().UpdateSpeedUpgradeButton();
         c.buy();
         EXPECT_FALSE(c.bought());
         EXPECT_EQ(Controller().coins, price - 1);
         Ui().watchAnAdPanel->SetActive(false);
         Controller().coins = price;
+        Ui().UpdateSpeedUpgradeButton();
         c.buy();
         EXPECT_TRUE(c.bought());
         EXPECT_EQ(Controller().coins, 0);
     }
-    EXPECT_TRUE(Ui().watchAnAdPanel->activeSelf() == false);
+    // The shop reports every purchase asked for, paid or not.
+    EXPECT_EQ(DesignEvents("UI:Shop:BuyCar"), 2);
+    EXPECT_EQ(DesignEvents("UI:Shop:BuyRandom"), 2);
+    EXPECT_EQ(DesignEvents("UI:Shop:BuyPaint"), 2);
 }
 
 TEST_F(GarageTest, ReservedAndVideoCarsWearTheirBadgesAndCannotBeBoughtOrDrawn) {
