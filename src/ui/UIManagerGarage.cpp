@@ -28,6 +28,9 @@ const Platform::Vec3 kDisplayPosition{0.f, 501.f, 0.f};
 constexpr float kDrawStartSeconds = 0.7f;
 constexpr float kDrawFlipSeconds = 0.13f;
 constexpr int kDrawFlipsMin = 13, kDrawFlipsMax = 17;
+// The Default layouts' pages: smaller car buttons below a margin.
+constexpr float kPageTopPadding = 180.f;
+constexpr Platform::Vec2 kPageCell{120.f, 80.f};
 // The notification dot of the garage button looks at these categories only.
 constexpr int kDotCategories[] = {0, 2, 3};
 constexpr int kCarsPerDotCategory = 9;
@@ -238,10 +241,10 @@ void UIManager::InitializeShop() {
             pageObject = &scroller->AddPage();
             carPanels[page].panel = pageObject;
             if (carPanelLayout != static_cast<int>(CarPanelLayouts::Switch)) {
-                if (auto* grid = Child(pageObject, 0) ? Child(pageObject, 0)->GetComponent<Platform::GridLayoutGroup>()
-                                                      : nullptr) {
-                    grid->padding.top = 180.f;
-                    grid->cellSize = {120.f, 80.f};
+                SceneObject* gridObject = Child(pageObject, 0);
+                if (auto* grid = gridObject ? gridObject->GetComponent<Platform::GridLayoutGroup>() : nullptr) {
+                    grid->padding.top = kPageTopPadding;
+                    grid->cellSize = kPageCell;
                 }
                 if (carPanelLayout == static_cast<int>(CarPanelLayouts::DefaultButtons)) CheckCategoryButtons();
             }
