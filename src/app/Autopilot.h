@@ -62,7 +62,7 @@ private:
     std::vector<Platform::Ref<Platform::SceneObject>> hazards;
     int framesUntilHazardLookup = 0;
     bool tapping = false;
-    int shoppedForLevel = -1;     // the level whose start menu has had its shopping
+    int shoppedForLevel = -1;  // the level whose start menu has had its shopping
     bool garagePurchaseDone = false;
     int visitsLevel = -1, garageVisits = 0;
     bool inGarage = false;

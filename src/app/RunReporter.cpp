@@ -50,8 +50,8 @@ void RunReporter::EndOfFrame() {
         const int carIndex = gc->isInTryMode ? gc->currentTryCar : gc->currentCarIndex;
         if (carIndex >= 0 && carIndex < static_cast<int>(gc->cars.size())) {
             o << "level " << level << ": driving " << gc->cars[static_cast<std::size_t>(carIndex)].name
-              << ", upgrades speed " << gc->speedUpgradeLevel << " brake " << gc->brakeUpgradeLevel
-              << " acceleration " << gc->accelerationUpgradeLevel << "\n";
+              << ", upgrades speed " << gc->speedUpgradeLevel << " brake " << gc->brakeUpgradeLevel << " acceleration "
+              << gc->accelerationUpgradeLevel << "\n";
         }
     }
     if (!car) return;

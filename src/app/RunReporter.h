@@ -1,7 +1,8 @@
 #pragma once
 // One line on the terminal for each thing a player would notice in a headless run: a level ready at its start
 // menu, the ride starting, each pickup, each drop-off with its stars and fare, a crash, a level completed with the
-// wallet, and each purchase: an upgrade level, a car, a paint job, a paid random draw. It watches the game's own state once a frame, so the game needs no hooks for it.
+// wallet, and each purchase: an upgrade level, a car, a paint job, a paid random draw. It watches the game's own state
+// once a frame, so the game needs no hooks for it.
 #include <functional>
 #include <ostream>
 #include <vector>

@@ -137,19 +137,20 @@ WidgetNode SideIcon(const std::string& sprite) {
 
 WidgetNode UpgradeRow(const std::string& track, float x, const char* title, Color color) {
     // The button's children 3, 4 and 5 are the top-level decoration, the price group and the video badge.
-    return Img(track + "Upgrade", At(x, 250, 320, 380, kBottom), Color::Hex(0xffffff, 0.9f),
-               {Label(track + "LevelText", At(0, 150, 300, 50), "LEVEL 1", 36, kDark),
-                Bar(track + "Slider", At(0, 110, 260, 18), color),
-                Btn(track + "ButtonTransform", At(0, -60, 280, 200), "", color,
-                    {Label("Title", At(0, -10, 260, 40), title, 32),
-                     WithSprite(Img("Icon", At(0, 40, 80, 80), Color::White()), std::string("Upgrade") + title),
-                     Img("Glow", Fill(), Color::Clear()), WithSprite(Img("Decoration", At(110, 80, 50, 50), kAccent), "Star"),
-                     Group("PriceGroup", At(0, -60, 260, 60),
-                           {WithSprite(Img("Coin", At(-90, 0, 44, 44), Color::White()), "Coin"),
-                            Label(track + "PriceText", At(20, 0, 200, 60), "0", 40)}),
-                     Hidden(Group("VideoBadge", At(0, -60, 260, 60),
-                                  {WithSprite(Img("Video", At(-90, 0, 50, 40), Color::White()), "Video"),
-                                   Label("Free", At(20, 0, 200, 60), "FREE", 40)}))})});
+    return Img(
+        track + "Upgrade", At(x, 250, 320, 380, kBottom), Color::Hex(0xffffff, 0.9f),
+        {Label(track + "LevelText", At(0, 150, 300, 50), "LEVEL 1", 36, kDark),
+         Bar(track + "Slider", At(0, 110, 260, 18), color),
+         Btn(track + "ButtonTransform", At(0, -60, 280, 200), "", color,
+             {Label("Title", At(0, -10, 260, 40), title, 32),
+              WithSprite(Img("Icon", At(0, 40, 80, 80), Color::White()), std::string("Upgrade") + title),
+              Img("Glow", Fill(), Color::Clear()), WithSprite(Img("Decoration", At(110, 80, 50, 50), kAccent), "Star"),
+              Group("PriceGroup", At(0, -60, 260, 60),
+                    {WithSprite(Img("Coin", At(-90, 0, 44, 44), Color::White()), "Coin"),
+                     Label(track + "PriceText", At(20, 0, 200, 60), "0", 40)}),
+              Hidden(Group("VideoBadge", At(0, -60, 260, 60),
+                           {WithSprite(Img("Video", At(-90, 0, 50, 40), Color::White()), "Video"),
+                            Label("Free", At(20, 0, 200, 60), "FREE", 40)}))})});
 }
 
 WidgetNode StartMenu(const TuningData& tuning) {
@@ -392,20 +393,20 @@ WidgetNode Garage(const TextsData& texts, const TuningData& tuning) {
     Nodes backgrounds;
     const Color backdrop = Color::Hex(0x14213d, 0.25f);
     // Switch: the car grid and the paint grid take turns in the same place.
-    backgrounds.push_back(Hidden(Img(
-        "Background0", Fill(), backdrop,
-        {Tagged(Group("SubPanels", Fill(),
-                      {Group("CarGrid", Fill(), {CategoryPages(0)}),
-                       Hidden(Group("PaintGrid", Fill(),
-                                    {Img("PaintBackdrop", PagesRect(), Color::Hex(0xffffff, 0.12f)),
-                                     PaintPanel(0, kMinPaintButtons(), At(-120, 310, 800, 240, kBottom)),
-                                     FreePaintButton(0, At(395, 310, 250, 200, kBottom))}))}),
-                "subPanelsContainer"),
-         GarageActions(0, tuning),
-         Tagged(Btn("SwitchButton", At(430, 820, 170, 170, kBottom), "", kAccent,
-                    {Label("SwitchLabel", At(0, -105, 240, 40), "PAINT JOBS", 28),
-                     WithSprite(Img("switchButtonImage", Fill(24), Color::White()), "Spray")}),
-                "switchButton")})));
+    backgrounds.push_back(
+        Hidden(Img("Background0", Fill(), backdrop,
+                   {Tagged(Group("SubPanels", Fill(),
+                                 {Group("CarGrid", Fill(), {CategoryPages(0)}),
+                                  Hidden(Group("PaintGrid", Fill(),
+                                               {Img("PaintBackdrop", PagesRect(), Color::Hex(0xffffff, 0.12f)),
+                                                PaintPanel(0, kMinPaintButtons(), At(-120, 310, 800, 240, kBottom)),
+                                                FreePaintButton(0, At(395, 310, 250, 200, kBottom))}))}),
+                           "subPanelsContainer"),
+                    GarageActions(0, tuning),
+                    Tagged(Btn("SwitchButton", At(430, 820, 170, 170, kBottom), "", kAccent,
+                               {Label("SwitchLabel", At(0, -105, 240, 40), "PAINT JOBS", 28),
+                                WithSprite(Img("switchButtonImage", Fill(24), Color::White()), "Spray")}),
+                           "switchButton")})));
     for (int layout = 1; layout < 3; ++layout) {
         Nodes parts = {CategoryPages(layout), GarageActions(layout, tuning),
                        PaintPanel(layout, kMinPaintButtons(), At(-120, 830, 800, 220, kBottom)),
@@ -413,13 +414,13 @@ WidgetNode Garage(const TextsData& texts, const TuningData& tuning) {
         if (layout == 2) {
             Nodes categoryButtons;
             for (int c = 0; c < 4; ++c) {
-                categoryButtons.push_back(Btn("CategoryButton" + std::to_string(c),
-                                              At(-390 + 260.f * static_cast<float>(c), 0, 240, 90), "",
-                                              tuning.categoryButtonsColorOff,
-                                              {Label("Name", Fill(), kCategoryNames[c], 30)}));
+                categoryButtons.push_back(
+                    Btn("CategoryButton" + std::to_string(c), At(-390 + 260.f * static_cast<float>(c), 0, 240, 90), "",
+                        tuning.categoryButtonsColorOff, {Label("Name", Fill(), kCategoryNames[c], 30)}));
             }
             // In the pages' top margin, under the buy buttons.
-            parts.push_back(Group("categoryButtonsContainer", At(0, 505, 1060, 100, kBottom), std::move(categoryButtons)));
+            parts.push_back(
+                Group("categoryButtonsContainer", At(0, 505, 1060, 100, kBottom), std::move(categoryButtons)));
         }
         backgrounds.push_back(Hidden(Img("Background" + std::to_string(layout), Fill(), backdrop, std::move(parts))));
     }

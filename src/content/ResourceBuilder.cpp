@@ -14,7 +14,6 @@
 #include "platform/widgets/Toggle.h"
 #include "ui/CarButtonController.h"
 
-
 namespace Tavrix::Content {
 
 using namespace Platform;
@@ -92,10 +91,12 @@ void BuildCarButton(const std::string& name, bool forTestdrive) {
         rt.SetAnchoredPosition({0, 0});
         return &o;
     };
-    SceneObject& lockedFrame = *stretch(UiChild(root, "HighlightLocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
+    SceneObject& lockedFrame =
+        *stretch(UiChild(root, "HighlightLocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
     controller.highlightLocked = &UiImage(lockedFrame, Color::Hex(0xff3b3b, 0.85f));
     lockedFrame.SetActive(false);
-    SceneObject& ownedFrame = *stretch(UiChild(root, "HighlightUnlocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
+    SceneObject& ownedFrame =
+        *stretch(UiChild(root, "HighlightUnlocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
     controller.highlightUnlocked = &UiImage(ownedFrame, Color::Hex(0x2ec27e, 0.85f));
     ownedFrame.SetActive(false);
     SceneObject& plate = *stretch(UiChild(root, "Plate", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});

@@ -421,13 +421,13 @@ void BindGarage(UIManager& m, const InterfaceBindings& b, const TuningData& t) {
     if (SceneObject* o = b.Object(#field)) m.field = &o->transform()
 #define TAVRIX_OBJECTS(field) \
     m.field.clear();          \
-    for (SceneObject* o : b.List(#field)) m.field.emplace_back(o)
+    for (SceneObject * o : b.List(#field)) m.field.emplace_back(o)
 #define TAVRIX_GETS(field, Type) \
     m.field.clear();             \
-    for (SceneObject* o : b.List(#field)) m.field.emplace_back(o->GetComponent<Type>())
+    for (SceneObject * o : b.List(#field)) m.field.emplace_back(o->GetComponent<Type>())
 #define TAVRIX_NODES(field) \
     m.field.clear();        \
-    for (SceneObject* o : b.List(#field)) m.field.emplace_back(&o->transform())
+    for (SceneObject * o : b.List(#field)) m.field.emplace_back(&o->transform())
     TAVRIX_NODE(garagesContainer);
     TAVRIX_GET(rewardedMoneyText, Text);
     TAVRIX_GET(coinsTextShopPanel, Text);

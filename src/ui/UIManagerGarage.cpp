@@ -137,9 +137,8 @@ int UIManager::OwnedCarsOnPage(int page) const {
 
 bool UIManager::IsDrawCandidate(int car) const {
     const GameController* controller = gameController.Get();
-    return controller && car < CarCount(*controller) && Locked(*controller, car) &&
-           !Flag(dailyUnlockableCars, car) && !Flag(levelUnlockableCars, car) &&
-           !Flag(controller->adUnlockableCars, car);
+    return controller && car < CarCount(*controller) && Locked(*controller, car) && !Flag(dailyUnlockableCars, car) &&
+           !Flag(levelUnlockableCars, car) && !Flag(controller->adUnlockableCars, car);
 }
 
 int UIManager::DrawCandidatesOnPage(int page) const {
@@ -261,9 +260,9 @@ void UIManager::InitializeShop() {
             }
         }
         if (car.dummyTemplate) {
-            SceneObject& dummy = Platform::Instantiate(*car.dummyTemplate, kDisplayPosition,
-                                                       Platform::Quat{1.f, 0.f, 0.f, 0.f},
-                                                       turntable ? &turntable->gameObject() : nullptr);
+            SceneObject& dummy =
+                Platform::Instantiate(*car.dummyTemplate, kDisplayPosition, Platform::Quat{1.f, 0.f, 0.f, 0.f},
+                                      turntable ? &turntable->gameObject() : nullptr);
             carDummies[i] = &dummy;
         }
         CheckCarsButtons(i);
@@ -575,8 +574,8 @@ void UIManager::UpdateCarsPanel() {
     if (!controller) return;
     ChangeShopButtonIcon();
     SetText(coinsTextShopPanel.Get(), std::to_string(controller->coins));
-    const bool anyLocked = std::find(controller->carsLocked.begin(), controller->carsLocked.end(), 1) !=
-                           controller->carsLocked.end();
+    const bool anyLocked =
+        std::find(controller->carsLocked.begin(), controller->carsLocked.end(), 1) != controller->carsLocked.end();
     if (!anyLocked) SetShown(LayoutElement(buyRandomButtons), false);
 }
 
@@ -750,7 +749,8 @@ Platform::TimedSequence UIManager::BuyRandomCarCoroutine(int paid) {
             for (int car : candidates) {
                 if (car != currentSelectedCar) others.push_back(car);
             }
-            currentSelectedCar = others[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(others.size())))];
+            currentSelectedCar =
+                others[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(others.size())))];
             co_await Platform::WaitSeconds{kDrawFlipSeconds};
             SelectCar(currentSelectedCar);
             ++shown;
@@ -769,7 +769,8 @@ Platform::TimedSequence UIManager::BuyRandomCarCoroutine(int paid) {
 void UIManager::ApplyShopLayout() {
     if (shopBackgrounds.empty()) {
         if (Transform* container = backgroundsContainer.Get()) {
-            for (int i = 0; i < container->childCount(); ++i) shopBackgrounds.emplace_back(Child(&container->gameObject(), i));
+            for (int i = 0; i < container->childCount(); ++i)
+                shopBackgrounds.emplace_back(Child(&container->gameObject(), i));
         }
     }
     for (int i = 0; i < static_cast<int>(shopBackgrounds.size()); ++i) {

@@ -25,8 +25,7 @@ TEST_F(GarageGrantsTest, EachGarageRewardReachesItsEffectExactlyOnce) {
     GameController* c = nullptr;
     UIManager* ui = nullptr;
     const Case cases[] = {
-        {"Paint", [&] { ui->SelectColor((c->carsCurrentColorIndex[0] + 1) % 12); },
-         [&] { ui->RewardedColorButton(); },
+        {"Paint", [&] { ui->SelectColor((c->carsCurrentColorIndex[0] + 1) % 12); }, [&] { ui->RewardedColorButton(); },
          [&] { return c->carsCurrentColorIndex[0] == ui->CurrentSelectedColor() ? 1 : 0; }, 1},
         {"RandomCarRewarded",
          [&] {

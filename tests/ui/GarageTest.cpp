@@ -158,8 +158,7 @@ TEST_F(GarageTest, EveryPurchaseNeedsTheFullPriceAndNotACoinMore) {
              Ui().CloseShopButton();
              return Upgrades().CalculateSpeedUpgradePrice();
          },
-         [&] { Click(&Ui().speedButtonTransform->gameObject()); },
-         [&] { return Controller().speedUpgradeLevel == 2; }},
+         [&] { Click(&Ui().speedButtonTransform->gameObject()); }, [&] { return Controller().speedUpgradeLevel == 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,8 +200,7 @@ TEST_F(GarageTest, ReservedAndVideoCarsWearTheirBadgesAndCannotBeBoughtOrDrawn) 
         gift.ChangeCarButton();
         EXPECT_FALSE(Interactable(PerLayout(Ui().buyCarButtons))) << "a gift car is not sold";
 
-        EXPECT_EQ(CarButton(4).unlockAdsGO->transform().GetChild(1)->gameObject().GetComponent<P::Text>()->text,
-                  "X2");
+        EXPECT_EQ(CarButton(4).unlockAdsGO->transform().GetChild(1)->gameObject().GetComponent<P::Text>()->text, "X2");
         Ui().SelectCar(4);
         P::SceneObject* buy = PerLayout(Ui().buyCarButtons);
         P::SceneObject* video = &buy->transform().GetChild(1)->gameObject();

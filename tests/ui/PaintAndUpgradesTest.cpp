@@ -17,7 +17,10 @@ protected:
     P::Transform& PaintButton(int i) { return *Ui().colorButtons.at(static_cast<std::size_t>(i)).Get(); }
     static bool Shown(P::Transform& button, int child) { return button.GetChild(child)->gameObject().activeSelf(); }
     std::shared_ptr<P::Material> ModelPaint(int car) {
-        return Ui().carDummies.at(static_cast<std::size_t>(car))->GetComponentInChildren<P::Renderer>(true)->materials.front();
+        return Ui()
+            .carDummies.at(static_cast<std::size_t>(car))
+            ->GetComponentInChildren<P::Renderer>(true)
+            ->materials.front();
     }
 };
 
