@@ -38,6 +38,10 @@ void LevelFailed(int level, int coins, int checkpoint, int obstacleId) {
 }
 
 void SettingsOpened() { Service().NewDesignEvent("UI:Settings:Clicked"); }
+void ShopOpened() { Service().NewDesignEvent("UI:Shop:Clicked"); }
+void ShopBuyCar() { Service().NewDesignEvent("UI:Shop:BuyCar"); }
+void ShopBuyRandom() { Service().NewDesignEvent("UI:Shop:BuyRandom"); }
+void ShopBuyPaint() { Service().NewDesignEvent("UI:Shop:BuyPaint"); }
 
 void Activation() { Service().LogEvent("activation_event"); }
 

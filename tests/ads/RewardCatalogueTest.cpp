@@ -12,6 +12,7 @@
 
 #include "persistence/SaveKeys.h"
 #include "rewards/Deal.h"
+#include "ui/GarageWorld.h"
 #include "ui/HudWorld.h"
 
 using namespace Tavrix;
@@ -88,8 +89,6 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
          [&] { return C().coins; }, 300, nullptr},
         {"ResetChallenges", &GameController::resetChallenge, nothing, nothing,
          [&] { C().ShowResetChallengesRewarded(); }, none, 0, "the daily challenges' new day"},
-        {"Paint", &GameController::paint, nothing, nothing, [&] { C().ShowPaintRewarded(); }, none, 0,
-         "the garage's paint"},
         {"UnlockCar", &GameController::unlockCar,
          [&] {
              C().carsLocked[1] = 1;
@@ -110,20 +109,12 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
          [&] { return C().level; }, 0, "the game-over screen"},
         {"LevelComplete", &GameController::levelComplete, nothing, [&] { FinishLevel(); },
          [&] { Ui().MultiplyButton(); }, [&] { return LevelsCompleted(); }, 1, nullptr},
-        {"RandomCarRewarded", &GameController::randomCarRewarded, nothing, nothing,
-         [&] { C().ShowRandomCarRewardedRewarded(); }, none, 0, "the garage's random car"},
         {"TryCar", &GameController::alternativeCarRewarded, nothing, nothing, [&] { Ui().AlternativeCarButton(); },
          [&] { return LevelStarts(); }, 1, nullptr},
         {"WinCar", &GameController::winCar, nothing, [&] { Ui().carsCanvas->SetActive(false); },
          [&] { Ui().WinCarRewardedButton(); }, [&] { return Ui().carsCanvas->activeSelf() ? 1 : 0; }, 1, nullptr},
         {"BuyTryOffer", &GameController::buyTryOffer, nothing, nothing, [&] { C().ShowRewardedVideo("BuyTryOffer"); },
          none, 0, "the test drive's sale offer"},
-        {"SpeedUpgrade", nullptr, nothing, nothing, [&] { C().ShowRewardedSpeedUpgrade(); },
-         [&] { return C().speedUpgradeLevel; }, 0, "the upgrades' video grant"},
-        {"BrakeUpgrade", nullptr, nothing, nothing, [&] { C().ShowRewardedBrakeUpgrade(); },
-         [&] { return C().brakeUpgradeLevel; }, 0, "the upgrades' video grant"},
-        {"AccelerationUpgrade", nullptr, nothing, nothing, [&] { C().ShowRewardedAccelerationUpgrade(); },
-         [&] { return C().accelerationUpgradeLevel; }, 0, "the upgrades' video grant"},
     };
 
     std::vector<std::string> pending;
@@ -166,8 +157,72 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
             });
         }
     }
+    // The garage's kinds are walked in the garage below.
     // Not a failure: these grants reach their effect once their screens and subsystems are part of the game.
     std::cout << "[ reward kinds whose receiver is not part of the game yet ]\n";
     for (const std::string& line : pending) std::cout << "  " << line << "\n";
     RecordProperty("pendingReceivers", static_cast<int>(pending.size()));
+}
+
+namespace {
+class GarageCatalogueTest : public GarageWorld {};
+}  // namespace
+
+// The garage's kinds, asked for from the garage the shipped interface builds.
+TEST_F(GarageCatalogueTest, EveryGaragePlacementGrantsOncePerWatchedVideoAndNothingWhenClosedEarly) {
+    struct Kind {
+        const char* placement;
+        std::function<void()> offer;
+        std::function<void()> show;
+        std::function<int()> effect;  // grows by one with each grant
+    };
+    GameController* c = nullptr;
+    UIManager* ui = nullptr;
+    const Kind kinds[] = {
+        {"Paint", [&] { ui->SelectColor((c->carsCurrentColorIndex[0] + 1) % 12); }, [&] { ui->RewardedColorButton(); },
+         [&] { return c->carsCurrentColorIndex[0] == ui->CurrentSelectedColor() ? 1 : 0; }},
+        {"RandomCarRewarded", [&] { ShowPage(1); }, [&] { c->ShowRandomCarRewardedRewarded(); },
+         [&] {
+             StepUntil([&] { return !ui->buyRandomCarCoroutine; }, 60 * 5);
+             return Owned();
+         }},
+        {"SpeedUpgrade", [] {}, [&] { c->ShowRewardedSpeedUpgrade(); }, [&] { return c->speedUpgradeLevel; }},
+        {"BrakeUpgrade", [] {}, [&] { c->ShowRewardedBrakeUpgrade(); }, [&] { return c->brakeUpgradeLevel; }},
+        {"AccelerationUpgrade", [] {}, [&] { c->ShowRewardedAccelerationUpgrade(); },
+         [&] { return c->accelerationUpgradeLevel; }},
+    };
+    for (const Kind& kind : kinds) {
+        for (P::AdCallbackOrder order : {P::AdCallbackOrder::RewardFirst, P::AdCallbackOrder::CloseFirst}) {
+            Relaunch([&] {
+                SCOPED_TRACE(std::string(kind.placement) +
+                             (order == P::AdCallbackOrder::RewardFirst ? ", reward first" : ", close first"));
+                P::AdSettings settings = Ads().Settings();
+                settings.order = order;
+                Ads().SetSettings(settings);
+                c = &Controller();
+                ui = &Ui();
+                OwnOnly({0});
+                c->adUnlockableCars.assign(36, false);
+                OpenGarage();
+                for (int video = 0; video < 2; ++video) {
+                    kind.offer();
+                    const int before = kind.effect();
+                    kind.show();
+                    ASSERT_TRUE(Ads().IsShowing()) << "video " << video;
+                    ASSERT_TRUE(UntilAdEnds());
+                    Seconds(0.1f);
+                    // Paint reads 0 before and 1 after; the others count up.
+                    EXPECT_EQ(kind.effect() - before, 1) << "video " << video;
+                }
+                kind.offer();
+                const int before = kind.effect();
+                kind.show();
+                ASSERT_TRUE(StepUntil([&] { return Ads().Panel().closeButtonEnabled; }));
+                ASSERT_TRUE(Ads().Close());
+                ASSERT_TRUE(UntilAdEnds());
+                Seconds(0.1f);
+                EXPECT_EQ(kind.effect(), before) << "closed early";
+            });
+        }
+    }
 }
