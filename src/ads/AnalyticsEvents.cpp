@@ -30,13 +30,6 @@ void LevelCompleted(int level, int coins) {
     Service().LogLevelUp(level);
 }
 
-void LevelFailed(int level, int coins, int checkpoint, int obstacleId) {
-    Service().NewProgressionEvent(Platform::ProgressionStatus::Fail, LevelName(level), coins);
-    Service().NewDesignEvent("LevelFail:Level:" + std::to_string(level) + ":" + std::to_string(checkpoint) + ":" +
-                             std::to_string(obstacleId));
-    Service().LogLevelEnd(level);
-}
-
 void SettingsOpened() { Service().NewDesignEvent("UI:Settings:Clicked"); }
 void ShopOpened() { Service().NewDesignEvent("UI:Shop:Clicked"); }
 void ShopBuyCar() { Service().NewDesignEvent("UI:Shop:BuyCar"); }

@@ -13,9 +13,6 @@ void CheckpointCompleted(int level, int checkpoint);
 void LevelStarted(int level);
 // Progression "complete" of "Level <level>" with the wallet as score, and the event service's level-up event.
 void LevelCompleted(int level, int coins);
-// The game over of an attempt: progression "fail" of "Level <level>" with the wallet as score, the design event
-// "LevelFail:Level:<level>:<checkpoint>:<obstacle>" and the event service's level-end event.
-void LevelFailed(int level, int coins, int checkpoint, int obstacleId);
 // Design event "UI:Settings:Clicked".
 void SettingsOpened();
 // Named event "activation_event": the first launch that reads remote values, still on level 1.
