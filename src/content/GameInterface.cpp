@@ -225,7 +225,9 @@ WidgetNode Gameplay(const TextsData& texts, const TuningData& tuning) {
                    {Label("messageText", Fill(20), "", 40, kDark, TextAnchor::MiddleLeft)}),
                // Where the bubble was: it rises by its own height to show the rating underneath.
                Group("StarRow", At(110, 0, 420, 120), {Group("StarHolder", Fill(), std::move(stars))})}),
-        Img("powerUpPanel", At(0, 760, 700, 140, kBottom), kClear,
+        // The blower offer rests in the middle of the screen; at anchored x 0 it waits wholly past the right edge,
+        // where the level start and the start button put it.
+        Img("powerUpPanel", {kBottomRight, kBottomRight, {0.f, 0.5f}, {-890.f, 760.f}, {700.f, 140.f}}, kClear,
             {Btn("powerUpButton", At(-240, 0, 140, 140), "", kPurple,
                  {WithSprite(Img("BlowerIcon", Fill(24), Color::White()), "Blower")}),
              Img("powerUpMessagePanel", At(90, 0, 440, 110), kCard,

@@ -27,6 +27,8 @@ const std::map<std::string, Action>& Actions() {
         {"alternativeCarButton", &UIManager::AlternativeCarButton},
         {"PreviousLevelButton", &UIManager::PreviousLevelButton},
         {"winCarButton", &UIManager::WinCarRewardedButton},
+        {"ReviveButton", &UIManager::ReviveButton},
+        {"SkipReviveButton", &UIManager::SkipReviveButton},
     };
     return actions;
 }
@@ -39,6 +41,14 @@ void Wire(UIManager& manager, SceneObject& object) {
             m.CheckButton(name);
         });
         if (auto it = Actions().find(name); it != Actions().end()) button->onClick.AddListener(&manager, it->second);
+        // The game-over screen's restart counts against the player's skill, once per screen.
+        if (name == "RestartButton") {
+            button->onClick.AddListener(&manager, [](UIManager& m) {
+                if (m.gameOverCanvas && !m.gameOverCanvas->activeSelf()) return;
+                m.HandlePlayerRestartSkillTracking();
+                m.RestartButton(false);
+            });
+        }
         // The consent screen closes with either answer; the answer itself is the player's.
         if (name == "acceptConsentButton" || name == "DeclineConsentButton") {
             const bool consent = name == "acceptConsentButton";
