@@ -49,10 +49,15 @@ TEST_F(RevivePanel, TheFillDrainsOverFourAndAHalfSecondsAfterAPauseThenTheGameOv
 TEST_F(RevivePanel, TheSkipButtonStopsTheCountdownAndOpensTheGameOverScreenOnce) {
     OpenOffer();
     Seconds(1.f);
+    P::Transform& button = *Ui().revivePanel->transform().GetChild(0);
+    EXPECT_GT(button.localScale.x, 0.79f);
+    EXPECT_LT(button.localScale.x, 0.99f) << "the button pulses";
     const float left = Fill();
     Ui().SkipReviveButton();
     Ui().SkipReviveButton();
     EXPECT_TRUE(Ui().gameOverCanvas->activeSelf());
+    EXPECT_FLOAT_EQ(button.localScale.x, 1.f) << "the wobble stops with the button upright and full size";
+    EXPECT_NEAR(P::ToEuler(button.localRotation).z, 6.f, 0.01f);
     Seconds(5.f);
     EXPECT_FLOAT_EQ(Fill(), left);
     EXPECT_EQ(Named("InterstitialGameOver"), 0);
@@ -119,4 +124,17 @@ TEST_F(RevivePanel, RestartShowsTheGameOverAdThenAFreshAttemptAndReportsTheResta
     EXPECT_FALSE(Ui().gameOverCanvas->activeSelf());
     EXPECT_EQ(P::Analytics::Instance().CountNamed("progression", "Level 2"), startsBefore + 1) << "one restart";
     EXPECT_EQ(Controller().DifficultyManager().SkillTracker.CurrentLevelRestartStreak, 1);
+}
+
+TEST_F(RevivePanel, TheSkipLevelVideoOfTheGameOverScreenMovesOnToTheNextLevel) {
+    tune = [](GameController& g) { g.crashesSkipLevel = 1; };
+    OpenOffer();
+    Ui().SkipReviveButton();
+    Seconds(0.5f);
+    ASSERT_TRUE(Ui().skipLevelButton->activeSelf());
+    Ui().SkipLevelButton();
+    ASSERT_TRUE(StepUntil([&] { return Controller().level == 3 && Ui().startButton->activeSelf(); }));
+    EXPECT_EQ(Controller().crashesPerLevel, 0) << "a new level counts its own crashes";
+    EXPECT_FALSE(Ui().gameOverCanvas->activeSelf());
+    EXPECT_EQ(Designs("Rewarded:Skip Level:Watched"), 1);
 }
