@@ -32,9 +32,14 @@ void RunReporter::EndOfFrame() {
         // A level rebuilt from the game-over screen is a restart; one rebuilt behind a revive is the same attempt
         // going on, and its clients keep their state.
         if (gameOverShown && !placingNow) {
-            ++restarted;
-            o << "level " << level << ": restarted\n";
+            if (gc->level == attemptLevel) {
+                ++restarted;
+                o << "level " << level << ": restarted\n";
+            } else {
+                o << "level " << level << ": reached by skipping the level before\n";
+            }
         }
+        attemptLevel = gc->level;
         announced = riding = crashed = offered = gameOverShown = false;
         if (!placingNow) clientState.clear();
     }

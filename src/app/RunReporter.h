@@ -30,6 +30,7 @@ private:
     bool announced = false, riding = false, crashed = false, completed = false;
     bool offered = false, placing = false, gameOverShown = false;
     int completedLevel = 0;
+    int attemptLevel = 0;  // the level of the attempt on screen
     std::vector<int> clientState;  // 0 waiting, 1 aboard, 2 dropped off
     int finished = 0;
     int revived = 0, skipped = 0, restarted = 0;
