@@ -100,9 +100,11 @@ void CarController::ActivateBlower() {
     if (proximity) {
         blowerSize = proximity->size;
         // Kept in the car's own frame: the proximity box may sit on a child object.
-        blowerCenterOffset = transform().InverseTransformPoint(proximity->transform().TransformPoint(proximity->center));
+        blowerCenterOffset =
+            transform().InverseTransformPoint(proximity->transform().TransformPoint(proximity->center));
     } else {
-        Platform::Log::Error("car '", gameObject().name, "' has no proximity box; its blower tests a box of its own size");
+        Platform::Log::Error("car '", gameObject().name,
+                             "' has no proximity box; its blower tests a box of its own size");
     }
 }
 
@@ -118,9 +120,9 @@ Platform::TimedSequence CarController::BlowAttempt() {
     if (!checkBlower) co_return;
     const Platform::Quat turn = transform().rotation();
     const Vec3 center = transform().TransformPoint(blowerCenterOffset);
-    const std::vector<Platform::Collider*> near =
-        Platform::Physics::OverlapBox(center, blowerSize / kBlowerBoxShrink, turn,
-                                      Platform::LayerMask(obstacleLayerMask), Platform::QueryTriggerInteraction::Ignore);
+    const std::vector<Platform::Collider*> near = Platform::Physics::OverlapBox(
+        center, blowerSize / kBlowerBoxShrink, turn, Platform::LayerMask(obstacleLayerMask),
+        Platform::QueryTriggerInteraction::Ignore);
     if (near.empty()) co_return;
     checkBlower = false;
     co_await BlowerBlast();
@@ -170,9 +172,8 @@ Platform::TimedSequence CarController::BlowerBlast() {
     }
 
     std::vector<BlastTarget> targets;
-    for (Platform::Collider* collider :
-         Platform::Physics::OverlapSphere(car.TransformPoint(blowerCenterOffset), kBlastRadius,
-                                          Platform::LayerMask(obstacleLayerMask))) {
+    for (Platform::Collider* collider : Platform::Physics::OverlapSphere(
+             car.TransformPoint(blowerCenterOffset), kBlastRadius, Platform::LayerMask(obstacleLayerMask))) {
         if (collider->CompareTag("Enemy")) targets.push_back(Classify(*collider));
     }
     const Vec3 origin = car.position();
@@ -193,7 +194,8 @@ Platform::TimedSequence CarController::BlowerBlast() {
                 const Vec3 d = HorizontalDirection(origin, collider->transform().position());
                 co_await Platform::NextPhysicsStep{};
                 rig = target.ragdoll.Get();
-                Platform::Rigidbody* body = rig && rig->muscleCount() > 0 ? rig->muscles.front().rigidbody.Get() : nullptr;
+                Platform::Rigidbody* body =
+                    rig && rig->muscleCount() > 0 ? rig->muscles.front().rigidbody.Get() : nullptr;
                 if (!body) continue;
                 if (firstPass) {
                     body->AddForce((d + Vec3(0.f, 0.6f, 0.f)) * 75.f, Platform::ForceMode::VelocityChange);

@@ -23,6 +23,7 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Text.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -39,41 +40,6 @@ constexpr float kLateCrashOffset = -5.f;  // past the last drop-off the car come
 constexpr int kSetUpFrames = 5;           // the new level and car set themselves up meanwhile
 constexpr int kSettleFrames = 10;         // the cameras settle on the placed car before the cover lifts
 constexpr float kMainCameraLift = 7.f;
-
-void SetShown(SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-template <class T>
-void SetShown(const Platform::Ref<T>& component, bool shown) {
-    if (T* c = component.Get()) c->gameObject().SetActive(shown);
-}
-void SetShown(const Platform::Ref<SceneObject>& object, bool shown) { SetShown(object.Get(), shown); }
-
-// The crash reports its totals to the daily challenges, which join the game with their own work; until their
-// operations exist the report is noted once instead of sent.
-void NoteMissingOnce(bool& noted, const char* what) {
-    if (noted) return;
-    noted = true;
-    Platform::Log::Info("the game over cannot reach ", what, " yet");
-}
-template <class G>
-void CheckChallengesOf(G& controller) {
-    if constexpr (requires { controller.CheckChallenges(); }) {
-        controller.CheckChallenges();
-    } else {
-        static bool noted = false;
-        NoteMissingOnce(noted, "the daily challenges' progress");
-    }
-}
-template <class D>
-void ChallengesCheckProgressOf(D* challenges) {
-    if constexpr (requires { challenges->CheckProgress(); }) {
-        if (challenges) challenges->CheckProgress();
-    } else {
-        static bool noted = false;
-        NoteMissingOnce(noted, "the daily challenges' progress check");
-    }
-}
 
 // The length in bytes of the UTF-8 character that starts at `text[at]`, so a quote is typed a whole letter at a time.
 std::size_t CharacterLength(const std::string& text, std::size_t at) {
@@ -106,7 +72,7 @@ void GameController::GameOver() {
     const int distance = mover ? static_cast<int>(mover->distance) : 0;
     distancePerLevel = distance;
     reviveDistance = static_cast<float>(distance);
-    CheckChallengesOf(*this);
+    CheckChallenges();
     // One sequence per attempt: a second crash of the same car (or a crash while the first one's sequence runs)
     // starts no second offer.
     if (!goCoroutine && !gameOver) goCoroutine = StartSequence(GameOverCoroutine());
@@ -165,8 +131,8 @@ Platform::TimedSequence GameController::ShowGameOverQuotes() {
     // No quotes to pick from: the screen shows none rather than reading past the list.
     gameOverQuote.clear();
     if (!gameOverQuotes.empty()) {
-        gameOverQuote =
-            gameOverQuotes[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(gameOverQuotes.size())))];
+        gameOverQuote = gameOverQuotes[static_cast<std::size_t>(
+            Platform::Random::Range(0, static_cast<int>(gameOverQuotes.size())))];
     }
     UIManager* ui = uIManager.Get();
     if (ui) {
@@ -175,9 +141,7 @@ Platform::TimedSequence GameController::ShowGameOverQuotes() {
         SetShown(ui->gameplayCanvas, false);
         SetShown(ui->skipLevelButton, crashesPerLevel >= crashesSkipLevel);
     }
-    DailyChallengesController* challenges = dailyChallengesController.Get();
-    if (!challenges) challenges = GetComponent<DailyChallengesController>();
-    ChallengesCheckProgressOf(challenges);
+    if (DailyChallengesController* challenges = DailyChallenges()) challenges->CheckProgress();
     co_await Platform::WaitSeconds{kQuoteFirstWait};
     co_await Platform::WaitSeconds{kQuoteSecondWait};
 

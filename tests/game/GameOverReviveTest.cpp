@@ -155,7 +155,8 @@ TEST_F(GameOverRevive, TheGameOverSequenceReportsTheCrashOnceAndOpensTheOffer) {
     EXPECT_EQ(Designs("LevelFail:Level:2:0:0"), 1);
     const auto& events = P::Analytics::Instance().Events();
     int fails = 0;
-    for (const auto& e : events) fails += e.kind == "progression" && e.name == "Level 2" && e.status == "fail" && e.score == 120;
+    for (const auto& e : events)
+        fails += e.kind == "progression" && e.name == "Level 2" && e.status == "fail" && e.score == 120;
     EXPECT_EQ(fails, 1);
     EXPECT_FALSE(Ui().gameOverCanvas->activeSelf()) << "the offer is still open";
 }

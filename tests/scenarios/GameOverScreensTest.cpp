@@ -102,7 +102,8 @@ TEST_F(GameOverScreensTest, TheReviveOfferAndTheGameOverScreenAreDrawn) {
         long long frame;  // the crash, 2.5 s to the offer, 0.4 s + 4.5 s of countdown, 2 s before the quote types
         bool revive;
     };
-    for (Case c : {Case{"revive-panel.png", kCrashFrame + 180, true}, Case{"game-over.png", kCrashFrame + 660, false}}) {
+    for (Case c :
+         {Case{"revive-panel.png", kCrashFrame + 180, true}, Case{"game-over.png", kCrashFrame + 660, false}}) {
         SCOPED_TRACE(c.name);
         const fs::path shot = dir / c.name;
         CrashAtFrame* crash = nullptr;

@@ -25,7 +25,9 @@ protected:
         ASSERT_TRUE(Ui().ReviveOfferOpen());
     }
     float Fill() { return Ui().reviveButtonFill->fillAmount(); }
-    bool Revived() { return StepUntil([&] { return ReviveDone(crashedLevel); }, 1200); }
+    bool Revived() {
+        return StepUntil([&] { return ReviveDone(crashedLevel); }, 1200);
+    }
 
     P::SceneObject* crashedLevel = nullptr;
 };
