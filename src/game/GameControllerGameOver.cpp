@@ -333,13 +333,13 @@ Platform::TimedSequence GameController::SetCarDistanceRevive() {
     for (int frame = 0; frame < kSettleFrames; ++frame) co_await Platform::EndOfFrame();
 
     // The ride goes on by itself: the player pressed nothing since the crash.
+    setCarDistance = {};
     ui = uIManager.Get();
     if (ui) {
         SetShown(ui->loadingCanvas, false);
         SetShown(ui->startMenuCanvas, true);
         ui->StartButton();
     }
-    setCarDistance = {};
 }
 
 }  // namespace Tavrix

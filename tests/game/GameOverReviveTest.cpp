@@ -92,6 +92,10 @@ TEST_F(GameOverRevive, TheFirstLevelRevivesByItselfAfterTwoAndAHalfSecondsWithNo
     Seconds(0.2f);
     EXPECT_NE(Controller().currentLevel.Get(), crashed) << "rebuilt";
     EXPECT_TRUE(Ui().loadingCanvas->activeSelf()) << "the car is placed behind the loading cover";
+    Frames(2);
+    Ui().StartButton();  // a tap that reaches the start button under the cover
+    Frames(1);
+    EXPECT_FALSE(Car().active) << "the car rides only once it is in place";
     ASSERT_TRUE(StepUntil([&] { return ReviveDone(crashed); }, 1200));
     EXPECT_FALSE(Ui().revivePanel->activeSelf());
     EXPECT_FALSE(Ui().gameOverCanvas->activeSelf());
