@@ -42,17 +42,18 @@ Platform::RouteMover* HazardMover(Platform::SceneObject& hazard) {
     return hazard.GetComponentInChildren<Platform::RouteMover>(true);
 }
 
-// A crossing car carries its body on the collider's parent; a pedestrian's ragdoll hangs below its grandparent.
+// A crossing car carries its body on the collider's parent; otherwise a pedestrian carries its ragdoll on the
+// collider's grandparent (or above the collider). The car is looked for first: an obstacle group may hold both.
 BlastTarget Classify(Platform::Collider& collider) {
     BlastTarget target;
     target.collider = &collider;
     Platform::SceneObject* parent = collider.gameObject().parentObject();
+    if (parent) target.body = parent->GetComponent<Platform::Rigidbody>();
+    if (target.body) return target;
     Platform::SceneObject* grandparent = parent ? parent->parentObject() : nullptr;
-    if (grandparent) target.ragdoll = grandparent->GetComponentInChildren<Platform::RagdollRig>(true);
-    if (!target.ragdoll) {
-        if (parent) target.body = parent->GetComponent<Platform::Rigidbody>();
-        if (!target.body) target.body = collider.attachedRigidbody();
-    }
+    if (grandparent) target.ragdoll = grandparent->GetComponent<Platform::RagdollRig>();
+    if (!target.ragdoll) target.ragdoll = collider.GetComponentInParent<Platform::RagdollRig>();
+    if (!target.ragdoll) target.body = collider.attachedRigidbody();
     return target;
 }
 

@@ -4,6 +4,7 @@
 #include "car/RideTestWorld.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RagdollRig.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/route/RouteMover.h"
 
@@ -11,6 +12,7 @@ namespace Tavrix::Testing {
 namespace {
 
 constexpr int kTrafficLayer = 9;
+constexpr int kPedestrianLayer = 10;
 
 class Blower : public RideTestWorld {
 protected:
@@ -19,7 +21,7 @@ protected:
         RideTestWorld::Build();
         controller().blowerParticles = P::Resources::LoadTemplate("BlowerParticle");
         controller().blowerSlowMo = false;
-        car().obstacleLayerMask = 1u << kTrafficLayer;
+        car().obstacleLayerMask = 1u << kTrafficLayer | 1u << kPedestrianLayer;
         // The proximity box in front of the car, as the car template has it.
         P::SceneObject& proximity = scene.carObject->AddChild("Proximity");
         auto& box = proximity.AddComponent<P::BoxCollider>();
@@ -52,6 +54,29 @@ protected:
         auto& box = shell.AddComponent<P::BoxCollider>();
         box.size = P::Vec3(2.f, 1.5f, 4.f);
         return {&root, &body, &box, &mover};
+    }
+    // A pedestrian: a ragdoll on its root, its solid shape tagged "Enemy" on the character below it.
+    struct Walker {
+        P::RagdollRig* rig;
+        P::Collider* collider;
+        P::RouteMover* mover;
+    };
+    Walker MakePedestrian(P::Vec3 position) {
+        P::SceneObject& root = Create("Pedestrian");
+        root.transform().SetPosition(position);
+        auto& mover = root.AddChild("Route").AddComponent<P::RouteMover>();
+        P::SceneObject& character = root.AddChild("Character");
+        P::SceneObject& pelvis = character.AddChild("Pelvis");
+        pelvis.transform().localPosition = P::Vec3(0.f, 1.f, 0.f);
+        auto& rig = root.AddComponent<P::RagdollRig>();
+        rig.AddBoxMuscle("pelvis", pelvis.transform(), P::Vec3(0.f), P::Vec3(0.4f), 10.f);
+        P::SceneObject& shape = character.AddChild("Shape");
+        shape.tag = "Enemy";
+        shape.layer = kPedestrianLayer;
+        auto& box = shape.AddComponent<P::BoxCollider>();
+        box.isTrigger = false;
+        box.size = P::Vec3(0.6f, 1.8f, 0.6f);
+        return {&rig, &box, &mover};
     }
     P::Vec3 Ahead(float units) const {
         return scene.carObject->transform().position() + scene.carObject->transform().forward() * units;
@@ -109,6 +134,20 @@ TEST_F(Blower, OneBlastThrowsEveryNearHazardAndTheCarCollidesAgainAfterIt) {
     EXPECT_EQ(Blasts(), 1);
     RunSeconds(2.f);
     EXPECT_TRUE(close.collider->enabled()) << "the hazard collides again after twice the blower time";
+}
+
+TEST_F(Blower, APedestrianNearTheBlastGoesLimpAndIsThrown) {
+    Build();
+    Walker walker = MakePedestrian(Ahead(4.f));
+    car().ActivateBlower();
+    Step(3);
+    ASSERT_EQ(Blasts(), 1);
+    EXPECT_TRUE(walker.rig->isDead());
+    EXPECT_FALSE(walker.mover->enabled());
+    EXPECT_FALSE(walker.collider->enabled());
+    const P::Vec3 before = walker.rig->MuscleRigidbody(0)->transform().position();
+    RunSeconds(0.5f);
+    EXPECT_GT(glm::length(walker.rig->MuscleRigidbody(0)->transform().position() - before), 1.f);
 }
 
 TEST_F(Blower, SlowMotionAndTheBlastLastTheirRealLengthAtAnyTimeScale) {
