@@ -79,6 +79,7 @@ void GameController::GameOver() {
 }
 
 Platform::TimedSequence GameController::GameOverCoroutine() {
+    const Platform::Ref<SceneObject> crashedLevel = currentLevel;
     gameOver = true;
     crashesPerLevel += 1;
     UIManager* ui = uIManager.Get();
@@ -107,11 +108,13 @@ Platform::TimedSequence GameController::GameOverCoroutine() {
     co_await Platform::WaitSeconds{kGameOverSeconds};
 
     ui = uIManager.Get();
-    if (level == 1) {
+    // A level left meanwhile (a level change from elsewhere) has nothing left to revive or end.
+    const bool sameAttempt = currentLevel == crashedLevel;
+    if (sameAttempt && level == 1) {
         // The first level forgives: the car comes back at once, with no offer.
         if (ui) SetShown(ui->brakeText, false);
         Revive();
-    } else if (ui) {
+    } else if (sameAttempt && ui) {
         SetShown(ui->revivePanel, true);
         ui->RevivePanel();
     }

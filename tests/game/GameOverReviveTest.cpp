@@ -231,3 +231,16 @@ TEST_F(GameOverRevive, TheQuoteIsTypedThreeFramesALetterAndAnEmptyListShowsNone)
         });
     }
 }
+
+TEST_F(GameOverRevive, ALevelLeftBeforeTheOfferOpensGetsNoOffer) {
+    OpenAtLevel(3);
+    Ride();
+    CrashAt(30.f);
+    Seconds(1.f);
+    Controller().PreviousLevel();  // the developer level buttons
+    Seconds(kGameOverSeconds);
+    EXPECT_EQ(Controller().level, 2);
+    EXPECT_FALSE(Ui().revivePanel->activeSelf());
+    EXPECT_FALSE(Ui().gameOverCanvas->activeSelf());
+    EXPECT_FALSE(Controller().gameOver);
+}
