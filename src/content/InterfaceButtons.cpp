@@ -30,6 +30,8 @@ const std::map<std::string, Action>& Actions() {
         {"alternativeCarButton", &UIManager::AlternativeCarButton},
         {"PreviousLevelButton", &UIManager::PreviousLevelButton},
         {"winCarButton", &UIManager::WinCarRewardedButton},
+        {"ReviveButton", &UIManager::ReviveButton},
+        {"SkipReviveButton", &UIManager::SkipReviveButton},
         {"carsButtonPanel", &UIManager::OpenShopButton},
         {"closePanelButton", &UIManager::CloseShopButton},
         {"buyCarButtons", &UIManager::BuyCarEvent},
@@ -107,6 +109,14 @@ void Wire(UIManager& manager, SceneObject& object) {
         }
         if (name == "CloseSettingsButton") {
             button->onClick.AddListener(&manager, [](UIManager& m) { m.ClosePanelButton(m.settingsCanvas.Get()); });
+        }
+        // The game-over screen's restart counts against the player's skill, once per screen.
+        if (name == "RestartButton") {
+            button->onClick.AddListener(&manager, [](UIManager& m) {
+                if (m.gameOverCanvas && !m.gameOverCanvas->activeSelf()) return;
+                m.HandlePlayerRestartSkillTracking();
+                m.RestartButton(false);
+            });
         }
     }
     if (auto it = Choices().find(object.name); it != Choices().end()) {

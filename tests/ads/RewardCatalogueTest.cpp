@@ -12,15 +12,15 @@
 
 #include "persistence/SaveKeys.h"
 #include "rewards/Deal.h"
+#include "ui/GameOverWorld.h"
 #include "ui/GarageWorld.h"
-#include "ui/HudWorld.h"
 
 using namespace Tavrix;
 using namespace Tavrix::Testing;
 
 namespace {
 
-class RewardCatalogueTest : public HudWorld {
+class RewardCatalogueTest : public GameOverWorld {
 protected:
     P::AdMediation& Ads() { return P::AdMediation::Instance(); }
     bool UntilAdEnds() {
@@ -36,6 +36,31 @@ protected:
         for (const auto& e : P::Analytics::Instance().Events()) n += e.kind == "level" && e.event == "start";
         return n;
     }
+    // A crash on a ride of the current level, and its revive offer on screen.
+    void CrashIntoTheOffer() {
+        if (Ui().ReviveOfferOpen()) return;  // still open after a video closed early
+        // From the game-over screen of the last offer the player restarts; a revived car is riding already.
+        if (Ui().gameOverCanvas->activeSelf()) Ui().RestartButton(false);
+        const bool riding = Controller().currentCar && Car().active;
+        if (!riding) {
+            ASSERT_TRUE(StepUntil([&] { return Ui().startButton->activeSelf(); }));
+            Ride();
+        }
+        crashedLevel = Controller().currentLevel.Get();
+        CrashAt(40.f);
+        ASSERT_TRUE(StepUntil([&] { return Ui().ReviveOfferOpen(); }));
+    }
+    // The revive offer let go: the game-over screen with its skip button.
+    void CrashIntoTheGameOverScreen() {
+        if (Ui().gameOverCanvas->activeSelf() && Ui().skipLevelButton->activeSelf()) return;  // still open
+        CrashIntoTheOffer();
+        Ui().SkipReviveButton();
+        ASSERT_TRUE(StepUntil([&] { return Ui().skipLevelButton->activeSelf(); }));
+    }
+    // 1 once the revive has rebuilt the crashed level and the car rides again, else 0.
+    int RidingAgain() { return ReviveDone(crashedLevel) ? 1 : 0; }
+    P::SceneObject* crashedLevel = nullptr;
+
     // Levels left for the next one (the progression service's "complete"): the list may wrap to its first level.
     int LevelsCompleted() {
         int n = 0;
@@ -44,6 +69,7 @@ protected:
     }
     // The level-complete screen of a level with 150 picked-up cash, offering the multiplier 2.
     void FinishLevel() {
+        if (Ui().levelCompleteCanvas->activeSelf()) return;  // still open from the last offer
         ASSERT_TRUE(StepUntil([&] { return Ui().startButton->activeSelf(); }));
         Ui().StartButton();
         Frames(2);
@@ -72,19 +98,26 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
         g.rewardedVideoLevelEndCashMultiplierLowValue = 2;
         g.rewardedVideoLevelEndCashMultiplierHighValue = 3;
         g.rewardedVideoLevelEndCashMultiplierHighChance = -1;
+        g.crashesSkipLevel = 1;
         g.deals = {{1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}};
     };
     auto C = [this]() -> GameController& { return Controller(); };
     auto nothing = [] {};
     auto none = [] { return 0; };
     const std::vector<Placement> catalogue = {
-        {"Revive", &GameController::revive, nothing, nothing, [&] { C().ShowReviveRewarded(); }, none, 0,
-         "the revive (game-over work)"},
+        {"Revive", &GameController::revive, nothing, [&] { CrashIntoTheOffer(); }, [&] { Ui().ReviveButton(); },
+         [&] { return RidingAgain(); }, 1, nullptr},
         {"Money", &GameController::money, nothing, [&] { Ui().watchAnAdPanel->SetActive(true); },
          [&] { Ui().WatchRewardedForCoins(); }, [&] { return C().coins + (Ui().watchAnAdPanel->activeSelf() ? 0 : 1); },
          300 + 1},
-        {"Blower", &GameController::blower, nothing, nothing, [&] { Ui().BlowerButton(); }, none, 0,
-         "the car's blower power-up"},
+        {"Blower", &GameController::blower, nothing,
+         [&] {
+             // The offer comes with each attempt: a car that has its blower starts the level again for the next.
+             if (Car().isInBlowerMode) C().Restart(false);
+             ASSERT_TRUE(
+                 StepUntil([&] { return C().currentCar && Ui().startButton->activeSelf() && !Car().isInBlowerMode; }));
+         },
+         [&] { Ui().BlowerButton(); }, [&] { return Car().isInBlowerMode ? 1 : 0; }, 1, nullptr},
         {"MoneyTryOffer", &GameController::moneyTryOffer, nothing, nothing, [&] { C().ShowMoneyTryOfferRewarded(); },
          [&] { return C().coins; }, 300, nullptr},
         {"ResetChallenges", &GameController::resetChallenge, nothing, nothing,
@@ -105,8 +138,8 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
          [&] { C().ShowDealRewarded(); },
          [&] { return C().currentDealIndex * 10 + (C().carsLocked[1] == 0) + !Ui().dealCanvas->activeSelf(); }, 10 + 2,
          nullptr},
-        {"SkipLevel", &GameController::skipLevel, nothing, nothing, [&] { Ui().SkipLevelButton(); },
-         [&] { return C().level; }, 0, "the game-over screen"},
+        {"SkipLevel", &GameController::skipLevel, nothing, [&] { CrashIntoTheGameOverScreen(); },
+         [&] { Ui().SkipLevelButton(); }, [&] { return LevelsCompleted(); }, 1, nullptr},
         {"LevelComplete", &GameController::levelComplete, nothing, [&] { FinishLevel(); },
          [&] { Ui().MultiplyButton(); }, [&] { return LevelsCompleted(); }, 1, nullptr},
         {"TryCar", &GameController::alternativeCarRewarded, nothing, nothing, [&] { Ui().AlternativeCarButton(); },
@@ -129,6 +162,18 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
                 SetAds(order);
                 OpenAtLevel(2);
                 kind.launch();
+                // Closed before its end: no reward, no grant, and none left over for the videos after it.
+                kind.offer();
+                Frames(2);
+                const int unwatched = kind.effect();
+                kind.show();
+                ASSERT_TRUE(Ads().IsShowing());
+                CloseEarly();
+                Frames(3);
+                EXPECT_EQ(kind.effect(), unwatched) << "closed early";
+                if (kind.flag) {
+                    EXPECT_FALSE(C().*kind.flag);
+                }
                 for (int video = 0; video < 2; ++video) {
                     kind.offer();
                     Frames(2);
@@ -136,23 +181,14 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
                     kind.show();
                     ASSERT_TRUE(Ads().IsShowing()) << "video " << video << " did not play";
                     ASSERT_TRUE(UntilAdEnds());
+                    // Some grants take a moment (a revive rebuilds the level): wait for the one grant, then look
+                    // a little longer for a second.
+                    StepUntil([&] { return kind.effect() - before >= kind.perGrant; }, 1200);
                     Frames(3);
                     EXPECT_EQ(kind.effect() - before, kind.perGrant) << "video " << video;
                     if (kind.flag) {
                         EXPECT_FALSE(C().*kind.flag) << "the reward is taken once";
                     }
-                }
-                // Closed before its end: no reward, no grant, and no grant left over for a later video.
-                kind.offer();
-                Frames(2);
-                const int before = kind.effect();
-                kind.show();
-                ASSERT_TRUE(Ads().IsShowing());
-                CloseEarly();
-                Frames(3);
-                EXPECT_EQ(kind.effect(), before) << "closed early";
-                if (kind.flag) {
-                    EXPECT_FALSE(C().*kind.flag);
                 }
             });
         }
