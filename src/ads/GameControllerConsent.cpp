@@ -2,7 +2,6 @@
 #include "game/GameController.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/Haptics.h"
 #include "platform/widgets/Button.h"
 #include "ui/UIManager.h"
 
@@ -32,10 +31,6 @@ void GameController::CheckForGameAvailable() {
 void GameController::ConsentAnswered() {
     consentAwaitingAnswer = false;
     SaveProgress();
-}
-
-void GameController::PlayHaptic(Platform::HapticKind kind) {
-    if (vibrationActive == 1) Platform::Haptics::Instance().Play(kind);
 }
 
 }  // namespace Tavrix

@@ -33,7 +33,6 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/StaticEvent.h"
 #include "platform/core/TimedSequence.h"
-#include "platform/services/Haptics.h"
 #include "platform/tween/Tween.h"
 #include "rewards/Deal.h"
 #include "rewards/Gift.h"
@@ -346,8 +345,6 @@ public:
     // "not yet asked", so a player who quits before answering is asked again.
     void ConsentAnswered();
     bool consentAwaitingAnswer = false;
-    // Plays a haptic when the player has vibration on.
-    void PlayHaptic(Platform::HapticKind kind);
     void UnlockCarAd();
     Platform::TimedSequence CheckUnlockCarRemainingTime();
     // The paced interstitial of the level end, and the game-over one (no pacing).

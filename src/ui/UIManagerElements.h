@@ -173,7 +173,12 @@ TAVRIX_UI_ELEMENT(Platform::Text, coinsText)
 TAVRIX_UI_ELEMENT(Platform::Text, timerText)
 TAVRIX_UI_ELEMENT(Platform::Text, potentialMoneyText)
 TAVRIX_UI_ELEMENT(Platform::Button, acceptConsentButton)
-TAVRIX_UI_ELEMENT(Platform::Toggle, consentAdsToggle)        // the consent screen's own two switches
+TAVRIX_UI_ELEMENT(Platform::SceneObject, brakeText)  // the release-to-brake hint
+TAVRIX_UI_ELEMENT(Platform::Text, levelName)
+TAVRIX_UI_ELEMENT(Platform::SceneObject, levelButtonsContainer)  // developer level buttons
+
+// --- consent screen: its own two switches ---
+TAVRIX_UI_ELEMENT(Platform::Toggle, consentAdsToggle)
 TAVRIX_UI_ELEMENT(Platform::Toggle, consentAnalyticsToggle)
 
 // --- settings screen ---
@@ -184,6 +189,3 @@ TAVRIX_UI_ELEMENT(ToggleController, vibrationToggle)
 TAVRIX_UI_ELEMENT(ToggleController, gfxToggle)
 TAVRIX_UI_ELEMENT(Platform::Toggle, analyticsConsentToggle)
 TAVRIX_UI_ELEMENT(Platform::Toggle, adsConsentToggle)
-TAVRIX_UI_ELEMENT(Platform::SceneObject, brakeText)  // the release-to-brake hint
-TAVRIX_UI_ELEMENT(Platform::Text, levelName)
-TAVRIX_UI_ELEMENT(Platform::SceneObject, levelButtonsContainer)  // developer level buttons

@@ -1,5 +1,5 @@
 // The settings screen and the consent screen as the shipped interface builds them: the switches start as saved,
-// turn the way they show, silence the game and stop the haptics; the consent screen asks until it is answered and
+// turn the way they show, silence the game and turn the vibration off; the consent screen asks until it is answered and
 // can always be left.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 #include "platform/core/Log.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/Haptics.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Toggle.h"
@@ -126,17 +125,12 @@ TEST_F(SettingsScreenTest, SoundOffSilencesTheGameAndSurvivesARelaunch) {
     EXPECT_EQ(Saved(SaveKeys::soundActive), 1);
 }
 
-TEST_F(SettingsScreenTest, VibrationOffStopsTheHapticsAndSwitchesAnimateOnTheirOwn) {
+TEST_F(SettingsScreenTest, VibrationOffIsSavedAndSwitchesAnimateOnTheirOwn) {
     Press("KeepConsentChoicesButton");
     Press("settingsButton");
     Frames(2);
     ToggleController& vibration = *Ui().vibrationToggle.Get();
     ToggleController& gfx = *Ui().gfxToggle.Get();
-    P::Haptics& haptics = P::Haptics::Instance();
-    haptics.Clear();
-    Controller().PlayHaptic(P::HapticKind::Light);
-    EXPECT_EQ(haptics.Count(P::HapticKind::Light), 1);
-
     // The graphics switch is pressed a few frames after the vibration switch: the first to finish must not cut the
     // other's animation short or start it over.
     vibration.GetComponent<P::Button>()->onClick.Invoke();
@@ -158,10 +152,6 @@ TEST_F(SettingsScreenTest, VibrationOffStopsTheHapticsAndSwitchesAnimateOnTheirO
     EXPECT_EQ(Controller().vibrationActive, 0);
     EXPECT_EQ(Saved(SaveKeys::vibrationActive), 0);
     EXPECT_EQ(Ui().vibrationImage->sprite, Ui().vibrationOffSprite);
-
-    Controller().PlayHaptic(P::HapticKind::Light);
-    Controller().PlayHaptic(P::HapticKind::Failure);
-    EXPECT_EQ(haptics.PlayedHaptics().size(), 1u) << "no haptic with vibration off";
 
     Relaunch();
     EXPECT_FALSE(Ui().vibrationToggle->isOn) << "the switch starts as saved";
