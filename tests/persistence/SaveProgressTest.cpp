@@ -67,6 +67,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
     c.vibrationActive = 0;
     c.nonpersonalizedads = 1;
     c.nonpersonalizedanalytics = 1;
+    c.carsLocked[1] = 0;  // the car driven is one the player owns
     c.carsLocked[5] = 0;
     c.carsCurrentColorIndex[2] = 9;
     c.adUnlockableCars[20] = true;
@@ -167,6 +168,7 @@ TEST_F(SaveProgressTest, SavedIndexesOutsideTheListsAreBroughtIntoRange) {
     for (Case c : {Case{7, 1, 3, 1}, Case{0, 5, 1, 0}, Case{-4, -1, 1, 0}, Case{2, 0, 2, 0}}) {
         Store().Save(SaveKeys::level, c.savedLevel);
         Store().Save(SaveKeys::currentCarIndex, c.savedCar);
+        Store().Save(SaveKeys::carsLocked, std::vector<int>{0, 0});
         Relaunch([&] {
             Platform::ScopedLogCapture log;
             OpenGameScene();

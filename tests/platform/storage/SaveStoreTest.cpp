@@ -272,7 +272,9 @@ TEST(SaveStoreBatchTest, KillMidBatchLeavesThePreviousSaveComplete) {
     int wrong = 0;
     for (int i = 0; i < kKeys; ++i) wrong += store.Load("key" + std::to_string(i), -1) != i;
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(log.ErrorCount(), 0);
+    // The unfinished batch was in the log: dropping it is said, and is the only thing said.
+    EXPECT_TRUE(log.Contains("write-ahead log"));
+    EXPECT_EQ(log.ErrorCount(), 1);
 }
 
 // What a player's disk can hold in place of a save: each is moved aside, kept byte for byte, and a fresh store
