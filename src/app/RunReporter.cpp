@@ -42,6 +42,8 @@ void RunReporter::EndOfFrame() {
         const LevelManager* manager = levelObj->GetComponent<LevelManager>();
         o << "level " << level << " ready: " << name << " (" << (manager ? manager->checkpoints.size() : 0)
           << " clients, wallet " << gc->coins << ")\n";
+        // At once, not when the buffer fills: scripts that stop or measure the run go by this line.
+        o.flush();
     }
     if (!car) return;
     if (car->active && !riding) {

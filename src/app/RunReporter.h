@@ -1,7 +1,8 @@
 #pragma once
 // One line on the terminal for each thing a player would notice in a headless run: a level ready at its start
 // menu, the ride starting, each pickup, each drop-off with its stars and fare, a crash, a level completed with the
-// wallet. It watches the game's own state once a frame, so the game needs no hooks for it.
+// wallet. It watches the game's own state once a frame, so the game needs no hooks for it. The "ready" line is
+// flushed as it is written: a level announced ready has had its progress saved (scripts/killtest relies on it).
 #include <functional>
 #include <ostream>
 #include <vector>

@@ -281,6 +281,21 @@ TEST(BrokenContentFiles, SyntaxErrorsAndMissingFilesNameTheFile) {
     EXPECT_EQ(missing.Text(), "/nonexistent/levels/07.json: cannot open the file");
 }
 
+TEST(BrokenContentFiles, ADocumentNestedTooDeepIsRefusedWhereItGoesTooDeep) {
+    fs::path file = fs::temp_directory_path() / ("tavrix-content-deep-" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream out(file);
+        out << "{\n  \"name\": " << std::string(100000, '[') << std::string(100000, ']') << "\n}";
+    }
+    ContentErrors errors;
+    LevelData level;
+    EXPECT_FALSE(LoadLevelFile(file.string(), 7, level, errors));
+    fs::remove(file);
+    ASSERT_EQ(errors.Count(), 1u) << errors.Text();
+    EXPECT_NE(errors.Text().find(": line 2, column 138: nested deeper than 128 levels"), std::string::npos)
+        << errors.Text();
+}
+
 TEST(BrokenContentFiles, AGapInTheLevelNumbersIsReported) {
     fs::path dir = fs::temp_directory_path() / ("tavrix-content-gap-" + std::to_string(::getpid()));
     fs::remove_all(dir);

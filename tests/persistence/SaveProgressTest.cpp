@@ -2,6 +2,8 @@
 // when the phone pauses or quits.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/FlowWorld.h"
 #include "persistence/SaveKeys.h"
 #include "platform/services/SocialSdk.h"
@@ -145,6 +147,56 @@ TEST_F(SaveProgressTest, StoredArraysFollowTheLengthRule) {
     ASSERT_EQ(c.carsCurrentColorIndex.size(), 36u) << "entries of removed cars are dropped";
     EXPECT_EQ(c.carsCurrentColorIndex[35], 35 % 12);
     EXPECT_EQ(c.adUnlockableCarsRemainingAds, std::vector<int>(36, 4)) << "same length: replaced as stored";
+}
+
+// A stored value the game cannot use costs that key alone, and the game stays playable: the car driven is owned, and
+// the next save writes back a good value rather than the damage.
+TEST_F(SaveProgressTest, AnUnusableStoredValueFallsBackForItsKeyAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        bool builtInLocks;  // the lock list stays the built-in one
+    };
+    const Case cases[] = {
+        {"lock list stored as text", [&] { Store().Save(SaveKeys::carsLocked, std::string("garbage")); }, true},
+        {"lock list of floats", [&] { Store().Save(SaveKeys::carsLocked, std::vector<float>{0.5f}); }, true},
+        {"every car locked, the first driven",
+         [&] {
+             Store().Save(SaveKeys::carsLocked, std::vector<int>(36, 1));
+             Store().Save(SaveKeys::currentCarIndex, 0);
+         },
+         false},
+        {"the car driven is locked",
+         [&] {
+             Store().Save(SaveKeys::carsLocked, std::vector<int>{0, 1, 0});
+             Store().Save(SaveKeys::currentCarIndex, 1);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Relaunch([&] {
+            Store().Save(SaveKeys::level, 2);
+            Store().Save(SaveKeys::coins, 900);
+            c.damage();
+            OpenGameScene();
+            GameController& controller = Controller();
+            EXPECT_EQ(controller.level, 2) << "other keys are read as stored";
+            EXPECT_EQ(controller.coins, 900);
+            ASSERT_FALSE(controller.carsLocked.empty());
+            EXPECT_EQ(controller.carsLocked[static_cast<std::size_t>(controller.currentCarIndex)], 0)
+                << "driving car " << controller.currentCarIndex << ", which the player does not own";
+            if (c.builtInLocks) {
+                EXPECT_EQ(controller.carsLocked[0], 0);
+            }
+            controller.SaveProgress();
+            auto saved = Store().Load(SaveKeys::carsLocked, std::vector<int>{});
+            ASSERT_FALSE(saved.empty());
+            EXPECT_EQ(saved[static_cast<std::size_t>(controller.currentCarIndex)], 0) << "the damage was written back";
+            Store().Delete(SaveKeys::carsLocked);
+            Store().Delete(SaveKeys::currentCarIndex);
+        });
+    }
 }
 
 TEST_F(SaveProgressTest, ShortColourArrayIsPaddedWithColourOne) {

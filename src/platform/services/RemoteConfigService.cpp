@@ -223,6 +223,10 @@ bool RemoteConfigService::ParseDocumentText(const std::string& text, const std::
     } catch (const json::parse_error& e) {
         reason = "the document from " + where + " is not valid JSON (byte " + std::to_string(e.byte) + ")";
         return false;
+    } catch (const json::exception& e) {
+        // A number beyond what a double holds (1e400) is refused by the parser with another kind of error.
+        reason = "the document from " + where + " is not readable JSON (" + e.what() + ")";
+        return false;
     }
     if (!doc.is_object()) {
         reason = "the document from " + where + " is not a JSON object of key/value pairs";

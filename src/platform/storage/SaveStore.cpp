@@ -219,6 +219,11 @@ std::string Timestamp() {
 
 }  // namespace
 
+std::string EncodeSaveValue(const SaveValue& value) { return Encode(value).text; }
+bool DecodeSaveValue(const std::string& type, const std::string& text, SaveValue& out) {
+    return Decode(type, text, out);
+}
+
 const char* SaveValueTypeName(const SaveValue& value) {
     static constexpr const char* names[] = {"int",   "float",  "bool",    "string",  "datetime",
                                             "int[]", "bool[]", "float[]", "int[][]", "record"};
@@ -709,6 +714,12 @@ std::string PrintableValue(const std::string& text) {
     }
     return QuotedRawText(text);
 }
+
+}  // namespace
+
+std::string PrintableSaveText(const std::string& text) { return PrintableValue(text); }
+
+namespace {
 
 void PrintRows(sqlite3* db, std::ostream& out) {
     Statement values(db, "SELECT space, key, type, value FROM save_values ORDER BY space, key");

@@ -65,6 +65,13 @@ concept SaveValueType = std::is_same_v<T, int> || std::is_same_v<T, float> || st
 // "bool[]", "float[]", "int[][]", "record".
 const char* SaveValueTypeName(const SaveValue& value);
 
+// The text form of a stored value (its type is SaveValueTypeName): what Save writes and what every Load reads back.
+// Decode is false for a text that does not hold a value of `type` (an edited or damaged file).
+std::string EncodeSaveValue(const SaveValue& value);
+bool DecodeSaveValue(const std::string& type, const std::string& text, SaveValue& out);
+// A stored text as --print-save shows it: one line of JSON, or the raw text quoted when it is not readable JSON.
+std::string PrintableSaveText(const std::string& text);
+
 class SaveStore {
 public:
     static constexpr const char* fileName = "save.db";
