@@ -239,6 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "name: missing, expected a string"},
         BadCase{"thirty-five cars", "cars.json", [](json& d) { d["cars"].erase(35); },
                 "cars: expected 36 entries, got 35"},
+        BadCase{"thirty-seven cars", "cars.json",
+                [](json& d) {
+                    d["cars"].push_back(d["cars"][35]);
+                    d["cars"][36]["name"] = "Extra";
+                },
+                "cars: expected 36 entries, got 37"},
         BadCase{"a paint that is no colour", "cars.json", [](json& d) { d["cars"][4]["paints"][3] = "blue"; },
                 "cars[4].paints[3]: expected a colour written as \"#rrggbb\", got \"blue\""},
         BadCase{"too few paints", "cars.json", [](json& d) { d["cars"][9]["paints"] = {"#ffffff"}; },
