@@ -11,7 +11,7 @@
 
 #include "platform/core/JsonNesting.h"
 #include "platform/core/Log.h"
-#include "platform/storage/SaveStoreImpl.h"
+#include "platform/storage/internal/SaveStoreImpl.h"
 
 namespace Tavrix::Platform {
 
