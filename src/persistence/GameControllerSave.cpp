@@ -124,7 +124,8 @@ void GameController::LoadProgress() {
         Platform::Log::Error("saved car ", currentCarIndex, " does not exist (", cars.size(), " cars); driving car 0");
         currentCarIndex = 0;
     }
-    EnsureDrivenCarIsOwned();
+    // Only what came from the save is doubted: the editor's own choice of car stays as it was set.
+    if (has(SaveKeys::carsLocked) || has(SaveKeys::currentCarIndex)) EnsureDrivenCarIsOwned();
 }
 
 void GameController::EnsureDrivenCarIsOwned() {
