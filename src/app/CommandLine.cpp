@@ -141,12 +141,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           },
           "a whole number from 1 to 1000"}},
         {"--screenshot", {text(o.screenshot), "a PNG file name"}},
-        {"--log-level", {[&o](const std::string& v) {
-                             if (v != "info" && v != "error" && v != "off") return false;
-                             o.logLevel = v;
-                             return true;
-                         },
-                         "info, error or off"}},
+        {"--log-level",
+         {[&o](const std::string& v) {
+              if (v != "info" && v != "error" && v != "off") return false;
+              o.logLevel = v;
+              return true;
+          },
+          "info, error or off"}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {

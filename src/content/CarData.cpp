@@ -34,7 +34,8 @@ CarCatalog ReadCars(const JsonValue& root) {
         car.category = category.Choice({kCategoryNames[0], kCategoryNames[1], kCategoryNames[2], kCategoryNames[3]});
         // The game finds a car's category as index / 9, so the list must keep the categories in order.
         // A car beyond the last category is already reported by the count above; it has no place to check.
-        if (category.IsString() && static_cast<int>(i) < kCarCount && car.category != static_cast<int>(i) / kCarsPerCategory) {
+        if (category.IsString() && static_cast<int>(i) < kCarCount &&
+            car.category != static_cast<int>(i) / kCarsPerCategory) {
             category.Error(std::string("car ") + std::to_string(i) + " belongs to " +
                            kCategoryNames[i / kCarsPerCategory] + ": nine cars per category, in category order");
         }

@@ -60,8 +60,8 @@ TEST(ApplicationTest, BadOptionsAreRefusedBeforeAnythingIsWritten) {
 TEST(ApplicationTest, ADataFolderThatIsAFileIsAnErrorForEveryMode) {
     const fs::path file = FreshPath("is-a-file");
     std::ofstream(file) << "not a folder";
-    for (std::vector<std::string> mode : {std::vector<std::string>{"--print-save"},
-                                          std::vector<std::string>{"--headless", "--frames", "1"}}) {
+    for (std::vector<std::string> mode :
+         {std::vector<std::string>{"--print-save"}, std::vector<std::string>{"--headless", "--frames", "1"}}) {
         mode.insert(mode.end(), {"--data-dir", file.string(), "--log-level", "off"});
         std::string err;
         EXPECT_EQ(RunTavrix(mode, &err), 2) << mode[0];

@@ -72,8 +72,7 @@ std::optional<DateTime> DateTime::Parse(std::string_view iso) {
         return true;
     };
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!number(0, 4, y) || iso.size() < 10 || iso[4] != '-' || !number(5, 2, mo) || iso[7] != '-' ||
-        !number(8, 2, d))
+    if (!number(0, 4, y) || iso.size() < 10 || iso[4] != '-' || !number(5, 2, mo) || iso[7] != '-' || !number(8, 2, d))
         return std::nullopt;
     std::string_view rest = iso.substr(10);
     if (!rest.empty()) {

@@ -26,8 +26,7 @@ JsonNestingCheck CheckJsonNesting(std::string_view text, std::size_t maxDepth) {
 }
 
 std::string DescribeJsonNesting(const JsonNestingCheck& check, std::size_t maxDepth) {
-    return "nested deeper than " + std::to_string(maxDepth) + " levels (at byte " + std::to_string(check.offset) +
-           ")";
+    return "nested deeper than " + std::to_string(maxDepth) + " levels (at byte " + std::to_string(check.offset) + ")";
 }
 
 }  // namespace Tavrix::Platform

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,16 +78,15 @@ public:
         double x = 0, y = 0;
         for (std::size_t k = 0; k < 2; ++k) {
             std::string_view t = tokens[index + k].text;
-            if (!ParseNumber(t, k == 0 ? x : y))
-                return Fail("'" + Excerpt(t) + "' is not a screen position in pixels");
+            if (!ParseNumber(t, k == 0 ? x : y)) return Fail("'" + Excerpt(t) + "' is not a screen position in pixels");
         }
         out = {static_cast<float>(x), static_cast<float>(y)};
         return true;
     }
     bool Ordered(std::size_t startIndex, std::size_t endIndex, double start, double end) {
         if (end > start) return true;
-        return Fail(std::string(command) + " must end after it starts (" + Excerpt(tokens[startIndex].text) +
-                    " s to " + Excerpt(tokens[endIndex].text) + " s)");
+        return Fail(std::string(command) + " must end after it starts (" + Excerpt(tokens[startIndex].text) + " s to " +
+                    Excerpt(tokens[endIndex].text) + " s)");
     }
     bool Fail(std::string message) {
         error = std::move(message);
@@ -189,8 +188,7 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return fail(ec.message());
     if (size > kMaxBytes) {
-        return fail(std::to_string(size) + " bytes; a script may hold at most " + std::to_string(kMaxBytes) +
-                    " bytes");
+        return fail(std::to_string(size) + " bytes; a script may hold at most " + std::to_string(kMaxBytes) + " bytes");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(std::strerror(errno));

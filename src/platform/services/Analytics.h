@@ -11,8 +11,8 @@
 // t is Time::realtimeSinceStartup(). Events sent while progression submission is off are dropped, not written.
 // Sending never waits and never fails the caller: a file that cannot be written is logged once and the events
 // stay in memory.
-#include <fstream>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>

@@ -300,11 +300,14 @@ std::chrono::milliseconds& BusyWaitSetting() {
 SaveStore::Impl::Problem ProblemOf(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return SaveStore::Impl::Problem::Busy;
+        case SQLITE_LOCKED:
+            return SaveStore::Impl::Problem::Busy;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_FORMAT: return SaveStore::Impl::Problem::Damaged;
-        default: return SaveStore::Impl::Problem::Unavailable;
+        case SQLITE_FORMAT:
+            return SaveStore::Impl::Problem::Damaged;
+        default:
+            return SaveStore::Impl::Problem::Unavailable;
     }
 }
 
@@ -385,10 +388,11 @@ SaveStore::Impl::Problem SaveStore::Impl::TryOpen(const std::string& file, bool 
             int logFrames = 0;
             int movedFrames = 0;
             int ck = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &movedFrames);
-            if (ck != SQLITE_OK) return fail(ck, std::string("cannot bring the write-ahead log into the file: ") +
-                                                     sqlite3_errmsg(db));
+            if (ck != SQLITE_OK)
+                return fail(ck, std::string("cannot bring the write-ahead log into the file: ") + sqlite3_errmsg(db));
             Statement pageSize(db, "PRAGMA page_size");
-            const std::uintmax_t page = pageSize.Step() == SQLITE_ROW ? static_cast<std::uintmax_t>(pageSize.Int(0)) : 0;
+            const std::uintmax_t page =
+                pageSize.Step() == SQLITE_ROW ? static_cast<std::uintmax_t>(pageSize.Int(0)) : 0;
             const std::uintmax_t used = logFrames > 0 ? 32 + static_cast<std::uintmax_t>(logFrames) * (24 + page) : 0;
             if (logBytes > std::max<std::uintmax_t>(used, 32)) {
                 Log::Error("Save store: the write-ahead log of ", file, " held ", logBytes - used,
@@ -423,7 +427,8 @@ void SaveStore::Impl::Open(const std::string& file) {
     path = file;
     std::string error;
     if (file == ":memory:") {
-        if (TryOpen(file, false, error) != Problem::None) Log::Error("Save store: cannot open an in-memory store: ", error);
+        if (TryOpen(file, false, error) != Problem::None)
+            Log::Error("Save store: cannot open an in-memory store: ", error);
         return;
     }
     Problem problem = TryOpen(file, false, error);
@@ -552,7 +557,8 @@ bool SaveStore::Get(const std::string& key, SaveFile file, SaveValue& out) const
 
 void SaveStore::Put(const std::string& key, const SaveValue& value, SaveFile file) {
     if (!impl->db) return;
-    if (const auto* record = std::get_if<SaveRecord>(&value); record && (!CheckJsonNesting(record->json).ok || !json::accept(record->json))) {
+    if (const auto* record = std::get_if<SaveRecord>(&value);
+        record && (!CheckJsonNesting(record->json).ok || !json::accept(record->json))) {
         Log::Error("Save store: the record for \"", key, "\" is not JSON; not saved");
         return;
     }
@@ -684,7 +690,8 @@ std::string QuotedRawText(const std::string& text) {
         // The length of a well-formed UTF-8 sequence starting here, 0 when it is not one.
         std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
         bool good = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; good && k < length; ++k) good = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        for (std::size_t k = 1; good && k < length; ++k)
+            good = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
         if (good && length == 3) {
             const auto c1 = static_cast<unsigned char>(text[i + 1]);
             good = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogate
@@ -729,8 +736,8 @@ void PrintRows(sqlite3* db, std::ostream& out) {
     }
     Statement prefs(db, "SELECT key, type, value FROM preferences ORDER BY key");
     while (prefs.Step() == SQLITE_ROW) {
-        out << "prefs" << '\t' << prefs.Text(0) << '\t' << prefs.Text(1) << '\t'
-            << PrintableValue(prefs.Text(2)) << '\n';
+        out << "prefs" << '\t' << prefs.Text(0) << '\t' << prefs.Text(1) << '\t' << PrintableValue(prefs.Text(2))
+            << '\n';
     }
 }
 

@@ -386,8 +386,9 @@ TEST(SaveStoreRecoveryTest, OnlyRealDamageIsSetAside) {
     };
     std::unique_ptr<FileHolder> holder;
     const Case cases[] = {
-        {"held by another program throughout", [&](const std::string& db) { holder = std::make_unique<FileHolder>(db); },
-         nullptr, false, "held by another program"},
+        {"held by another program throughout",
+         [&](const std::string& db) { holder = std::make_unique<FileHolder>(db); }, nullptr, false,
+         "held by another program"},
         {"held for a moment",
          [&](const std::string& db) {
              holder = std::make_unique<FileHolder>(db);
@@ -607,8 +608,8 @@ TEST(SaveStorePrintTest, EveryValuePrintsWhateverBytesItHolds) {
     ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
     sqlite3_finalize(update);
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    sqlite3_exec(raw, ("INSERT INTO save_values VALUES(1, 'deep', 'record', '" + deep + "')").c_str(), nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(raw, ("INSERT INTO save_values VALUES(1, 'deep', 'record', '" + deep + "')").c_str(), nullptr, nullptr,
+                 nullptr);
     sqlite3_close(raw);
 
     std::ostringstream out;

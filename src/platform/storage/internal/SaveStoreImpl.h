@@ -42,8 +42,8 @@ struct SaveStore::Impl {
     std::string path;
     std::string damagedMovedTo;
     std::string openError;  // the file exists but could not be used; it was left untouched
-    int depth = 0;        // open batches
-    bool failed = false;  // a write of the open batch failed
+    int depth = 0;          // open batches
+    bool failed = false;    // a write of the open batch failed
 
     Impl() = default;
     ~Impl();
