@@ -12,7 +12,7 @@
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
-
+#include "ui/CarButtonController.h"
 
 namespace Tavrix::Content {
 
@@ -21,23 +21,6 @@ using namespace Platform;
 namespace {
 
 ObjectTemplate& Template(const std::string& name) { return Resources::Store().CreateTemplate(name); }
-
-ParticleEffect& Burst(SceneObject& o, int count, float speed, float lifetime, float size, Color from, Color to,
-                      std::shared_ptr<Material> material) {
-    auto& p = o.AddComponent<ParticleEffect>();
-    p.looping = false;
-    p.duration = lifetime;
-    p.emissionRate = 0.f;
-    p.burstCount = count;
-    p.startSpeed = speed;
-    p.startLifetime = lifetime;
-    p.startSize = size;
-    p.startColor = from;
-    p.endColor = to;
-    p.spreadAngle = 180.f;
-    p.material = std::move(material);
-    return p;
-}
 
 // A UI element template: a root with a RectTransform (CreateUIObject under a template root gives children one).
 SceneObject& UiRoot(ObjectTemplate& t, Vec2 size) {
@@ -75,34 +58,61 @@ Text& UiText(SceneObject& o, const std::string& text, int size, Color color = Co
 
 void BuildCarButton(const std::string& name, bool forTestdrive) {
     // Children the garage relies on: the badge area is the parent of the day badge; the videos badge shows its
-    // count in its second child.
+    // count in its second child. The parts stretch with the button, so a page's grid may size it.
     ObjectTemplate& t = Template(name);
     SceneObject& root = UiRoot(t, {220, 160});
     auto& frame = UiImage(root, Color::Hex(0xffffff, 0.95f));
     frame.raycastTarget = true;
-    root.AddComponent<Button>();
-    SceneObject& car = UiChild(root, "CarImage", {0, 10}, {190, 110});
-    UiImage(car, Color::White(), "Car0");
-    SceneObject& lockedFrame = UiChild(root, "HighlightLocked", {0, 0}, {236, 176});
-    UiImage(lockedFrame, Color::Hex(0xff3b3b, 0.8f));
+    auto& button = root.AddComponent<Button>();
+    auto& controller = root.AddComponent<CarButtonController>();
+    controller.forTestdrive = forTestdrive;
+    auto stretch = [](SceneObject& o, Vec2 min, Vec2 max) {
+        auto& rt = *o.GetComponent<RectTransform>();
+        rt.anchorMin = min;
+        rt.anchorMax = max;
+        rt.sizeDelta = {0, 0};
+        rt.SetAnchoredPosition({0, 0});
+        return &o;
+    };
+    SceneObject& lockedFrame =
+        *stretch(UiChild(root, "HighlightLocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
+    controller.highlightLocked = &UiImage(lockedFrame, Color::Hex(0xff3b3b, 0.85f));
     lockedFrame.SetActive(false);
-    SceneObject& ownedFrame = UiChild(root, "HighlightUnlocked", {0, 0}, {236, 176});
-    UiImage(ownedFrame, Color::Hex(0x2ec27e, 0.8f));
+    SceneObject& ownedFrame =
+        *stretch(UiChild(root, "HighlightUnlocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
+    controller.highlightUnlocked = &UiImage(ownedFrame, Color::Hex(0x2ec27e, 0.85f));
     ownedFrame.SetActive(false);
-    SceneObject& badges = UiChild(root, "Badges", {0, -60}, {220, 40});
-    SceneObject& level = UiChild(badges, "UnlockLevel", {0, 0}, {220, 40});
-    UiText(level, "UNLOCK AT LEVEL", 20, Color::Hex(0x2b2d42));
-    level.SetActive(false);
-    SceneObject& day = UiChild(badges, "UnlockDay", {0, 0}, {220, 40});
-    UiText(day, "UNLOCK IN 1 DAY", 20, Color::Hex(0x2b2d42));
-    day.SetActive(false);
-    SceneObject& ads = UiChild(badges, "UnlockAds", {0, 0}, {220, 40});
-    UiImage(UiChild(ads, "Video", {-40, 0}, {40, 32}), Color::White(), "Video");
-    UiText(UiChild(ads, "Count", {30, 0}, {100, 40}), "X1", 24, Color::Hex(0x7b2ff7));
-    ads.SetActive(false);
-    SceneObject& lock = UiChild(root, "LockIcon", {80, 50}, {48, 48});
+    SceneObject& plate = *stretch(UiChild(root, "Plate", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
+    UiImage(plate, Color::Hex(0xffffff, 0.95f));
+    SceneObject& car = *stretch(UiChild(root, "CarImage", {0, 0}, {0, 0}), {0.06f, 0.22f}, {0.94f, 0.94f});
+    controller.carImage = &UiImage(car, Color::White(), "Car0");
+    // The badge area covers the button: the reserved-car notes run across its top, the videos left across its
+    // foot.
+    SceneObject& badges = *stretch(UiChild(root, "Badges", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
+    auto strip = [&](const char* stripName, Vec2 min, Vec2 max) -> SceneObject& {
+        SceneObject& o = *stretch(UiChild(badges, stripName, {0, 0}, {0, 0}), min, max);
+        UiImage(o, Color::Hex(0x2b2d42, 0.85f));
+        o.SetActive(false);
+        return o;
+    };
+    SceneObject& level = strip("UnlockLevel", {0.f, 0.72f}, {1.f, 1.f});
+    UiText(*stretch(UiChild(level, "Text", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f}), "UNLOCK AT LEVEL", 14,
+           Color::Hex(0xffd23f));
+    controller.unlockLevelGO = &level;
+    SceneObject& day = strip("UnlockDay", {0.f, 0.72f}, {1.f, 1.f});
+    UiText(*stretch(UiChild(day, "Text", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f}), "UNLOCK IN 1 DAY", 14,
+           Color::Hex(0xffd23f));
+    controller.unlockDayGO = &day;
+    SceneObject& ads = strip("UnlockAds", {0.f, 0.f}, {1.f, 0.28f});
+    UiImage(*stretch(UiChild(ads, "Video", {0, 0}, {0, 0}), {0.2f, 0.1f}, {0.45f, 0.9f}), Color::White(), "Video");
+    UiText(*stretch(UiChild(ads, "Count", {0, 0}, {0, 0}), {0.45f, 0.f}, {0.85f, 1.f}), "X1", 20, Color::White());
+    controller.unlockAdsGO = &ads;
+    badges.SetActive(false);
+    SceneObject& lock = *stretch(UiChild(root, "LockIcon", {0, 0}, {0, 0}), {0.7f, 0.6f}, {0.96f, 0.96f});
     UiImage(lock, Color::Hex(0x2b2d42), "Padlock");
-    (void)forTestdrive;
+    controller.lockIcon = &lock;
+    button.onClick.AddListener(&controller, &CarButtonController::ButtonSound);
+    button.onClick.AddListener(&controller, &CarButtonController::ChangeCarButton);
 }
 
 }  // namespace
@@ -117,35 +127,26 @@ void BuildNamedResources(ContentAssets& assets) {
     {
         ObjectTemplate& t = Template("Confetti");
         t.root().transform().localRotation = AngleAxis(-90.f, kRight);
-        Burst(t.root(), 160, 14.f, 2.5f, 0.25f, Color::Hex(0xffd23f), Color::Hex(0xff006e, 0.f), assets.confetti)
-            .gravityModifier = 0.6f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "Confetti");
     }
     {
         ObjectTemplate& t = Template("ConfettiScreen");
-        auto& p =
-            Burst(t.root(), 220, 6.f, 3.f, 0.05f, Color::Hex(0x3a86ff), Color::Hex(0xffbe0b, 0.f), assets.confetti);
-        p.gravityModifier = 0.25f;
-        p.shapeRadius = 1.5f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ConfettiScreen");
     }
     {
         ObjectTemplate& t = Template("BlowerParticle");
-        auto& p =
-            Burst(t.root(), 90, 18.f, 0.9f, 0.6f, Color::Hex(0xe0f7fa, 0.9f), Color::Hex(0xffffff, 0.f), assets.dust);
-        p.spreadAngle = 40.f;
-        p.endSizeScale = 3.f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "BlowerParticle");
     }
     {
         ObjectTemplate& t = Template("ParticleBang");
-        Burst(t.root(), 60, 9.f, 0.7f, 0.5f, Color::Hex(0xffd23f), Color::Hex(0xff3b3b, 0.f), assets.spark);
-        SceneObject& smoke = t.root().AddChild("Smoke");
-        Burst(smoke, 25, 3.f, 1.4f, 1.2f, Color::Hex(0x9e9e9e, 0.8f), Color::Hex(0x9e9e9e, 0.f), assets.dust)
-            .endSizeScale = 2.5f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ParticleBang");
+        assets.ApplyParticles(t.root().AddChild("Smoke").AddComponent<ParticleEffect>(), "ParticleBangSmoke");
     }
     {
         ObjectTemplate& t = Template("ParticlePow");
-        Burst(t.root(), 40, 6.f, 0.6f, 0.4f, Color::Hex(0xffffff), Color::Hex(0xffd23f, 0.f), assets.spark);
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ParticlePow");
         auto& sign = t.root().AddChild("Pow").AddComponent<SpriteRenderer>();
-        sign.sprite = "Pow";
+        sign.sprite = "pow";
         sign.size = {2.f, 2.f};
         sign.SetMaterial(assets.decal);
     }
@@ -153,7 +154,7 @@ void BuildNamedResources(ContentAssets& assets) {
         ObjectTemplate& t = Template("ScareSign");
         t.root().transform().localPosition = {0.f, 2.3f, 0.f};
         auto& sign = t.root().AddComponent<SpriteRenderer>();
-        sign.sprite = "Scare";
+        sign.sprite = "exclamation";
         sign.size = {1.f, 1.f};
         sign.color = Color::Hex(0xffd23f);
         sign.SetMaterial(assets.decal);
@@ -163,25 +164,17 @@ void BuildNamedResources(ContentAssets& assets) {
         auto& r = t.root().AddChild("Dome").AddComponent<MeshRenderer>();
         r.mesh = ShieldMesh(3.2f, Color::White());
         r.SetMaterial(assets.shield);
-        auto& p = t.root().AddComponent<ParticleEffect>();
-        p.looping = true;
-        p.emissionRate = 30.f;
-        p.startLifetime = 0.8f;
-        p.startSpeed = 2.f;
-        p.startSize = 0.2f;
-        p.spreadAngle = 180.f;
-        p.startColor = Color::Hex(0xa259ff);
-        p.endColor = Color::Hex(0xa259ff, 0.f);
-        p.material = assets.spark;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ShieldPurple");
     }
     {
         // The garage's turning view: far above the town, behind and above the turntable.
         ObjectTemplate& t = Template("CameraGarage");
         auto& vc = t.root().AddComponent<VirtualCamera>();
         vc.priority = 0;
-        vc.body.followOffset = {0.f, 2.6f, -7.5f};
+        // Far enough back that the car on show fits the band above the garage's buttons.
+        vc.body.followOffset = {0.f, 3.5f, -14.f};
         vc.body.bindingMode = CameraBinding::World;
-        vc.aim.aimOffset = {0.f, 0.6f, 0.f};
+        vc.aim.aimOffset = {0.f, -0.6f, 0.f};
         vc.orbital.enabled = true;
         vc.fieldOfView = 45.f;
     }
@@ -214,6 +207,7 @@ void BuildNamedResources(ContentAssets& assets) {
         auto& fill = UiImage(UiChild(root, "Fill", {0, 0}, {62, 22}), Color::White(), "ProgressSegment");
         fill.type = ImageType::Filled;
         fill.fillMethod = FillMethod::Horizontal;
+        fill.SetFillAmount(0.f);  // a segment fills as its ride goes; one not yet started is empty
     }
     {
         // A reward card: a car or a stack of cash, its name and the amount.
