@@ -32,6 +32,11 @@ namespace {
 
 constexpr long long kCrashFrame = 300;  // two seconds into the ride
 
+// What the run showed, kept by the test: the engine and its systems are gone once the run returns.
+struct Seen {
+    bool crashed = false, reviveShown = false, gameOverShown = false;
+};
+
 // Crashes the riding car once, at a fixed frame, and notes which screens were up at the last frame.
 class CrashAtFrame final : public Platform::EngineSystem {
 public:
@@ -51,8 +56,10 @@ public:
             reviveShown = ui->revivePanel && ui->revivePanel->activeInHierarchy();
             gameOverShown = ui->gameOverCanvas && ui->gameOverCanvas->activeInHierarchy();
         }
+        if (seen) *seen = {crashed, reviveShown, gameOverShown};
     }
     bool crashed = false, reviveShown = false, gameOverShown = false;
+    Seen* seen = nullptr;
 };
 
 class GameOverScreensTest : public ::testing::Test {
@@ -72,14 +79,14 @@ protected:
 
     // Runs the window offscreen for `frames` frames and writes the last one to `shot`. False when no window can be
     // made here.
-    bool Shoot(long long frames, const fs::path& shot, CrashAtFrame*& crash) {
+    bool Shoot(long long frames, const fs::path& shot, Seen& seen) {
         ParseResult parsed = ParseCommandLine({"--headless", "--data-dir", (dir / "data").string(), "--input",
                                                (dir / "ride.txt").string(), "--frames", std::to_string(frames),
                                                "--screenshot", shot.string(), "--log-level", "off"});
         EXPECT_TRUE(parsed.ok()) << parsed.error;
         std::ostringstream out, err;
         Application app(parsed.options);
-        app.onEngineReady = [&crash](Platform::Engine& engine) { crash = &engine.System<CrashAtFrame>(); };
+        app.onEngineReady = [&seen](Platform::Engine& engine) { engine.System<CrashAtFrame>().seen = &seen; };
         const int code = app.Run(out, err);
         if (code != 0 && err.str().find("cannot open the game window") != std::string::npos) return false;
         EXPECT_EQ(code, 0) << err.str() << out.str();
@@ -106,12 +113,11 @@ TEST_F(GameOverScreensTest, TheReviveOfferAndTheGameOverScreenAreDrawn) {
          {Case{"revive-panel.png", kCrashFrame + 180, true}, Case{"game-over.png", kCrashFrame + 660, false}}) {
         SCOPED_TRACE(c.name);
         const fs::path shot = dir / c.name;
-        CrashAtFrame* crash = nullptr;
-        if (!Shoot(c.frame, shot, crash)) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        ASSERT_NE(crash, nullptr);
-        EXPECT_TRUE(crash->crashed);
-        EXPECT_EQ(crash->reviveShown, c.revive);
-        EXPECT_EQ(crash->gameOverShown, !c.revive);
+        Seen seen;
+        if (!Shoot(c.frame, shot, seen)) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+        EXPECT_TRUE(seen.crashed);
+        EXPECT_EQ(seen.reviveShown, c.revive);
+        EXPECT_EQ(seen.gameOverShown, !c.revive);
         std::string error;
         auto picture = Platform::ReadPng(shot.string(), &error);
         ASSERT_TRUE(picture) << error;
