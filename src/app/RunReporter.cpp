@@ -50,7 +50,8 @@ void RunReporter::EndOfFrame() {
     }
     if (car->crashed && !crashed) {
         crashed = true;
-        o << "level " << level << ": crashed\n";
+        o << "level " << level << ": crashed into " << car->lastHitDescription() << " at "
+          << static_cast<int>(car->crashDistance) << " m\n";
     }
     clientState.resize(car->clientControllers.size(), 0);
     for (std::size_t i = 0; i < car->clientControllers.size(); ++i) {

@@ -11,9 +11,12 @@
 #include "platform/route/RouteSpline.h"
 #include "platform/widgets/Animator.h"
 #include "scenery/DecalColors.h"
+#include "scenery/DecalsController.h"
+#include "traffic/AICarController.h"
+#include "traffic/EnemyNotification.h"
 #include "traffic/ObstacleGroupController.h"
-
-// The hazards' own components come with the traffic and scenery code; where they exist the builder fills them.
+#include "traffic/PedestrianController.h"
+#include "traffic/PoliceTutorialController.h"
 
 namespace Tavrix::Content {
 
@@ -35,26 +38,63 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
     return route;
 }
 
+// A crossing hazard sets off when the player's car comes within reach of the crossing: far enough that, at the pace
+// a player usually rides, it reaches the car's lane about when the car does. A hazard the level marks as waiting
+// for the car sets off only when the car is close.
+constexpr float kApproachSpeed = 30.f;           // route units per second of a player riding up to a crossing
+constexpr float kReferenceCarSpeed = 11.f;       // the traffic's usual speed
+constexpr float kReferenceWalkingSpeed = 2.2f;   // the pedestrians' usual pace
+constexpr float kLaneHalfWidth = 1.5f;
+constexpr float kCloseStartRadius = 9.f;
+
+float ApproachStartRadius(float distanceToLane, float hazardSpeed, float delay) {
+    return kApproachSpeed * (distanceToLane / hazardSpeed + delay);
+}
+
+// Hazards look out for each other, not for the player: keeping clear of them is the player's task.
+constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
+
 void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, LevelBuildContext& context) {
     (void)roadWidth;
-    (void)context;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     // The car drives across the road and round again: its route wraps to the start.
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
-    AddTriggerSphere(car, Vec3{0.f}, 9.f);
+    AddTriggerSphere(car, Vec3{0.f, 0.f, h.offset},
+                     h.triggerStart ? kCloseStartRadius
+                                    : ApproachStartRadius(kCarCrossingHalfLength - kLaneHalfWidth, kReferenceCarSpeed,
+                                                          h.delay));
+    auto& controller = car.AddComponent<AICarController>();
+    for (ObjectTemplate* model : context.trafficModels) controller.cars.push_back({model, context.assets->trafficPaints});
+    controller.delay = h.delay;
+    controller.triggerStart = true;
+    controller.isInteractable = true;
+    controller.pedestrianLayerMask = LayerMask(Layers::Mask(Layers::Pedestrians));
+    controller.carsLayerMask = LayerMask(kCarsLayers);
 }
 
 void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth,
                              LevelBuildContext& context) {
-    (void)context;
     SceneObject& walker = group.AddChild("Pedestrian" + std::to_string(index));
     walker.layer = Layers::Pedestrians;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
-    AddTriggerSphere(walker, Vec3{0.f}, 8.f);
+    AddTriggerSphere(walker, Vec3{0.f, 0.f, h.offset},
+                     h.triggerStart ? kCloseStartRadius
+                                    : ApproachStartRadius(reach - kLaneHalfWidth, kReferenceWalkingSpeed, h.delay));
+    auto& controller = walker.AddComponent<PedestrianController>();
+    for (ObjectTemplate* model : context.pedestrianModels) {
+        controller.characters.push_back({model, context.assets->pedestrianShirts});
+    }
+    controller.delay = h.delay;
+    controller.triggerStart = true;
+    controller.isInteractable = true;
+    controller.animatorControllers = {"Pedestrian", "PedestrianTexting"};
+    controller.pedestrianAnimations = h.texting ? PedestrianAnimations::Texting : PedestrianAnimations::Default;
+    controller.carsLayerMask = LayerMask(kCarsLayers);
+    controller.playerLayerMask = LayerMask(Layers::Mask(Layers::Player));
 }
 
 }  // namespace
@@ -67,6 +107,7 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     auto& controller = group.AddComponent<ObstacleGroupController>();
     controller.positionOnAxis = data.position;
     controller.checkpoint = data.checkpoint;
+    controller.startCheckpoint = data.startCheckpoint;
 
     const bool cars = data.watches() == HazardKind::TrafficCar;
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
@@ -85,10 +126,14 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     sprite.sprite = cars ? "DecalCars" : "DecalPedestrians";
     sprite.size = {level.roadWidth * 0.7f, 4.f};
     sprite.SetMaterial(context.assets->decal);
+    decal.AddComponent<DecalsController>();
 
     // The notification zone covers the crossing, wide enough to see a hazard step onto the road.
     SceneObject& zone = group.AddChild("NotificationZone");
     AddTriggerBox(zone, {0.f, 1.5f, 0.f}, {level.roadWidth + (cars ? 10.f : 4.f), 3.f, data.zoneLength});
+    auto& notification = zone.AddComponent<EnemyNotification>();
+    notification.decalType = cars ? DecalType::Cars : DecalType::Pedestrians;
+    notification.inactive = data.inactiveZone;
 
     if (!cars) {
         SceneObject& zebra = group.AddChild("Zebra");
@@ -115,6 +160,7 @@ void BuildPoliceOfficer(SceneObject& zone, const RouteGeometry& road, float cros
     // Facing the road, the officer's x runs with the road, so the crossing car's path is the line x = 2.5 in its
     // own axes: the volume straddles it.
     AddTriggerBox(*officer, {2.5f, 1.f, 0.f}, {4.f, 2.f, 3.f});
+    officer->AddComponent<PoliceTutorialController>();
     SceneObject& sign = officer->AddChild("StopSign");
     sign.transform().localPosition = {0.35f, 0.6f, 0.25f};
     auto& r = sign.AddComponent<MeshRenderer>();

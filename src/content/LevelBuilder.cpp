@@ -18,6 +18,7 @@
 #include "platform/route/PolylineSplitter.h"
 #include "platform/route/RouteMover.h"
 #include "platform/route/RouteSpline.h"
+#include "scenery/WeatherController.h"
 
 namespace Tavrix::Content {
 
@@ -324,6 +325,7 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
         drops.startColor = Color::Hex(0xb3e5fc, 0.8f);
         drops.endColor = Color::Hex(0xb3e5fc, 0.f);
         drops.material = assets.rain;
+        rain.AddComponent<Rain>();
     }
 }
 

@@ -264,6 +264,10 @@ public:
     // reads the two ad-unlock strings and leaves the car stats unscaled by the multipliers.
     void ParseConfigStrings(bool remotePass);
 
+    // --- game over (game/GameControllerGameOver.cpp) ---
+    // A crash: the attempt ends.
+    void GameOver();
+
     // --- level end (game/GameControllerLevelEnd.cpp) ---
     // The last drop-off: starts the level-complete sequence, once per attempt.
     void LevelComplete();
