@@ -9,11 +9,11 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/route/RouteMover.h"
-#include "traffic/AICarController.h"
-#include "traffic/PedestrianController.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectTransform.h"
+#include "traffic/AICarController.h"
+#include "traffic/PedestrianController.h"
 #include "ui/UIManager.h"
 
 namespace Tavrix::App {
@@ -124,14 +124,16 @@ bool Autopilot::HazardAhead(const GameController& controller) {
         const AICarController* traffic = ref.Get();
         if (!traffic || !traffic->isActiveAndEnabled() || !traffic->currentCarGO) continue;
         const bool driving = traffic->OnRoute();
-        if (crosses(traffic->currentCarGO->transform().position(), driving ? routeVelocity(traffic->trs.Get()) : Vec3{0.f}))
+        if (crosses(traffic->currentCarGO->transform().position(),
+                    driving ? routeVelocity(traffic->trs.Get()) : Vec3{0.f}))
             return true;
     }
     for (const auto& ref : pedestrians) {
         const PedestrianController* walker = ref.Get();
         if (!walker || !walker->isActiveAndEnabled() || !walker->currentCharacterGO || walker->hasColided) continue;
         const RouteMover* mover = walker->trs.Get();
-        const bool walking = walker->started && mover && mover->GetMovedObject() == &walker->currentCharacterGO->transform();
+        const bool walking =
+            walker->started && mover && mover->GetMovedObject() == &walker->currentCharacterGO->transform();
         if (crosses(walker->currentCharacterGO->transform().position(), walking ? routeVelocity(mover) : Vec3{0.f}))
             return true;
     }
@@ -155,7 +157,8 @@ bool Autopilot::TutorialStopAhead(const GameController& controller) {
     if (!zone) return false;
     const auto* volume = zone->GetComponent<BoxCollider>();
     const float halfLength = volume ? volume->size.z / 2 : 10.f;
-    const float along = glm::dot(zone->transform().position() - car->transform().position(), car->transform().forward());
+    const float along =
+        glm::dot(zone->transform().position() - car->transform().position(), car->transform().forward());
     if (along > halfLength + 25.f || along < -halfLength) return false;
     const float speed = car->trs ? car->trs->speed : 0.f;
     // Slow down on the way in, as the brake hint asks. Inside the police zone stop, and the officer takes over;

@@ -16,7 +16,7 @@ namespace Tavrix {
 class AICarController;
 class GameController;
 class PedestrianController;
-}
+}  // namespace Tavrix
 namespace Tavrix::Platform {
 class SceneObject;
 }

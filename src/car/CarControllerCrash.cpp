@@ -85,7 +85,7 @@ void CarController::OnCollisionEnter(const Platform::Collision& collision) {
     const bool riding = active;
     HitEffects(collision);
     if (!riding) return;
-    crashHit = TrafficCarOf(*collision.collider)  ? HitKind::Car
+    crashHit = TrafficCarOf(*collision.collider)   ? HitKind::Car
                : PedestrianOf(*collision.collider) ? HitKind::Pedestrian
                                                    : HitKind::Other;
     if (Platform::RouteMover* mover = trs.Get()) crashDistance = mover->distance;
@@ -262,9 +262,8 @@ Platform::TimedSequence CarController::TutorialTriggerCoroutine(Platform::Ref<Pl
     if (target) {
         if (Platform::VirtualCamera* tutorial = virtualCameraTutorial.Get()) tutorial->SetLookAt(&target->transform());
         const double giveUpAt = Platform::Time::unscaledTime() + static_cast<double>(tutorialStopLimit);
-        co_await Platform::WaitUntil{[this, giveUpAt] {
-            return tutorialGo || Platform::Time::unscaledTime() >= giveUpAt;
-        }};
+        co_await Platform::WaitUntil{
+            [this, giveUpAt] { return tutorialGo || Platform::Time::unscaledTime() >= giveUpAt; }};
         if (!tutorialGo) {
             Platform::Log::Error("tutorial: no hazard passed the officer in ", tutorialStopLimit,
                                  " s; the car is waved on");

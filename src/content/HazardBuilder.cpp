@@ -41,9 +41,9 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
 // A crossing hazard sets off when the player's car comes within reach of the crossing: far enough that, at the pace
 // a player usually rides, it reaches the car's lane about when the car does. A hazard the level marks as waiting
 // for the car sets off only when the car is close.
-constexpr float kApproachSpeed = 30.f;           // route units per second of a player riding up to a crossing
-constexpr float kReferenceCarSpeed = 11.f;       // the traffic's usual speed
-constexpr float kReferenceWalkingSpeed = 2.2f;   // the pedestrians' usual pace
+constexpr float kApproachSpeed = 30.f;          // route units per second of a player riding up to a crossing
+constexpr float kReferenceCarSpeed = 11.f;      // the traffic's usual speed
+constexpr float kReferenceWalkingSpeed = 2.2f;  // the pedestrians' usual pace
 constexpr float kLaneHalfWidth = 1.5f;
 constexpr float kCloseStartRadius = 9.f;
 
@@ -54,7 +54,8 @@ float ApproachStartRadius(float distanceToLane, float hazardSpeed, float delay) 
 // Hazards look out for each other, not for the player: keeping clear of them is the player's task.
 constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
 
-void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, LevelBuildContext& context) {
+void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
+                      LevelBuildContext& context) {
     (void)roadWidth;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
@@ -62,11 +63,13 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     // The car drives across the road and round again: its route wraps to the start.
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
     AddTriggerSphere(car, Vec3{0.f, 0.f, h.offset},
-                     h.triggerStart ? kCloseStartRadius
-                                    : ApproachStartRadius(kCarCrossingHalfLength - kLaneHalfWidth, kReferenceCarSpeed,
-                                                          h.delay));
+                     tutorialReach >= 0.f ? tutorialReach
+                     : h.triggerStart
+                         ? kCloseStartRadius
+                         : ApproachStartRadius(kCarCrossingHalfLength - kLaneHalfWidth, kReferenceCarSpeed, h.delay));
     auto& controller = car.AddComponent<AICarController>();
-    for (ObjectTemplate* model : context.trafficModels) controller.cars.push_back({model, context.assets->trafficPaints});
+    for (ObjectTemplate* model : context.trafficModels)
+        controller.cars.push_back({model, context.assets->trafficPaints});
     controller.delay = h.delay;
     controller.triggerStart = true;
     controller.isInteractable = true;
@@ -74,7 +77,7 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     controller.carsLayerMask = LayerMask(kCarsLayers);
 }
 
-void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth,
+void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
                              LevelBuildContext& context) {
     SceneObject& walker = group.AddChild("Pedestrian" + std::to_string(index));
     walker.layer = Layers::Pedestrians;
@@ -82,8 +85,9 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
     AddTriggerSphere(walker, Vec3{0.f, 0.f, h.offset},
-                     h.triggerStart ? kCloseStartRadius
-                                    : ApproachStartRadius(reach - kLaneHalfWidth, kReferenceWalkingSpeed, h.delay));
+                     tutorialReach >= 0.f ? tutorialReach
+                     : h.triggerStart     ? kCloseStartRadius
+                                      : ApproachStartRadius(reach - kLaneHalfWidth, kReferenceWalkingSpeed, h.delay));
     auto& controller = walker.AddComponent<PedestrianController>();
     for (ObjectTemplate* model : context.pedestrianModels) {
         controller.characters.push_back({model, context.assets->pedestrianShirts});
@@ -100,7 +104,7 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
 }  // namespace
 
 void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const ObstacleGroupData& data, int index,
-                        const RouteGeometry& road, LevelBuildContext& context) {
+                        const RouteGeometry& road, LevelBuildContext& context, float tutorialReach) {
     SceneObject& group = parent.AddChild("ObstacleGroup" + std::to_string(index));
     group.transform().localPosition = road.PositionAt(data.position);
     group.transform().localRotation = AngleAxis(Yaw(road.TangentAt(data.position)), kUp);
@@ -112,9 +116,10 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     const bool cars = data.watches() == HazardKind::TrafficCar;
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
         if (cars) {
-            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, context);
+            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, context);
         } else {
-            BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, context);
+            BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach,
+                                    context);
         }
     }
 

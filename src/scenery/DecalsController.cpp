@@ -48,9 +48,9 @@ void DecalsController::Highlight() {
 Platform::TimedSequence DecalsController::Flash() {
     GameController* controller = gameController.Get();
     if (controller && controller->vibrationActive == 1) Platform::Haptics::Instance().Light();
-    const DecalColors colors = controller ? (decalType == DecalType::Cars ? controller->carsDecalColors
-                                                                          : controller->pedestriansDecalColors)
-                                          : DecalColors{};
+    const DecalColors colors =
+        controller ? (decalType == DecalType::Cars ? controller->carsDecalColors : controller->pedestriansDecalColors)
+                   : DecalColors{};
     const bool cars = decalType == DecalType::Cars;
     const int blinks = cars ? 2 : 5;
     for (int i = 0; i < blinks; ++i) {

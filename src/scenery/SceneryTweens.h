@@ -9,12 +9,11 @@ namespace Tavrix {
 
 inline Platform::Tweener TweenSpriteColor(Platform::SpriteRenderer& sprite, Platform::Color to, float seconds) {
     Platform::Ref<Platform::SpriteRenderer> ref(&sprite);
-    auto tween = Platform::Tween::To(
-        [ref]() { return ref ? ref->color : Platform::Color::White(); },
-        [ref](Platform::Color c) {
-            if (Platform::SpriteRenderer* s = ref.Get()) s->color = c;
-        },
-        to, seconds);
+    auto tween = Platform::Tween::To([ref]() { return ref ? ref->color : Platform::Color::White(); },
+                                     [ref](Platform::Color c) {
+                                         if (Platform::SpriteRenderer* s = ref.Get()) s->color = c;
+                                     },
+                                     to, seconds);
     tween.SetTarget(&sprite);
     return tween;
 }

@@ -30,7 +30,7 @@ constexpr float kLookAheadRadius = 1.5f;  // and looks this far around itself
 constexpr float kBrakeRate = 80.f;        // a hazard in the way stops the car almost at once
 constexpr float kDriveRate = 10.f;        // a clear way brings it back to speed gently
 constexpr float kCrashCarWait = 0.5f;
-constexpr float kCrashCarBehind = 15.f;   // the car that runs into the wreck comes from this far back
+constexpr float kCrashCarBehind = 15.f;  // the car that runs into the wreck comes from this far back
 constexpr float kCrashCarClearance = 2.f;
 constexpr float kCrashCarLift = 0.3f;
 constexpr float kCrashCarSpeedFactor = 1.5f;
@@ -41,8 +41,8 @@ Platform::Transform* ChildTransform(Platform::SceneObject& o, std::size_t index)
 }
 
 bool OverlapsOtherThan(const Vec3& center, float radius, Platform::LayerMask mask, const Platform::Collider* own) {
-    for (Platform::Collider* c : Platform::Physics::OverlapSphere(center, radius, mask,
-                                                                  Platform::QueryTriggerInteraction::Ignore)) {
+    for (Platform::Collider* c :
+         Platform::Physics::OverlapSphere(center, radius, mask, Platform::QueryTriggerInteraction::Ignore)) {
         if (c != own) return true;
     }
     return false;
@@ -183,7 +183,8 @@ Platform::TimedSequence AICarController::PlaceCar(bool initialized) {
     Platform::RouteMover* mover = trs.Get();
     Platform::SceneObject* model = currentCarGO.Get();
     if (mover && model) {
-        model->transform().SetPositionAndRotation(mover->position(), Platform::Euler(0.f, HazardYaw(mover->tangent()), 0.f));
+        model->transform().SetPositionAndRotation(mover->position(),
+                                                  Platform::Euler(0.f, HazardYaw(mover->tangent()), 0.f));
     }
     if (initialized) {
         if (Platform::Renderer* r = renderer.Get()) r->SetEnabled(true);
@@ -307,6 +308,8 @@ Platform::TimedSequence AICarController::StartMovingSequence(float seconds) {
     if (Platform::Collider* c = col.Get()) c->SetEnabled(true);
     started = true;
     startCoroutine = {};
+    // The start volume has done its work; it would only cost the physics step from now on.
+    if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
 }
 
 void AICarController::OnTriggerEnter(Platform::Collider& other) {
@@ -362,8 +365,9 @@ Platform::TimedSequence AICarController::CrashCarSequence() {
                                        Platform::QueryTriggerInteraction::Ignore)) {
         co_return;  // someone is walking there
     }
-    Platform::SceneObject& crashCar = Platform::Instantiate(*entry->templateObject, point + Vec3(0.f, kCrashCarLift, 0.f),
-                                                            Platform::Euler(0.f, HazardYaw(tangent), 0.f), &gameObject());
+    Platform::SceneObject& crashCar =
+        Platform::Instantiate(*entry->templateObject, point + Vec3(0.f, kCrashCarLift, 0.f),
+                              Platform::Euler(0.f, HazardYaw(tangent), 0.f), &gameObject());
     if (auto* body = crashCar.GetComponent<Platform::Rigidbody>()) {
         body->isKinematic = false;
         body->useGravity = true;

@@ -6,10 +6,10 @@
 #include "game/GameController.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/SceneObject.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/services/Haptics.h"
 #include "scenery/SceneryTweens.h"
 #include "traffic/AICarController.h"
@@ -108,10 +108,9 @@ Platform::TimedSequence EnemyNotification::FlashDecal(Platform::Ref<PedestrianCo
     if (!controller || !carController || !carController->active) co_return;
     PedestrianController* walker = pedestrian.Get();
     Platform::SceneObject* character = walker ? walker->currentCharacterGO.Get() : nullptr;
-    Platform::SceneObject* model = character && character->children().size() > 2 ? character->children()[2].get()
-                                                                                   : nullptr;
-    if (!model || model->children().empty() ||
-        !model->children()[0]->GetComponent<Platform::SkinnedMeshRenderer>()) {
+    Platform::SceneObject* model =
+        character && character->children().size() > 2 ? character->children()[2].get() : nullptr;
+    if (!model || model->children().empty() || !model->children()[0]->GetComponent<Platform::SkinnedMeshRenderer>()) {
         co_return;
     }
     if (controller->vibrationActive == 1) Platform::Haptics::Instance().Light();

@@ -9,7 +9,7 @@
 namespace Tavrix {
 
 struct NPCCar {
-    Platform::ObjectTemplate* templateObject = nullptr;  // the model to instantiate
+    Platform::ObjectTemplate* templateObject = nullptr;          // the model to instantiate
     std::vector<std::shared_ptr<Platform::Material>> materials;  // one is drawn for material slot 0
 };
 

@@ -196,8 +196,8 @@ void PedestrianController::CrossingStep(float dt) {
     if (!character || !mover) return;
     const Platform::Transform& t = character->transform();
     const Vec3 ahead = t.position() + t.up() + t.forward();
-    const bool blocked =
-        Platform::Physics::CheckSphere(ahead, kLookAheadRadius, carsLayerMask, Platform::QueryTriggerInteraction::Ignore);
+    const bool blocked = Platform::Physics::CheckSphere(ahead, kLookAheadRadius, carsLayerMask,
+                                                        Platform::QueryTriggerInteraction::Ignore);
     Platform::Animator* animator = anim.Get();
     if (blocked) {
         mover->speed = 0.f;
@@ -216,6 +216,8 @@ void PedestrianController::StartMoving() {
     mover->speed = speed;
     if (Platform::Collider* c = col.Get()) c->SetEnabled(true);
     if (Platform::Animator* animator = anim.Get()) animator->SetTrigger("move");
+    // The start volume has done its work; it would only cost the physics step from now on.
+    if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
 }
 
 void PedestrianController::OnTriggerEnter(Platform::Collider& other) {
@@ -246,9 +248,8 @@ void PedestrianController::CheckForJump() {
     const Platform::Transform& t = character->transform();
     const Vec3 center = t.position() - 0.1f * t.forward() + t.up();
     bool carBeside = false;
-    for (Platform::Collider* c : Platform::Physics::OverlapBox(center, kScareBoxHalfExtents, t.rotation(),
-                                                               playerLayerMask,
-                                                               Platform::QueryTriggerInteraction::Ignore)) {
+    for (Platform::Collider* c : Platform::Physics::OverlapBox(
+             center, kScareBoxHalfExtents, t.rotation(), playerLayerMask, Platform::QueryTriggerInteraction::Ignore)) {
         if (c->GetComponentInParent<CarController>() == car) {
             carBeside = true;
             break;

@@ -2,8 +2,8 @@
 
 #include "car/CarController.h"
 #include "game/GameController.h"
-#include "platform/core/ObjectTemplate.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectTemplate.h"
 #include "platform/physics/Collider.h"
 #include "platform/widgets/Animator.h"
 

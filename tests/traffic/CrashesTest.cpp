@@ -191,5 +191,34 @@ TEST_F(TutorialStops, NoVolumeReactsFromTheSecondReviveCheckpointOn) {
     EXPECT_GT(mover().distance, 70.f);
 }
 
+TEST_F(TutorialStops, TheOfficerLetsGoTheCarThatRidesWhenTheLastHazardHasPassed) {
+    P::SceneObject& zone = Zone(60.f, true);
+    auto* officer = zone.children()[1]->GetComponent<PoliceTutorialController>();
+    officer->enemyNr = 2;
+    auto& volume = zone.children()[1]->AddComponent<P::BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = P::Vec3(2.f);
+    Step(1);
+    // A car swapped in since the officer was made: it is the one waiting.
+    P::SceneObject& swapped = P::Instantiate(*scene.carTemplate, scene.level);
+    controller().currentCar = &swapped;
+    Step(3);
+    auto passBy = [&] {
+        P::SceneObject& hazard = Create("Passing");
+        hazard.tag = "Enemy";
+        hazard.transform().SetPosition(zone.children()[1]->transform().position());
+        hazard.AddComponent<P::BoxCollider>().size = P::Vec3(1.f);
+        hazard.AddComponent<P::Rigidbody>().isKinematic = true;
+        Step(2);
+        P::Destroy(&hazard);
+        Step(2);
+    };
+    passBy();
+    EXPECT_FALSE(swapped.GetComponent<CarController>()->tutorialGo) << "one of two hazards has passed";
+    passBy();
+    EXPECT_TRUE(swapped.GetComponent<CarController>()->tutorialGo);
+    EXPECT_FALSE(car().tutorialGo) << "the car that was replaced is not the one waiting";
+}
+
 }  // namespace
 }  // namespace Tavrix::Testing

@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/Haptics.h"
+#include "scenery/WeatherController.h"
 #include "traffic/HazardWorld.h"
 
 namespace Tavrix::Testing {
@@ -104,12 +105,9 @@ TEST_F(Hazards, HazardsSwitchOffOnceThePlayerIsPastThem) {
         bool stillActive;
     };
     const Case cases[] = {
-        {"car, one past", false, false, 1, true},
-        {"car, two past", false, false, 2, false},
-        {"persistent car", false, true, 5, true},
-        {"pedestrian, two past", true, false, 2, true},
-        {"pedestrian, three past", true, false, 3, false},
-        {"pedestrian switched off at once", true, true, 1, false},
+        {"car, one past", false, false, 1, true},          {"car, two past", false, false, 2, false},
+        {"persistent car", false, true, 5, true},          {"pedestrian, two past", true, false, 2, true},
+        {"pedestrian, three past", true, false, 3, false}, {"pedestrian switched off at once", true, true, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +239,48 @@ TEST_F(Hazards, ADecalBlinksTwiceForCarsAndFiveTimesForPedestrians) {
         P::Destroy(&group);
         Step(1);
     }
+}
+
+TEST_F(Hazards, AZoneTapsOnceForEachPedestrianThatStepsOntoTheCrossing) {
+    P::SceneObject& group = Group(40.f);
+    PedestrianController& walker = Walker(group);
+    P::SceneObject& decalObject = group.AddChild("Decal");
+    auto& sprite = decalObject.AddComponent<P::SpriteRenderer>();
+    sprite.size = {6.f, 4.f};
+    sprite.sprite = "Decal";
+    P::SceneObject& zoneObject = group.AddChild("Zone");
+    auto& zone = zoneObject.AddComponent<EnemyNotification>();
+    zone.decalType = DecalType::Pedestrians;
+    auto& volume = zoneObject.AddComponent<P::BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {9.f, 3.f, 6.f};
+    car().active = true;
+    P::Haptics::Instance().Clear();
+    RunSeconds(1.f);
+    // Keep the decal in view while the walker crosses; it walks in, falls limp there, its parts enter too.
+    for (int frame = 0; frame < 400; ++frame) {
+        const P::Transform& eye = scene.camera->transform();
+        decalObject.transform().SetPosition(eye.position() + eye.forward() * 15.f);
+        if (frame == 0) walker.StartMoving();
+        if (frame == 200) walker.OnPlayerCollision();
+        Step(1);
+    }
+    EXPECT_TRUE(walker.highlighted);
+    EXPECT_EQ(P::Haptics::Instance().Count(P::HapticKind::Light), 1);
+}
+
+TEST_F(Hazards, RainFollowsWhicheverCarRidesNow) {
+    P::SceneObject& rainObject = Create("Rain", scene.level);
+    rainObject.AddComponent<Rain>();
+    Step(2);
+    EXPECT_NEAR(P::Distance(rainObject.transform().position(), car().transform().position() + P::Vec3(0.f, 15.f, 0.f)),
+                0.f, 1e-3f);
+    // Another car takes over (a car tried, a revive): the rain goes with it.
+    P::SceneObject& other = Create("OtherCar", scene.level);
+    other.transform().localPosition = {40.f, 0.f, 90.f};
+    controller().currentCar = &other;
+    Step(1);
+    EXPECT_NEAR(P::Distance(rainObject.transform().position(), P::Vec3(40.f, 15.f, 90.f)), 0.f, 1e-3f);
 }
 
 }  // namespace
