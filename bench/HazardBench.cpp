@@ -73,9 +73,18 @@ void BM_BusiestLevelRidingFrame(benchmark::State& state) {
         return;
     }
     // Every group shows itself and sets off at once; the car rides the first stretch over and over.
+    const bool hazards = state.range(0) != 0;
     for (ObstacleGroupController* group : FindObjectsOfType<ObstacleGroupController>()) {
         group->checkpoint = 0;
         group->startCheckpoint = 0;
+        // Without hazards: the same level and ride, for comparison.
+        if (!hazards) group->gameObject().SetActive(false);
+    }
+    // The hazards took their checkpoints from their groups on their first frame.
+    for (AICarController* traffic : FindObjectsOfType<AICarController>())
+        traffic->checkpoint = traffic->startCheckpoint = 0;
+    for (PedestrianController* walker : FindObjectsOfType<PedestrianController>()) {
+        walker->checkpoint = walker->startCheckpoint = 0;
     }
     controller->autoStartAI = true;
     controller->carIsRestarting = true;
@@ -99,6 +108,11 @@ void BM_BusiestLevelRidingFrame(benchmark::State& state) {
     state.counters["pedestrians_started"] = walkers;
 }
 
-BENCHMARK(BM_BusiestLevelRidingFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BusiestLevelRidingFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -230,6 +230,10 @@ void CarController::OnTriggerStay(Platform::Collider& other) {
     bool acted = false;
     if (controller->tutorialIndex == 1 && v < kZoneHintSpeed) {
         if (UIManager* ui = controller->uIManager.Get()) SetShown(ui->brakeText, false);
+        if (Platform::SceneObject* hardStop = ChildOf(zone, 0)) {
+            auto* volume = hardStop->GetComponent<Platform::Collider>();
+            if (volume && volume->enabled()) Platform::Log::Info("tutorial: slowed down for the pedestrians in time");
+        }
         acted = true;
     } else if (controller->tutorialIndex == 0 && v < kZoneStopSpeed) {
         Platform::SceneObject* officer = ChildOf(zone, 1);

@@ -93,6 +93,8 @@ void AICarController::Start() {
         Platform::RouteMover& probeMover = route.AddComponent<Platform::RouteMover>();
         if (Platform::RouteMover* mover = trs.Get()) probeMover.overflow = mover->overflow;
         probeMover.speed = 0.f;
+        // The probe is placed when the look-ahead asks where it is; the physics step need not carry it as well.
+        probeMover.SetEnabled(false);
         checkTrs = &probeMover;
     }
     if (!trs) Platform::Log::Error("traffic car '", gameObject().name, "' has no route mover on its first child");

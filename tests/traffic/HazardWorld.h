@@ -16,6 +16,7 @@
 #include "platform/widgets/Animator.h"
 #include "scenery/DecalsController.h"
 #include "traffic/AICarController.h"
+#include "traffic/CollisionChecker.h"
 #include "traffic/EnemyNotification.h"
 #include "traffic/ObstacleGroupController.h"
 #include "traffic/PedestrianController.h"
@@ -72,6 +73,7 @@ protected:
         skin.mesh = P::Meshes::Box(P::Vec3(1.8f, 1.4f, 4.f));
         skin.SetMaterials({std::make_shared<P::Material>("Template paint"), std::make_shared<P::Material>("Glass")});
         root.AddChild("Front").transform().localPosition = {0.f, 0.7f, 2.f};
+        root.AddComponent<CollisionChecker>();
         return tmpl;
     }
 

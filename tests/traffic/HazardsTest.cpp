@@ -152,6 +152,26 @@ TEST_F(Hazards, AKnockedCarBecomesAFreeBodyThatItsRouteNeverTakesBack) {
     EXPECT_EQ(models, 2);
 }
 
+TEST_F(Hazards, ACarThatAnotherHazardRunsIntoCrashesAsIfThePlayerHadHitIt) {
+    P::SceneObject& group = Group(60.f);
+    AICarController& car = CrossingCar(group);
+    RunSeconds(2.f);
+    ASSERT_TRUE(car.OnRoute());
+    // A wreck flying at it: a free body tagged like every hazard.
+    P::SceneObject& wreck = Create("Wreck");
+    wreck.tag = "Enemy";
+    wreck.transform().SetPosition(car.currentCarGO->transform().position() + P::Vec3(0.f, 0.7f, 6.f));
+    wreck.AddComponent<P::BoxCollider>().size = P::Vec3(2.f);
+    auto& body = wreck.AddComponent<P::Rigidbody>();
+    body.useGravity = false;
+    body.SetVelocity({0.f, 0.f, -20.f});
+    car.trs->speed = 0.f;
+    car.speed = 0.f;
+    RunSeconds(1.f);
+    EXPECT_FALSE(car.OnRoute());
+    EXPECT_FALSE(car.rb->isKinematic);
+}
+
 TEST_F(Hazards, AHazardWithNothingToDrawLogsAnErrorAndSpawnsNothing) {
     P::ScopedLogCapture capture;
     P::SceneObject& group = Group(60.f);
