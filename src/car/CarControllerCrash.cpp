@@ -4,6 +4,7 @@
 #include <string>
 
 #include "car/CarController.h"
+#include "challenges/DailyChallengesController.h"
 #include "game/GameController.h"
 #include "passengers/ClientController.h"
 #include "platform/audio/AudioSource.h"
@@ -113,6 +114,9 @@ void CarController::HitEffects(const Platform::Collision& collision) {
         if (Platform::AudioSource* audio = carImpactAudio.Get(); audio && controller && controller->carImpactSound) {
             audio->clip = controller->carImpactSound;
             audio->Play();
+        }
+        if (DailyChallengesController* challenges = controller ? controller->dailyChallengesController.Get() : nullptr) {
+            challenges->IncrementProgress(1, ChallengeTypes::HitCars);
         }
         // Everything near the contact flies apart, each body once.
         std::vector<Platform::Rigidbody*> thrown;

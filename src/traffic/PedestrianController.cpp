@@ -1,6 +1,7 @@
 #include "traffic/PedestrianController.h"
 
 #include "car/CarController.h"
+#include "challenges/DailyChallengesController.h"
 #include "game/GameController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -273,6 +274,10 @@ void PedestrianController::CheckForJump() {
             .Append(Platform::Tween::Scale(sign.transform(), 1.f, 0.5f))
             .AppendInterval(0.5f)
             .Append(Platform::Tween::Scale(sign.transform(), 0.f, 0.5f));
+    }
+    GameController* controller = gameController.Get();
+    if (DailyChallengesController* challenges = controller ? controller->dailyChallengesController.Get() : nullptr) {
+        challenges->IncrementProgress(1, ChallengeTypes::ScarePedestrians);
     }
 }
 
