@@ -39,16 +39,16 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
 }
 
 // A crossing hazard sets off when the player's car comes within reach of the crossing: far enough that, at the pace
-// a player usually rides, it reaches the car's lane about when the car does. A hazard the level marks as waiting
-// for the car sets off only when the car is close.
+// a player usually rides, it is in the middle of the car's lane when the car gets there. A hazard the level marks as
+// waiting for the car sets off only when the car is close.
 constexpr float kApproachSpeed = 30.f;          // route units per second of a player riding up to a crossing
 constexpr float kReferenceCarSpeed = 11.f;      // the traffic's usual speed
 constexpr float kReferenceWalkingSpeed = 2.2f;  // the pedestrians' usual pace
-constexpr float kLaneHalfWidth = 1.5f;
+constexpr float kSettingOffSeconds = 0.15f;     // a standing hazard takes about this long to come up to speed
 constexpr float kCloseStartRadius = 9.f;
 
 float ApproachStartRadius(float distanceToLane, float hazardSpeed, float delay) {
-    return kApproachSpeed * (distanceToLane / hazardSpeed + delay);
+    return kApproachSpeed * (distanceToLane / hazardSpeed + kSettingOffSeconds + delay);
 }
 
 // Hazards look out for each other, not for the player: keeping clear of them is the player's task.
@@ -64,9 +64,8 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
     AddTriggerSphere(car, Vec3{0.f, 0.f, h.offset},
                      tutorialReach >= 0.f ? tutorialReach
-                     : h.triggerStart
-                         ? kCloseStartRadius
-                         : ApproachStartRadius(kCarCrossingHalfLength - kLaneHalfWidth, kReferenceCarSpeed, h.delay));
+                     : h.triggerStart     ? kCloseStartRadius
+                                          : ApproachStartRadius(kCarCrossingHalfLength, kReferenceCarSpeed, h.delay));
     auto& controller = car.AddComponent<AICarController>();
     for (ObjectTemplate* model : context.trafficModels)
         controller.cars.push_back({model, context.assets->trafficPaints});
@@ -87,7 +86,7 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     AddTriggerSphere(walker, Vec3{0.f, 0.f, h.offset},
                      tutorialReach >= 0.f ? tutorialReach
                      : h.triggerStart     ? kCloseStartRadius
-                                      : ApproachStartRadius(reach - kLaneHalfWidth, kReferenceWalkingSpeed, h.delay));
+                                          : ApproachStartRadius(reach, kReferenceWalkingSpeed, h.delay));
     auto& controller = walker.AddComponent<PedestrianController>();
     for (ObjectTemplate* model : context.pedestrianModels) {
         controller.characters.push_back({model, context.assets->pedestrianShirts});
