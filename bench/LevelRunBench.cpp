@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -15,28 +14,15 @@
 namespace fs = std::filesystem;
 using namespace Tavrix::App;
 
-// Level `state.range(0)` is played first: the remote configuration puts it at the head of the level order, as a
-// fresh install's first fetch would.
 static void BM_WholeLevelHeadless(benchmark::State& state) {
-    const int first = static_cast<int>(state.range(0));
     const fs::path dataDir = fs::temp_directory_path() / "tavrix-bench-level";
-    const fs::path remote = fs::temp_directory_path() / "tavrix-bench-level-order.json";
-    {
-        std::ofstream order(remote);
-        order << "{\"LEVELS_ORDER\": \"" << first;
-        for (int i = 1; i <= 30; ++i) {
-            if (i != first) order << "_" << i;
-        }
-        order << "\"}\n";
-    }
     double simulatedSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(dataDir);
         state.ResumeTiming();
-        ParseResult parsed =
-            ParseCommandLine({"--headless", "--autoplay", "--levels", "1", "--data-dir", dataDir.string(),
-                              "--remote-config", remote.string(), "--log-level", "off"});
+        ParseResult parsed = ParseCommandLine(
+            {"--headless", "--autoplay", "--levels", "1", "--data-dir", dataDir.string(), "--log-level", "off"});
         std::ostringstream out, err;
         Application(parsed.options).Run(out, err);
         std::smatch m;
@@ -44,7 +30,6 @@ static void BM_WholeLevelHeadless(benchmark::State& state) {
         if (std::regex_search(text, m, std::regex("frames, ([0-9.]+) s at"))) simulatedSeconds += std::stod(m[1]);
     }
     fs::remove_all(dataDir);
-    fs::remove(remote);
     state.counters["simulated_s"] = benchmark::Counter(simulatedSeconds, benchmark::Counter::kAvgIterations);
     state.counters["x_real_time"] = benchmark::Counter(simulatedSeconds, benchmark::Counter::kIsRate);
     rusage usage{};
@@ -53,8 +38,6 @@ static void BM_WholeLevelHeadless(benchmark::State& state) {
 }
 // Real time (a multiple of real time, with the save files written as a player's are), the median of five runs.
 BENCHMARK(BM_WholeLevelHeadless)
-    ->Arg(1)
-    ->Arg(30)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(5)
