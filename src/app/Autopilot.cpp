@@ -6,6 +6,7 @@
 #include "car/CarController.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/route/RouteMover.h"
@@ -28,12 +29,15 @@ constexpr double kReadingSeconds = 0.6;
 constexpr float kPoliceApproachSpeed = 6.f;
 constexpr float kCrossingApproachSpeed = 4.f;
 constexpr int kGarageVisitsPerLevel = 3;
+constexpr float kProgressUnits = 6.f;
+constexpr double kPatienceSeconds = 2.5;
 }  // namespace
 
 using namespace Platform;
 
 void Autopilot::SetThrottle(bool held) {
-    if (held == throttle) return;
+    // A press the input facility cancelled meanwhile (a panel taking the touch) is pressed again.
+    if (held == throttle && (!held || Input::IsHeld())) return;
     throttle = held;
     auto& input = Engine::Current().System<InputSystem>();
     if (held) {
@@ -70,11 +74,13 @@ float Autopilot::CurrentCautionDistance() {
     return distracted ? lateCautionDistance : cautionDistance;
 }
 
-bool Autopilot::WillCross(const HazardSighting& hazard, float carSpeed, float watchDistance) {
+bool Autopilot::WillCross(const HazardSighting& hazard, float carSpeed, float watchDistance, bool impatient) {
     constexpr float kLaneHalfWidth = 2.4f;    // the car's half width, the hazard's and a little room
     constexpr float kReachHalfLength = 3.5f;  // the car's half length and the hazard's
-    constexpr float kMarginSeconds = 0.6f;    // what a careful player keeps between them
-    constexpr float kSettingOffSpeed = 5.f;
+    // What a careful player keeps between them, and how fast he reckons a standing car gets across; one who has
+    // waited long at a crossing that never clears takes the first gap the car can make.
+    const float kMarginSeconds = impatient ? 0.15f : 0.6f;
+    const float kSettingOffSpeed = impatient ? 12.f : 5.f;
     if (hazard.along < -kReachHalfLength || hazard.along > watchDistance) return false;
 
     // When the hazard is in the lane, from now on.
@@ -92,6 +98,9 @@ bool Autopilot::WillCross(const HazardSighting& hazard, float carSpeed, float wa
     // When the car covers the hazard's place along the road, closing at its speed less the hazard's.
     const float closing = std::max(carSpeed, kSettingOffSpeed) - hazard.alongSpeed;
     if (closing <= 0.f) return false;
+    // Long stopped at a crossing that never clears, a player noses out once nothing is about to be in the lane:
+    // the traffic looks out for a car in its way.
+    if (impatient && enter > kMarginSeconds) return false;
     const float arrive = (hazard.along - kReachHalfLength) / closing;
     const float pass = (hazard.along + kReachHalfLength) / closing;
     return arrive <= leave + kMarginSeconds && pass >= enter - kMarginSeconds;
@@ -114,12 +123,19 @@ bool Autopilot::HazardAhead(const GameController& controller) {
     const Vec3 right = t.right();
     const float carSpeed = car->trs ? car->trs->speed : 0.f;
     const float watch = CurrentCautionDistance();
+    // Held up at a crossing, creeping on a little now and then: patience runs out after a while.
+    const float travelled = car->trs ? car->trs->distance : 0.f;
+    if (travelled > progressMark + kProgressUnits || travelled < progressMark - kProgressUnits) {
+        progressMark = travelled;
+        waitingSince = Time::time();
+    }
+    const bool impatient = Time::time() - waitingSince > kPatienceSeconds;
 
     auto crosses = [&](const Vec3& at, const Vec3& velocity) {
         const Vec3 offset = at - position;
         HazardSighting sighting{glm::dot(offset, forward), glm::dot(offset, right), glm::dot(velocity, forward),
                                 glm::dot(velocity, right)};
-        return WillCross(sighting, carSpeed, watch);
+        return WillCross(sighting, carSpeed, watch, impatient);
     };
     auto routeVelocity = [](const RouteMover* mover) {
         return mover && mover->enabled() ? mover->tangent() * mover->speed : Vec3{0.f};

@@ -45,8 +45,9 @@ public:
         float alongSpeed = 0.f, asideSpeed = 0.f;
     };
     // Whether a car at `carSpeed` that keeps going meets the hazard in its lane. The car reaches the hazard no
-    // slower than a car setting off would, so a standing car still sees what it would drive into.
-    static bool WillCross(const HazardSighting& hazard, float carSpeed, float watchDistance);
+    // slower than a car setting off would, so a standing car still sees what it would drive into. An `impatient`
+    // player (long stopped before a crossing that never clears) keeps a smaller margin.
+    static bool WillCross(const HazardSighting& hazard, float carSpeed, float watchDistance, bool impatient = false);
 
 private:
     bool TapIfShown(Platform::SceneObject* button);
@@ -78,6 +79,8 @@ private:
     std::vector<Platform::Ref<PedestrianController>> pedestrians;
     std::vector<Platform::Ref<Platform::SceneObject>> tutorialZones;  // the first level's, in stop order
     int framesUntilHazardLookup = 0;
+    double waitingSince = 0.0;  // when the car last made headway
+    float progressMark = 0.f;   // the route distance it had then
     bool tapping = false;
     int shoppedForLevel = -1;  // the level whose start menu has had its shopping
     bool garagePurchaseDone = false;

@@ -51,8 +51,10 @@ float ApproachStartRadius(float distanceToLane, float hazardSpeed, float delay) 
     return kApproachSpeed * (distanceToLane / hazardSpeed + kSettingOffSeconds + delay);
 }
 
-// Hazards look out for each other, not for the player: keeping clear of them is the player's task.
+// Hazards look out for each other; a crossing car also stops for the player's car standing in its way (a player who
+// drives into it still crashes).
 constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
+constexpr unsigned kCrossingCarLooksFor = kCarsLayers | Layers::Mask(Layers::Player);
 
 void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
                       LevelBuildContext& context) {
@@ -73,7 +75,7 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     controller.triggerStart = true;
     controller.isInteractable = true;
     controller.pedestrianLayerMask = LayerMask(Layers::Mask(Layers::Pedestrians));
-    controller.carsLayerMask = LayerMask(kCarsLayers);
+    controller.carsLayerMask = LayerMask(kCrossingCarLooksFor);
 }
 
 void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,

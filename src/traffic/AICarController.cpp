@@ -241,8 +241,6 @@ void AICarController::Update() {
         if (!started) {
             if (controller->autoStartAI) StartMoving(delay);
             if (!triggerStart && reached >= startCheckpoint) StartMoving(delay);
-            // The player may have come into the volume before this car showed itself: it starts once it shows.
-            if (triggerStart && playerInTrigger) StartMoving(delay);
         }
     } else {
         if (!isPersistent && checkpoint + 2 < reached) {
@@ -318,12 +316,7 @@ Platform::TimedSequence AICarController::StartMovingSequence(float seconds) {
 
 void AICarController::OnTriggerEnter(Platform::Collider& other) {
     if (!other.CompareTag("Player")) return;
-    playerInTrigger = true;
     if (isActive && !started && triggerStart) StartMoving(delay);
-}
-
-void AICarController::OnTriggerExit(Platform::Collider& other) {
-    if (other.CompareTag("Player")) playerInTrigger = false;
 }
 
 void AICarController::Highlight() { SetHighlight(renderer.Get(), 1.f); }

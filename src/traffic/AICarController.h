@@ -103,7 +103,6 @@ protected:
     void Start() override;
     void Update() override;
     void OnTriggerEnter(Platform::Collider& other) override;
-    void OnTriggerExit(Platform::Collider& other) override;
 
 private:
     Platform::TimedSequence PlaceCar(bool initialized);
@@ -117,7 +116,6 @@ private:
 
     std::uint64_t crashedToken = 0, finishedToken = 0;
     Platform::SequenceHandle disableColliderCoroutine;
-    bool playerInTrigger = false;  // the player's car is inside the start volume
 };
 
 }  // namespace Tavrix

@@ -50,19 +50,6 @@ TEST_F(Hazards, ATrafficCarStartsFromItsStartCheckpointOnOrAfterItAndOnlyOnceAft
     }
 }
 
-TEST_F(Hazards, ACarWaitingForThePlayerStartsWhenItShowsWithThePlayerAlreadyClose) {
-    // The player's car is inside the start volume before the car's checkpoint comes.
-    P::SceneObject& group = Group(5.f, 1, 1);
-    AICarController& car = CrossingCar(group);
-    car.triggerStart = true;
-    RunSeconds(1.f);
-    EXPECT_FALSE(car.isActive);
-    controller().currentReviveCheckpoint = 1;
-    RunSeconds(0.5f);
-    EXPECT_TRUE(car.isActive);
-    EXPECT_TRUE(car.started);
-}
-
 TEST_F(Hazards, APedestrianStartsOnlyAtExactlyItsStartCheckpoint) {
     struct Case {
         int reached;
