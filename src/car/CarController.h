@@ -14,6 +14,7 @@
 //   car/CarControllerGuideLine.cpp the route guide line
 //   car/CarControllerCoins.cpp     flying coins and the revive shield
 //   car/CarControllerCrash.cpp     crashes into hazards, waking hazards up, the first level's tutorial stops
+//   car/CarControllerBlower.cpp    the blower power-up: armed, the blast, the push
 //
 // Public fields are editor data (set on the car template by the content) or state that other components read and
 // write; fields marked "set-up" are filled by the set-up sequence.
@@ -168,6 +169,12 @@ public:
     // The revived car is in place: the shield goes up and the guide line restarts at the car.
     void SetCurrentGpsLineIndexRevive();
 
+    // The blower: the car stops colliding and blasts the first hazards that come close off the road.
+    void ActivateBlower();
+    // One blow attempt: blasts when an obstacle is inside the proximity box and the blower is still armed.
+    void Blow();
+    Platform::TimedSequence BlowAttempt();
+
     // One coin flies from `pos` into the coin counter: a world position for a ride's fare, a position in the panel
     // for the reward screens (`isGift`).
     void TakeCoin(Platform::Vec3 pos, Platform::Transform* panel, bool isGift);
@@ -198,8 +205,10 @@ protected:
     void OnCollisionEnter(const Platform::Collision& collision) override;
     void OnTriggerEnter(Platform::Collider& other) override;
     void OnTriggerStay(Platform::Collider& other) override;
+    void FixedUpdate() override;
 
 private:
+    Platform::TimedSequence BlowerBlast();
     void HitEffects(const Platform::Collision& collision);
     void Crash();
     void TutorialVolumeEntered(Platform::Collider& other, GameController& controller);
