@@ -44,8 +44,8 @@ void ReportMissingOnce(bool& reported, const char* what) {
     Platform::Log::Error("the level end cannot reach ", what, " yet");
 }
 
-// The level end reports to the daily challenges and to the skill model. Those join the game with their own work;
-// until a receiver is there its report is logged once instead of sent.
+// The level end reports to the daily challenges. They join the game with their own work; until a receiver is there
+// its report is logged once instead of sent.
 template <class G>
 void ChallengesLevelCompleteOf(G& controller) {
     if constexpr (requires { controller.CheckChallengesLevelComplete(); }) {
@@ -53,28 +53,6 @@ void ChallengesLevelCompleteOf(G& controller) {
     } else {
         static bool reported = false;
         ReportMissingOnce(reported, "the daily challenges' level-end progress");
-    }
-}
-template <class G>
-void EndOfLevelSkillTrackingOf(G& controller) {
-    if constexpr (requires { controller.HandleEndOfLevelSkillTracking(); }) {
-        controller.HandleEndOfLevelSkillTracking();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the skill model's end-of-level tracking");
-    }
-}
-template <class M>
-void SpeedTrackerReportOf(M& manager) {
-    if constexpr (requires { manager.SpeedTracker.HandleReport(); }) {
-        manager.SpeedTracker.HandleReport();
-    } else if constexpr (requires { manager.SpeedTracker->HandleReport(); }) {
-        if (manager.SpeedTracker) manager.SpeedTracker->HandleReport();
-    } else if constexpr (requires { manager.SpeedTracker().HandleReport(); }) {
-        manager.SpeedTracker().HandleReport();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the difficulty model's speed tracker");
     }
 }
 template <class D>
@@ -105,6 +83,18 @@ int GameController::LevelEndCashMultiplier() const {
 
 bool GameController::DrawCollectMax() const {
     return rewardedVideoLevelEndCashMultiplierHighChance >= Platform::Random::Range(0, 100);
+}
+
+void GameController::HandleEndOfLevelSkillTracking() {
+    Difficulty::DifficultyManager& manager = DifficultyManager();
+    Difficulty::PlayerSkillTracker& tracker = manager.SkillTracker;
+    if (tracker.CurrentLevelRestartStreak != 0) {
+        tracker.CurrentRestartlessLevelsStreak = 0;
+    } else {
+        tracker.CurrentRestartlessLevelsStreak += 1;
+        manager.HandlePlayerSkillReport(Difficulty::PlayerLevelCompletedReport(tracker.CurrentRestartlessLevelsStreak));
+    }
+    tracker.CurrentLevelRestartStreak = 0;
 }
 
 void GameController::LevelComplete() {
@@ -141,8 +131,8 @@ Platform::TimedSequence GameController::LevelCompleteCoroutine() {
     co_await Platform::WaitSeconds{kConfettiSeconds};
 
     ChallengesLevelCompleteOf(*this);
-    EndOfLevelSkillTrackingOf(*this);
-    SpeedTrackerReportOf(DifficultyManager());
+    HandleEndOfLevelSkillTracking();
+    DifficultyManager().SpeedTracker.HandleReport();
     if (CarController* driver = car.Get()) driver->LevelComplete();
     collectMax = DrawCollectMax();
     StartSequence(NextGiftCoroutine());

@@ -198,6 +198,8 @@ public:
 
     // --- buttons that ask the controller for something ---
     void SkipLevelButton();
+    // Run by the restart controls: one more restart of this level, reported to the skill model with the new count.
+    void HandlePlayerRestartSkillTracking();
     void BlowerButton();
     void AlternativeCarButton();
     void PreviousLevelButton();
