@@ -6,6 +6,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "difficulty/PlayerSkillVariables.h"
+
 namespace Tavrix::App::BalanceReport {
 namespace {
 
@@ -66,23 +68,28 @@ struct Chart {
     std::string title;
     std::function<double(const LevelRecord&)> value;
     double floor = 0.0, ceiling = 0.0;  // always shown (the skill's bounds)
+    std::vector<double> marks;          // drawn as dashed lines (the skill's interval bounds)
 };
 
 void WriteChart(std::ostream& out, const Chart& chart, const std::vector<StyleResult>& results, double top,
                 int maxLevel) {
     constexpr double left = 70.0, width = 560.0, height = 220.0;
     const double plotTop = top + 30.0;
+    // The chart's own range (the skill's bounds) stays unless data lie beyond it; then the range runs in whole ticks.
     double lo = chart.floor, hi = chart.ceiling;
+    double dataLo = lo, dataHi = hi;
     for (const StyleResult& r : results) {
         for (const LevelRecord& l : r.levels) {
-            lo = std::min(lo, chart.value(l));
-            hi = std::max(hi, chart.value(l));
+            dataLo = std::min(dataLo, chart.value(l));
+            dataHi = std::max(dataHi, chart.value(l));
         }
     }
-    if (hi <= lo) hi = lo + 1.0;
-    const double step = NiceStep(hi - lo);
-    lo = std::floor(lo / step) * step;
-    hi = std::ceil(hi / step) * step;
+    const double step = NiceStep(dataHi - dataLo);
+    if (dataLo < lo || dataHi > hi) {
+        lo = std::floor(dataLo / step) * step;
+        hi = std::ceil(dataHi / step) * step;
+    }
+    if (hi <= lo) hi = lo + step;
     const int levels = std::max(maxLevel, 2);
     auto x = [&](double level) { return left + (level - 1.0) / (levels - 1.0) * width; };
     auto y = [&](double v) { return plotTop + height - (v - lo) / (hi - lo) * height; };
@@ -94,6 +101,11 @@ void WriteChart(std::ostream& out, const Chart& chart, const std::vector<StyleRe
             << Fixed(y(v), 1) << "\" class=\"grid\"/>\n";
         out << "  <text x=\"" << left - 8 << "\" y=\"" << Fixed(y(v) + 4, 1) << "\" class=\"tick\" text-anchor=\"end\">"
             << Fixed(std::abs(v) < step / 1000 ? 0.0 : v, step < 1.0 ? 1 : 0) << "</text>\n";
+    }
+    for (double mark : chart.marks) {
+        if (mark <= lo || mark >= hi) continue;
+        out << "  <line x1=\"" << left << "\" y1=\"" << Fixed(y(mark), 1) << "\" x2=\"" << left + width << "\" y2=\""
+            << Fixed(y(mark), 1) << "\" class=\"mark\"/>\n";
     }
     const int levelStep = std::max(1, levels / 10);
     for (int level = 1; level <= levels; level += levelStep) {
@@ -114,8 +126,10 @@ void WriteChart(std::ostream& out, const Chart& chart, const std::vector<StyleRe
             points += Fixed(x(l.level), 1) + "," + Fixed(y(chart.value(l)), 1) + " ";
         }
         if (points.empty()) continue;
-        out << "  <polyline points=\"" << points << "\" fill=\"none\" stroke=\"" << colour
-            << "\" stroke-width=\"2.5\"/>\n";
+        // Later styles are drawn thinner, so a line that runs on top of another leaves it in sight.
+        const double strokeWidth = std::max(1.5, 7.0 - 2.5 * static_cast<double>(s));
+        out << "  <polyline points=\"" << points << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\""
+            << Fixed(strokeWidth, 1) << "\" stroke-linejoin=\"round\"/>\n";
         for (const LevelRecord& l : results[s].levels) {
             out << "  <circle cx=\"" << Fixed(x(l.level), 1) << "\" cy=\"" << Fixed(y(chart.value(l)), 1)
                 << "\" r=\"3.5\" fill=\"" << colour << "\"/>\n";
@@ -150,9 +164,15 @@ void WriteSvg(std::ostream& out, const std::vector<StyleResult>& results) {
         << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n"
         << "  <style>text{font-family:sans-serif;fill:#222}.title{font-size:16px;font-weight:bold}"
            ".tick{font-size:11px}.label{font-size:12px}.axis{stroke:#222;stroke-width:1.5}"
-           ".grid{stroke:#ddd;stroke-width:1}</style>\n"
+           ".grid{stroke:#ddd;stroke-width:1}.mark{stroke:#999;stroke-width:1;stroke-dasharray:6 4}</style>\n"
         << "  <rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    WriteChart(out, {"Skill at each level's end", [](const LevelRecord& l) { return l.skill; }, -25.0, 25.0},
+    const Difficulty::PlayerSkillVariables skillDefaults;
+    WriteChart(out,
+               {"Skill at each level's end (dashed: the skill intervals' bounds)",
+                [](const LevelRecord& l) { return l.skill; }, skillDefaults.MIN_SKILL_VALUE,
+                skillDefaults.MAX_SKILL_VALUE,
+                std::vector<double>(skillDefaults.PLAYER_SKILL_INTERVALS.begin(),
+                                    skillDefaults.PLAYER_SKILL_INTERVALS.end())},
                results, 10.0, maxLevel);
     WriteChart(out, {"Wallet at each level's end", [](const LevelRecord& l) { return l.wallet; }, 0.0, 0.0}, results,
                320.0, maxLevel);

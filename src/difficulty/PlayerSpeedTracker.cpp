@@ -1,7 +1,5 @@
 #include "difficulty/PlayerSpeedTracker.h"
 
-#include <algorithm>
-
 #include "car/CarController.h"
 #include "difficulty/DifficultyManager.h"
 #include "difficulty/SkillReports.h"
@@ -12,6 +10,8 @@
 
 namespace Tavrix::Difficulty {
 namespace {
+
+constexpr float kCountedIdleMinimum = 1e-4f;  // seconds: far below one frame
 
 // The player is driving: the current car rides, has not crashed and is not held by the game.
 bool PlayerDrives(const GameController& controller) {
@@ -39,7 +39,10 @@ void PlayerSpeedTracker::SetMovingState() {
     if (state == PlayerSpeedTrackerState::Moving) return;
     state = PlayerSpeedTrackerState::Moving;
     const float spell = CurrentIdleTime;
-    LevelTotalIdleTime += std::max(0.f, spell - stationaryDeadzone);
+    // Frame times summed in floating point overshoot a spell of exactly the dead zone by a hair; that hair must not
+    // turn a level without idle time into one with idle time (and cost its bonus).
+    const float counted = spell - stationaryDeadzone;
+    if (counted > kCountedIdleMinimum) LevelTotalIdleTime += counted;
     Platform::Log::Info("[PlayerSpeedTracker] Stopped being idle. Current idle time this level is: ",
                         LevelTotalIdleTime, " This idle instance was: ", spell);
     CurrentIdleTime = 0.f;

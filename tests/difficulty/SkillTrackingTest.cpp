@@ -39,7 +39,10 @@ TEST_F(SkillTracking, EachIdleSpellLosesTheDeadZone) {
     Hold(5.f, 0.1f);
     Hold(0.f, 0.04f);
     Hold(5.f, 0.1f);
-    EXPECT_FLOAT_EQ(tracker().LevelTotalIdleTime, 0.f);
+    pace->speed = 0.f;
+    Step(3, 1.f / 60.f);  // exactly the dead zone, in frames whose sum overshoots it by a rounding error
+    Hold(5.f, 0.1f);
+    EXPECT_EQ(tracker().LevelTotalIdleTime, 0.f);
     Hold(0.75f, 2.f);  // exactly the motion threshold counts as idle
     EXPECT_EQ(tracker().state, PlayerSpeedTrackerState::Idle);
     Hold(0.76f, 0.1f);
