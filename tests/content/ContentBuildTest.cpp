@@ -1,6 +1,8 @@
 // What the content builds from the shipped files: the named resources, the level templates in the shape the game
 // relies on, the cars and people, and the three scenes.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 #include <cmath>
@@ -30,6 +32,7 @@
 #include "platform/route/RouteMover.h"
 #include "platform/route/RouteSpline.h"
 #include "platform/widgets/Button.h"
+#include "difficulty/DifficultyManager.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/SnapPagedScrollView.h"
@@ -285,6 +288,29 @@ TEST_F(ContentBuild, TheLoadingSceneAndBothGameScenesBuild) {
             text.rfind("Ads:", 0) == 0 || text.rfind("Remote config:", 0) == 0 || text.rfind("Fetch", 0) == 0;
         if (line.level == LogLevel::Error && !service) ADD_FAILURE() << text;
     }
+}
+
+TEST_F(ContentBuild, TheGameOverRestartButtonCountsARestartForTheSkillModel) {
+    ScopedLogCapture quiet;
+    engine().scenes().LoadScene(1);
+    Step(3);
+    auto* ui = FindObjectOfType<UIManager>(true);
+    ASSERT_NE(ui, nullptr);
+    std::function<SceneObject*(SceneObject&)> find = [&](SceneObject& o) -> SceneObject* {
+        if (o.name == "RestartButton") return &o;
+        for (const auto& child : o.children()) {
+            if (SceneObject* found = find(*child)) return found;
+        }
+        return nullptr;
+    };
+    SceneObject* restart = find(ui->gameObject());
+    ASSERT_NE(restart, nullptr);
+    ASSERT_NE(restart->GetComponent<Button>(), nullptr);
+    for (SceneObject* shown = restart; shown; shown = shown->parentObject()) shown->SetActive(true);  // game over
+    restart->GetComponent<Button>()->Click();
+    Difficulty::DifficultyManager& model = GameController::Instance()->DifficultyManager();
+    EXPECT_EQ(model.SkillTracker.CurrentLevelRestartStreak, 1);
+    EXPECT_FLOAT_EQ(model.PlayerSkill(), -1.f);
 }
 
 // Where the interface code looks for an element by its place rather than its name.
