@@ -41,11 +41,20 @@ std::string XmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -167,13 +176,12 @@ void WriteSvg(std::ostream& out, const std::vector<StyleResult>& results) {
            ".grid{stroke:#ddd;stroke-width:1}.mark{stroke:#999;stroke-width:1;stroke-dasharray:6 4}</style>\n"
         << "  <rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     const Difficulty::PlayerSkillVariables skillDefaults;
-    WriteChart(out,
-               {"Skill at each level's end (dashed: the skill intervals' bounds)",
-                [](const LevelRecord& l) { return l.skill; }, skillDefaults.MIN_SKILL_VALUE,
-                skillDefaults.MAX_SKILL_VALUE,
-                std::vector<double>(skillDefaults.PLAYER_SKILL_INTERVALS.begin(),
-                                    skillDefaults.PLAYER_SKILL_INTERVALS.end())},
-               results, 10.0, maxLevel);
+    WriteChart(
+        out,
+        {"Skill at each level's end (dashed: the skill intervals' bounds)",
+         [](const LevelRecord& l) { return l.skill; }, skillDefaults.MIN_SKILL_VALUE, skillDefaults.MAX_SKILL_VALUE,
+         std::vector<double>(skillDefaults.PLAYER_SKILL_INTERVALS.begin(), skillDefaults.PLAYER_SKILL_INTERVALS.end())},
+        results, 10.0, maxLevel);
     WriteChart(out, {"Wallet at each level's end", [](const LevelRecord& l) { return l.wallet; }, 0.0, 0.0}, results,
                320.0, maxLevel);
     // The legend, under the charts.
@@ -190,10 +198,10 @@ void WriteSvg(std::ostream& out, const std::vector<StyleResult>& results) {
 }
 
 void PrintTable(std::ostream& out, const std::vector<StyleResult>& results) {
-    out << std::left << std::setw(17) << "style" << std::right << std::setw(7) << "levels" << std::setw(9)
-        << "attempts" << std::setw(8) << "crashes" << std::setw(8) << "revives" << std::setw(12) << "rides 3/2/1"
-        << std::setw(9) << "wallet" << std::setw(8) << "skill" << std::setw(8) << "idle s" << std::setw(8)
-        << "wall s" << "\n";
+    out << std::left << std::setw(17) << "style" << std::right << std::setw(7) << "levels" << std::setw(9) << "attempts"
+        << std::setw(8) << "crashes" << std::setw(8) << "revives" << std::setw(12) << "rides 3/2/1" << std::setw(9)
+        << "wallet" << std::setw(8) << "skill" << std::setw(8) << "idle s" << std::setw(8) << "wall s"
+        << "\n";
     for (const StyleResult& r : results) {
         int attempts = 0, crashes = 0, revives = 0, stars[4] = {0, 0, 0, 0};
         double idle = 0.0, wall = 0.0;

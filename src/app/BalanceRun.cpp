@@ -33,7 +33,7 @@ struct StyleRun {
 };
 
 // What a game leaves in its data folder; cleared before a style plays again, so every report starts at level 1.
-const char* const kGameFiles[] = {"save.db", "save.db-wal", "save.db-shm", "analytics.jsonl",
+const char* const kGameFiles[] = {"save.db",    "save.db-wal",  "save.db-shm", "analytics.jsonl",
                                   "tavrix.log", "levels.jsonl", "run.txt"};
 
 bool StartGame(const fs::path& program, const Options& options, StyleRun& run, std::ostream& err) {
@@ -111,7 +111,8 @@ int RunBalance(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
-    std::vector<StyleRun> runs = {{"careful", "careful"}, {"average", "average"}, {"reckless,videos", "reckless-videos"}};
+    std::vector<StyleRun> runs = {
+        {"careful", "careful"}, {"average", "average"}, {"reckless,videos", "reckless-videos"}};
     for (StyleRun& run : runs) {
         run.dir = dir / run.folder;
         fs::create_directories(run.dir, ec);

@@ -9,17 +9,17 @@
 namespace Tavrix::App {
 
 struct LevelRecord {
-    int level = 0;               // the level number the player sees
-    bool completed = false;      // false: the level was left another way (skipped)
-    int attempts = 0;            // rides started from the level's beginning
+    int level = 0;           // the level number the player sees
+    bool completed = false;  // false: the level was left another way (skipped)
+    int attempts = 0;        // rides started from the level's beginning
     int crashes = 0;
-    int revives = 0;             // rides started again where a crash happened
-    std::vector<int> stars;      // of every ride dropped off, in order, over all attempts
-    int coinsEarned = 0;         // the wallet's growth over the level
-    int wallet = 0;              // when the next level began
-    float skill = 0.f;           // the skill model at the level's end
+    int revives = 0;         // rides started again where a crash happened
+    std::vector<int> stars;  // of every ride dropped off, in order, over all attempts
+    int coinsEarned = 0;     // the wallet's growth over the level
+    int wallet = 0;          // when the next level began
+    float skill = 0.f;       // the skill model at the level's end
     int skillInterval = 0;
-    float idleSeconds = 0.f;     // the idle total the level end reported
+    float idleSeconds = 0.f;  // the idle total the level end reported
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;
 

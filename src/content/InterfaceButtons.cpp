@@ -39,7 +39,8 @@ void Wire(UIManager& manager, SceneObject& object) {
             m.CheckButton(name);
         });
         // A restart from the game-over screen counts for the skill model before the level starts over.
-        if (name == "RestartButton") button->onClick.AddListener(&manager, &UIManager::HandlePlayerRestartSkillTracking);
+        if (name == "RestartButton")
+            button->onClick.AddListener(&manager, &UIManager::HandlePlayerRestartSkillTracking);
         if (auto it = Actions().find(name); it != Actions().end()) button->onClick.AddListener(&manager, it->second);
         // The consent screen closes with either answer; the answer itself is the player's.
         if (name == "acceptConsentButton" || name == "DeclineConsentButton") {

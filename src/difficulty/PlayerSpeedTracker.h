@@ -15,7 +15,7 @@ public:
     static constexpr float stationaryDeadzone = 0.05f;  // seconds cut from every idle spell
     static constexpr float minimumMotionSpeed = 0.75f;  // route speed above which the car moves
 
-    float CurrentIdleTime = 0.f;     // the idle spell in progress, seconds
+    float CurrentIdleTime = 0.f;  // the idle spell in progress, seconds
     bool IsActive = false;
     float LevelTotalIdleTime = 0.f;  // closed idle spells of this level, seconds
     // The total sent with the last idle report, kept for run reports (the tracker itself starts over).

@@ -31,10 +31,14 @@ std::string PlayerCarCrashReport::GetReportReasonMessage() const { return " cras
 
 float PlayerRideCompletionReport::GetModifyAmmount() const {
     switch (starsNumber) {
-        case 3: return Entry(&PlayerSkillVariables::CLIENT_OUTCOME_HIGH, "CLIENT_OUTCOME_HIGH");
-        case 2: return Entry(&PlayerSkillVariables::CLIENT_OUTCOME_MEDIUM, "CLIENT_OUTCOME_MEDIUM");
-        case 1: return Entry(&PlayerSkillVariables::CLIENT_OUTCOME_LOW, "CLIENT_OUTCOME_LOW");
-        default: return 0.f;
+        case 3:
+            return Entry(&PlayerSkillVariables::CLIENT_OUTCOME_HIGH, "CLIENT_OUTCOME_HIGH");
+        case 2:
+            return Entry(&PlayerSkillVariables::CLIENT_OUTCOME_MEDIUM, "CLIENT_OUTCOME_MEDIUM");
+        case 1:
+            return Entry(&PlayerSkillVariables::CLIENT_OUTCOME_LOW, "CLIENT_OUTCOME_LOW");
+        default:
+            return 0.f;
     }
 }
 std::string PlayerRideCompletionReport::GetReportReasonMessage() const {

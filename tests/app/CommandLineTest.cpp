@@ -63,7 +63,8 @@ TEST(CommandLineTest, BadOptionsGetAClearMessage) {
         {{"--autopilot", "careful,ads"}, "--autopilot got 'careful,ads'"},
         {{"--data-dir", ""}, "--data-dir got ''"},
         {{"--balance", "out"}, "--balance needs --levels N"},
-        {{"--balance", "out", "--levels", "3", "--autopilot", "careful"}, "--autopilot cannot be combined with --balance"},
+        {{"--balance", "out", "--levels", "3", "--autopilot", "careful"},
+         "--autopilot cannot be combined with --balance"},
         {{"--balance", "out", "--levels", "3", "--data-dir", "d"}, "--data-dir cannot be combined with --balance"},
     };
     for (const auto& c : cases) {

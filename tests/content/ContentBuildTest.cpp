@@ -2,11 +2,11 @@
 // relies on, the cars and people, and the three scenes.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "car/CarController.h"
@@ -14,6 +14,7 @@
 #include "content/GameInterface.h"
 #include "content/InterfaceBindings.h"
 #include "content/LevelBuilder.h"
+#include "difficulty/DifficultyManager.h"
 #include "game/GameController.h"
 #include "game/LevelManager.h"
 #include "game/LoadGame.h"
@@ -32,7 +33,6 @@
 #include "platform/route/RouteMover.h"
 #include "platform/route/RouteSpline.h"
 #include "platform/widgets/Button.h"
-#include "difficulty/DifficultyManager.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/SnapPagedScrollView.h"

@@ -62,10 +62,10 @@ TEST_F(SkillModel, EachReportMovesTheSkillByItsDefaultAmount) {
         manager().HandlePlayerSkillReport(*report);
         EXPECT_FLOAT_EQ(manager().PlayerSkill(), c.amount) << c.what;
     }
-    EXPECT_TRUE(log.Contains("[DifficultyManager] Reason for skill change is getting 3 stars on a ride.",
-                             P::LogLevel::Info));
-    EXPECT_TRUE(log.Contains("Reason for skill change is  being idle a total of 12.5 seconds this level.",
-                             P::LogLevel::Info));
+    EXPECT_TRUE(
+        log.Contains("[DifficultyManager] Reason for skill change is getting 3 stars on a ride.", P::LogLevel::Info));
+    EXPECT_TRUE(
+        log.Contains("Reason for skill change is  being idle a total of 12.5 seconds this level.", P::LogLevel::Info));
 }
 
 TEST_F(SkillModel, AReportIsWeighedInTheIntervalBeforeTheChange) {
@@ -80,8 +80,8 @@ TEST_F(SkillModel, AReportIsWeighedInTheIntervalBeforeTheChange) {
 }
 
 TEST_F(SkillModel, IntervalsFollowTheUpperBounds) {
-    const std::pair<float, int> cases[] = {{-25.f, 1}, {-24.9f, 2}, {-10.f, 2}, {-9.9f, 3}, {0.f, 3},
-                                           {10.f, 3},  {10.1f, 4},  {25.f, 4}};
+    const std::pair<float, int> cases[] = {{-25.f, 1}, {-24.9f, 2}, {-10.f, 2}, {-9.9f, 3},
+                                           {0.f, 3},   {10.f, 3},   {10.1f, 4}, {25.f, 4}};
     for (auto [skill, interval] : cases) {
         handler().playerSkillInternal = skill;
         EXPECT_EQ(manager().PlayerSkillInterval(), interval) << skill;
@@ -186,7 +186,7 @@ TEST_F(HazardTuning, TheDefaultsAreTheSpeedsOfTheFirstChangeNotOfStartUp) {
 }
 
 TEST_F(HazardTuning, AStandingHazardKeepsItsDelay) {
-    const std::pair<float, float> cases[] = {{0.f, 1.f},   // a speed of 0 (a remote value left out)
+    const std::pair<float, float> cases[] = {{0.f, 1.f},    // a speed of 0 (a remote value left out)
                                              {11.f, 0.f}};  // a multiplier of 0
     for (auto [speed, multiplier] : cases) {
         GameplayChanges& fresh = controller().gameObject().AddComponent<GameplayChanges>();

@@ -101,8 +101,8 @@ TEST_F(SkillTracking, RestartsBreakTheCleanStreakAndCountPerLevel) {
     controller().HandleEndOfLevelSkillTracking();
     EXPECT_EQ(counts.CurrentRestartlessLevelsStreak, 4);
     EXPECT_FLOAT_EQ(manager().PlayerSkill(), 10.f);
-    EXPECT_TRUE(log.Contains("Reason for skill change is  having a streak of 4 levels without restarts.",
-                             P::LogLevel::Info));
+    EXPECT_TRUE(
+        log.Contains("Reason for skill change is  having a streak of 4 levels without restarts.", P::LogLevel::Info));
 
     scene.ui->HandlePlayerRestartSkillTracking();
     EXPECT_FLOAT_EQ(manager().PlayerSkill(), 9.f);
@@ -144,8 +144,8 @@ TEST_F(SkillReportsOfALevel, EveryReportArrivesFromTheRideAndTheLevelEnd) {
     const float idle = manager.SpeedTracker.LastReportedIdleTime;
     expected += idle > 0.f ? -idle : 1.f;
     EXPECT_NEAR(manager.PlayerSkill(), expected, 1e-4f);
-    EXPECT_TRUE(log.Contains("Reason for skill change is  having a streak of 1 levels without restarts.",
-                             P::LogLevel::Info));
+    EXPECT_TRUE(
+        log.Contains("Reason for skill change is  having a streak of 1 levels without restarts.", P::LogLevel::Info));
     EXPECT_TRUE(log.Contains("seconds this level.", P::LogLevel::Info));
     EXPECT_FALSE(manager.SpeedTracker.IsActive);
     EXPECT_FALSE(log.Contains("cannot reach the difficulty model") || log.Contains("cannot reach the skill model"));
