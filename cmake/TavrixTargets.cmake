@@ -1,3 +1,6 @@
+# The game's subsystems, one folder each under src/ (tests mirror them under tests/).
+set(TAVRIX_GAME_DIRS game persistence ads car passengers scenery traffic difficulty challenges testdrive ui rewards)
+
 # One static library per folder: sources are picked up by glob so adding a file needs no CMake edit.
 function(tavrix_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)

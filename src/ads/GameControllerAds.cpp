@@ -19,6 +19,7 @@
 #include "platform/widgets/WidgetTweens.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -50,8 +51,8 @@ constexpr RewardKind kRewardKinds[] = {
 };
 
 // --- receivers built with their own screens and subsystems ---
-// A grant reaches the garage, the test drive, the challenges, the blower or the revive once that part of the game
-// has its operation; a reward whose receiver is missing is logged, never silently dropped.
+// A grant reaches the garage, the blower or the revive once that part of the game has its operation; a reward whose
+// receiver is missing is logged, never silently dropped.
 void Missing(const char* what) { Platform::Log::Error("a rewarded video's grant cannot reach ", what, " yet"); }
 
 template <class G>
@@ -103,30 +104,6 @@ void BuyRandomCarRewardedOf(U* ui) {
         Missing("the garage's random car");
     }
 }
-template <class T>
-void TestdriveRewardedCoinsOf(T* testdrive) {
-    if constexpr (requires { testdrive->RewardedCoins(); }) {
-        if (testdrive) testdrive->RewardedCoins();
-    } else {
-        Missing("the test-drive offer's cash panel");
-    }
-}
-template <class T>
-void TestdriveBuyCarOfferOf(T* testdrive) {
-    if constexpr (requires { testdrive->BuyCarOffer(); }) {
-        if (testdrive) testdrive->BuyCarOffer();
-    } else {
-        Missing("the test-drive offer's car");
-    }
-}
-template <class D>
-void ResetChallengesDayOf(D* challenges) {
-    if constexpr (requires { challenges->ResetDay(); }) {
-        if (challenges) challenges->ResetDay();
-    } else {
-        Missing("the daily challenges");
-    }
-}
 template <class C>
 void ActivateBlowerOf(C* car) {
     if constexpr (requires { car->ActivateBlower(); }) {
@@ -134,10 +111,6 @@ void ActivateBlowerOf(C* car) {
     } else {
         Missing("the car's blower");
     }
-}
-
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
 }
 
 std::string TwoDigits(long long value) {
@@ -281,7 +254,7 @@ void GameController::GrantRewards() {
     if (take(moneyTryOffer)) {
         coins += rewardedMoney;
         SaveProgress();
-        TestdriveRewardedCoinsOf(GetComponent<TestdriveController>());
+        if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->RewardedCoins();
     }
     if (take(paint)) BuyColorOf(ui);
     if (take(levelComplete)) {
@@ -291,8 +264,7 @@ void GameController::GrantRewards() {
     }
     if (skipLevel && !skipLevelCoroutine) skipLevelCoroutine = StartSequence(SkipLevelSequence());
     if (take(resetChallenge)) {
-        if (!dailyChallengesController) dailyChallengesController = GetComponent<DailyChallengesController>();
-        ResetChallengesDayOf(dailyChallengesController.Get());
+        if (DailyChallengesController* challenges = DailyChallenges()) challenges->ResetDay();
     }
     if (take(blower)) {
         CarController* car = currentCar ? currentCar->GetComponent<CarController>() : nullptr;
@@ -305,7 +277,9 @@ void GameController::GrantRewards() {
             }
         }
     }
-    if (take(buyTryOffer)) TestdriveBuyCarOfferOf(GetComponent<TestdriveController>());
+    if (take(buyTryOffer)) {
+        if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->BuyCarOffer();
+    }
     if (take(randomCarRewarded)) BuyRandomCarRewardedOf(ui);
     if (take(winCar)) {
         if (ui) ui->StartSequence(ui->WinCarRewardedCoroutine());

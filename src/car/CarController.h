@@ -184,6 +184,19 @@ protected:
     void Update() override;
 
 private:
+    // --- InitializeCar's steps, in their order (CarControllerSetup.cpp) ---
+    void ResetForAttempt(GameController* controller);
+    void SetUpCarCamera(GameController* controller, Platform::SceneObject* levelRoot);
+    void ShareConfettiScreen(GameController* controller);
+    void FindLevelManager(GameController* controller);
+    void SetUpTutorialCamera(GameController* controller, Platform::SceneObject* levelRoot);
+    Platform::SceneObject* FindRoute(GameController* controller, Platform::SceneObject* levelRoot) const;
+    void TakeRouteMovers(Platform::SceneObject* route);
+    void SetUpLookAhead(Platform::SceneObject* levelRoot);
+    void TakeRideParts(GameController* controller);
+    void PlaceOnRoute();
+    void SetUpGuideLine(Platform::SceneObject* route);
+
     void RidingStep(float dt);
     void SpeedStep(float dt);
     void UpdateCameraOffsets(float speedNow);

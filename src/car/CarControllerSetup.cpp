@@ -58,18 +58,45 @@ Platform::TimedSequence CarController::InitializeCar() {
     co_await Platform::EndOfFrame{};
 
     GameController* controller = GameController::Instance();
+    Platform::SceneObject* levelRoot = gameObject().parentObject();
+    ResetForAttempt(controller);
+    SetUpCarCamera(controller, levelRoot);
+    ShareConfettiScreen(controller);
+    if (controller && controller->sceneChanged) {
+        controller->currentCheckpoint = 0;
+        controller->currentReviveCheckpoint = 0;
+        controller->sceneChanged = false;
+    }
+    FindLevelManager(controller);
+    SetUpTutorialCamera(controller, levelRoot);
+    if (Platform::SceneObject* cameraObject = Platform::SceneObject::Find("Camera")) {
+        virtualCamera = cameraObject->GetComponent<Platform::VirtualCamera>();
+    }
+    Platform::SceneObject* route = FindRoute(controller, levelRoot);
+    TakeRouteMovers(route);
+    SetUpLookAhead(levelRoot);
+    TakeRideParts(controller);
+    PlaceOnRoute();
+    engineSynth = GetComponentInChildren<Platform::EngineSoundSynth>(true);
+    if (Platform::EngineSoundSynth* synth = engineSynth.Get()) synth->masterVolume = kEngineMasterVolume;
+    SetUpGuideLine(route);
+    IndexPolylinePoints();
+    UpdateStats();
+    AudioSetUp();
+}
+
+void CarController::ResetForAttempt(GameController* controller) {
     gameController = controller;
     mainCamera = Platform::Camera::main();
     if (Platform::SceneObject* blower = blowerContainer.Get()) blower->SetActive(false);
     crashed = false;
-
     if (Platform::Camera* camera = mainCamera.Get()) {
         camera->transform().SetPositionAndRotation(transform().position() + Vec3(0.f, 7.f, 0.f),
                                                    transform().rotation());
     }
+}
 
-    Platform::SceneObject* levelRoot = gameObject().parentObject();
-
+void CarController::SetUpCarCamera(GameController* controller, Platform::SceneObject* levelRoot) {
     // The car camera belongs to the level: a car swapped in under the same level keeps using it.
     if (controller && controller->virtualCameraCar) {
         virtualCameraCar = controller->virtualCameraCar;
@@ -85,60 +112,61 @@ Platform::TimedSequence CarController::InitializeCar() {
         carCamera->SetFollow(&transform());
         carCamera->SetLookAt(&transform());
     }
+}
 
-    if (controller && !controller->confettiScreen) {
-        if (Platform::ObjectTemplate* confetti = Platform::Resources::LoadTemplate("ConfettiScreen")) {
-            controller->confettiScreen = &confetti->root();
-        }
+void CarController::ShareConfettiScreen(GameController* controller) {
+    if (!controller || controller->confettiScreen) return;
+    if (Platform::ObjectTemplate* confetti = Platform::Resources::LoadTemplate("ConfettiScreen")) {
+        controller->confettiScreen = &confetti->root();
     }
+}
 
-    if (controller && controller->sceneChanged) {
-        controller->currentCheckpoint = 0;
-        controller->currentReviveCheckpoint = 0;
-        controller->sceneChanged = false;
-    }
-
+void CarController::FindLevelManager(GameController* controller) {
     levelManager = GetComponentInParent<LevelManager>();
     if (!levelManager && controller) {
-        if (Platform::SceneObject* level = controller->currentLevel.Get())
+        if (Platform::SceneObject* level = controller->currentLevel.Get()) {
             levelManager = level->GetComponent<LevelManager>();
-    }
-
-    if (controller && controller->level == 1 && controller->tutorialCameraTemplate) {
-        Platform::SceneObject& tutorial = Platform::Instantiate(*controller->tutorialCameraTemplate, levelRoot);
-        virtualCameraTutorial = tutorial.GetComponentInChildren<Platform::VirtualCamera>();
-        if (Platform::VirtualCamera* camera = virtualCameraTutorial.Get()) {
-            camera->SetFollow(&transform());
-            camera->SetLookAt(&transform());
         }
     }
+}
 
-    if (Platform::SceneObject* cameraObject = Platform::SceneObject::Find("Camera")) {
-        virtualCamera = cameraObject->GetComponent<Platform::VirtualCamera>();
+void CarController::SetUpTutorialCamera(GameController* controller, Platform::SceneObject* levelRoot) {
+    if (!controller || controller->level != 1 || !controller->tutorialCameraTemplate) return;
+    Platform::SceneObject& tutorial = Platform::Instantiate(*controller->tutorialCameraTemplate, levelRoot);
+    virtualCameraTutorial = tutorial.GetComponentInChildren<Platform::VirtualCamera>();
+    if (Platform::VirtualCamera* camera = virtualCameraTutorial.Get()) {
+        camera->SetFollow(&transform());
+        camera->SetLookAt(&transform());
     }
+}
 
+Platform::SceneObject* CarController::FindRoute(GameController* controller, Platform::SceneObject* levelRoot) const {
     // The route: the level's first child, or its second when the run uses the level's alternative car.
     Platform::SceneObject* route = nullptr;
     if (levelRoot) {
         const std::size_t routeIndex = controller && controller->alternativeCar ? 1 : 0;
         if (levelRoot->children().size() > routeIndex) route = levelRoot->children()[routeIndex].get();
     }
-    if (route) {
-        std::vector<Platform::RouteMover*> movers = route->GetComponents<Platform::RouteMover>();
-        if (!movers.empty()) {
-            trs = movers[0];
-            movers[0]->heightOffset = verticalOffset;
-            movers[0]->CalculateTangentsFromPositions();
-        }
-        if (movers.size() > 1) brakeCheckTrs = movers[1];
-        if (movers.size() < 2) {
-            Platform::Log::Error("route '", route->name, "' has ", movers.size(),
-                                 " route movers; the car needs two (car, look-ahead)");
-        }
-    } else {
-        Platform::Log::Error("car '", gameObject().name, "' finds no route under its level");
-    }
+    if (!route) Platform::Log::Error("car '", gameObject().name, "' finds no route under its level");
+    return route;
+}
 
+void CarController::TakeRouteMovers(Platform::SceneObject* route) {
+    if (!route) return;
+    std::vector<Platform::RouteMover*> movers = route->GetComponents<Platform::RouteMover>();
+    if (!movers.empty()) {
+        trs = movers[0];
+        movers[0]->heightOffset = verticalOffset;
+        movers[0]->CalculateTangentsFromPositions();
+    }
+    if (movers.size() > 1) brakeCheckTrs = movers[1];
+    if (movers.size() < 2) {
+        Platform::Log::Error("route '", route->name, "' has ", movers.size(),
+                             " route movers; the car needs two (car, look-ahead)");
+    }
+}
+
+void CarController::SetUpLookAhead(Platform::SceneObject* levelRoot) {
     // The object the chase camera follows, kept a few units ahead of the car, so the camera leads into bends.
     Platform::SceneObject& look = Platform::CreateObject("brakeTransform", levelRoot);
     brakeCheckGO = &look;
@@ -152,7 +180,9 @@ Platform::TimedSequence CarController::InitializeCar() {
     }
     cameraAim = virtualCamera;
     cameraBody = virtualCamera;
+}
 
+void CarController::TakeRideParts(GameController* controller) {
     rb = GetComponent<Platform::Rigidbody>();
     if (controller) {
         if (Platform::Text* coins = RideInterface::CoinsText(controller->uIManager.Get())) {
@@ -162,7 +192,9 @@ Platform::TimedSequence CarController::InitializeCar() {
     }
     particleBangTemplate = Platform::Resources::LoadTemplate("ParticleBang");
     particlePowTemplate = Platform::Resources::LoadTemplate("ParticlePow");
+}
 
+void CarController::PlaceOnRoute() {
     if (Platform::RouteMover* mover = trs.Get()) {
         mover->SetMovedObject(&transform());
         if (Platform::VirtualCamera* carCamera = virtualCameraCar.Get()) {
@@ -172,10 +204,9 @@ Platform::TimedSequence CarController::InitializeCar() {
     active = false;
     RotateTarget();
     if (Platform::RouteMover* mover = trs.Get()) mover->rotationSmoothing = kCarRotationSmoothing;
+}
 
-    engineSynth = GetComponentInChildren<Platform::EngineSoundSynth>(true);
-    if (Platform::EngineSoundSynth* synth = engineSynth.Get()) synth->masterVolume = kEngineMasterVolume;
-
+void CarController::SetUpGuideLine(Platform::SceneObject* route) {
     if (route) {
         roadRenderer = route->GetComponent<Platform::LineRenderer>();
         splitterPolyline = route->GetComponent<Platform::PolylineSplitter>();
@@ -187,10 +218,6 @@ Platform::TimedSequence CarController::InitializeCar() {
         line->SetPositionCount(0);
         line->SetEnabled(false);
     }
-
-    IndexPolylinePoints();
-    UpdateStats();
-    AudioSetUp();
 }
 
 void CarController::IndexPolylinePoints() {

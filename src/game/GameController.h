@@ -278,6 +278,12 @@ public:
     // Draws whether this level end offers the high multiplier (rewardedVideoLevelEndCashMultiplierHighChance).
     bool DrawCollectMax() const;
     float pastPercentage = 0.f, percentage = 0.f;  // gift progress before and after this level, percent
+    // The level's totals (perfect rides, distance, cash, drop-offs) to the daily challenges.
+    void CheckChallenges();
+    // The level end's challenge progress: a level without a crash first, then the level's totals.
+    void CheckChallengesLevelComplete();
+    // The challenges on this object (null when the scene has none).
+    DailyChallengesController* DailyChallenges();
 
     // --- rewarded videos and interstitials (ads/GameControllerAds.cpp) ---
     // Subscribes the reward and closed callbacks to the ad service; later calls do nothing.
@@ -329,6 +335,20 @@ protected:
 
 private:
     void OnSceneLoaded(Platform::Scene& scene, Platform::LoadSceneMode mode);
+    // --- InitializeScene's steps, in their order (GameControllerLevels.cpp) ---
+    UIManager* FindInterface();
+    void BeginSceneSetUp(UIManager* ui);
+    void ChooseTutorialTime();
+    void ResetStartMenu(UIManager& ui);
+    void StartBlowerOffer(UIManager& ui);
+    void LeaveSceneOfOtherBlock();
+    Platform::SceneObject* BuildLevelObject();  // null when the level has no template
+    void ResetCanvases(UIManager& ui);
+    int CarIndexFor(const Platform::SceneObject& levelObject) const;
+    Platform::SceneObject* BuildCar(Platform::SceneObject& levelObject, int carIndex);
+    void ShowMenuButtonsForLevel(UIManager& ui);
+    void StartLevelAttempt(UIManager* ui);
+    void HandOverCar(Platform::SceneObject* car, int carIndex);
     Platform::TimedSequence RestartSequence(bool showTestdrive);
     void ResetRunProgress();
     void ClampLevelIntoRange();

@@ -16,6 +16,7 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/WidgetTweens.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -34,37 +35,6 @@ constexpr float kGiftOpenSeconds = 0.5f;
 constexpr float kGiftFadeSeconds = 0.5f;
 constexpr float kGiftPresentSeconds = 6.f;
 
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-void ReportMissingOnce(bool& reported, const char* what) {
-    if (reported) return;
-    reported = true;
-    Platform::Log::Error("the level end cannot reach ", what, " yet");
-}
-
-// The level end reports to the daily challenges. They join the game with their own work; until a receiver is there
-// its report is logged once instead of sent.
-template <class G>
-void ChallengesLevelCompleteOf(G& controller) {
-    if constexpr (requires { controller.CheckChallengesLevelComplete(); }) {
-        controller.CheckChallengesLevelComplete();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the daily challenges' level-end progress");
-    }
-}
-template <class D>
-void ChallengesCheckProgressOf(D* challenges) {
-    if constexpr (requires { challenges->CheckProgress(); }) {
-        if (challenges) challenges->CheckProgress();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the daily challenges' progress check");
-    }
-}
-
 // A decimal number as the game writes it: 20, 33.333332, never "20.000000".
 std::string Decimal(float value) {
     std::string text = std::to_string(value);
@@ -76,6 +46,26 @@ std::string Decimal(float value) {
 }
 
 }  // namespace
+
+DailyChallengesController* GameController::DailyChallenges() {
+    if (!dailyChallengesController) dailyChallengesController = GetComponent<DailyChallengesController>();
+    return dailyChallengesController.Get();
+}
+
+void GameController::CheckChallenges() {
+    DailyChallengesController* challenges = DailyChallenges();
+    if (!challenges) return;
+    challenges->IncrementProgress(perfectRidesPerLevel, ChallengeTypes::ThreeStars);
+    challenges->IncrementProgress(distancePerLevel, ChallengeTypes::TravelDistance);
+    challenges->IncrementProgress(currentCoins, ChallengeTypes::MakeMoney);
+    challenges->IncrementProgress(dropoffsPerLevel, ChallengeTypes::DropClients);
+}
+
+void GameController::CheckChallengesLevelComplete() {
+    DailyChallengesController* challenges = DailyChallenges();
+    if (challenges && crashesPerLevel == 0) challenges->IncrementProgress(1, ChallengeTypes::NoCrash);
+    CheckChallenges();
+}
 
 int GameController::LevelEndCashMultiplier() const {
     return collectMax ? rewardedVideoLevelEndCashMultiplierHighValue : rewardedVideoLevelEndCashMultiplierLowValue;
@@ -130,7 +120,7 @@ Platform::TimedSequence GameController::LevelCompleteCoroutine() {
     }
     co_await Platform::WaitSeconds{kConfettiSeconds};
 
-    ChallengesLevelCompleteOf(*this);
+    CheckChallengesLevelComplete();
     HandleEndOfLevelSkillTracking();
     DifficultyManager().SpeedTracker.HandleReport();
     if (CarController* driver = car.Get()) driver->LevelComplete();
@@ -186,9 +176,7 @@ Platform::TimedSequence GameController::LevelCompleteCoroutine() {
         SetShown(ui->gameplayCanvas.Get(), false);
         SetShown(ui->levelCompleteCanvas.Get(), true);
     }
-    DailyChallengesController* challenges = dailyChallengesController.Get();
-    if (!challenges) challenges = GetComponent<DailyChallengesController>();
-    ChallengesCheckProgressOf(challenges);
+    if (DailyChallengesController* challenges = DailyChallenges()) challenges->CheckProgress();
     // The countdown to the next level runs while the continue button is up; a gift being opened shows it later.
     if (ui && !nextGiftFull) ui->NextLevel();
     levelCompleteCoroutine = {};

@@ -24,6 +24,7 @@
 #include "rewards/RewardController.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -37,15 +38,6 @@ constexpr float kTutorialSeconds = 10.f;
 constexpr float kGarageCanvasPlaneDistance = 6.75f;
 constexpr float kCanvasPlaneDistance = 0.2f;
 
-void SetShown(SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-template <class T>
-void SetShown(const Ref<T>& component, bool shown) {
-    if (T* c = component.Get()) c->gameObject().SetActive(shown);
-}
-void SetShown(const Ref<SceneObject>& object, bool shown) { SetShown(object.Get(), shown); }
-
 void BindCanvas(SceneObject* object, Platform::Camera* camera, float planeDistance) {
     Platform::Canvas* canvas = object ? object->GetComponent<Platform::Canvas>() : nullptr;
     if (!canvas) return;
@@ -55,17 +47,35 @@ void BindCanvas(SceneObject* object, Platform::Camera* camera, float planeDistan
 
 }  // namespace
 
+// Builds one level attempt: the level object and its car, with the interface set for the level's start menu.
 void GameController::InitializeScene() {
     if (duplicate) return;
-    UIManager* ui = uIManager.Get();
-    if (!ui) {
-        uIManager = Platform::FindObjectOfType<UIManager>(true);
-        ui = uIManager.Get();
-        if (ui) ui->gameController = this;
-    }
-    Platform::Analytics& analytics = Platform::Analytics::Instance();
+    UIManager* ui = FindInterface();
+    BeginSceneSetUp(ui);
+    ChooseTutorialTime();
+    if (ui) ResetStartMenu(*ui);
+    LeaveSceneOfOtherBlock();
+    SceneObject* levelObject = BuildLevelObject();
+    if (!levelObject) return;
+    if (ui) ResetCanvases(*ui);
+    const int carIndex = CarIndexFor(*levelObject);
+    SceneObject* car = BuildCar(*levelObject, carIndex);
+    if (ui) ShowMenuButtonsForLevel(*ui);
+    StartLevelAttempt(ui);
+    HandOverCar(car, carIndex);
+    if (ui) ui->StartScene();
+}
 
-    analytics.SetEnabledEventSubmission(nonpersonalizedanalytics != 1);
+UIManager* GameController::FindInterface() {
+    if (!uIManager) {
+        uIManager = Platform::FindObjectOfType<UIManager>(true);
+        if (UIManager* ui = uIManager.Get()) ui->gameController = this;
+    }
+    return uIManager.Get();
+}
+
+void GameController::BeginSceneSetUp(UIManager* ui) {
+    Platform::Analytics::Instance().SetEnabledEventSubmission(nonpersonalizedanalytics != 1);
     if (ui && ui->rewardAnimator) ui->rewardAnimator->gameObject().SetActive(true);
     initialised = true;
     Platform::Resources::UnloadUnusedAssets();
@@ -76,7 +86,9 @@ void GameController::InitializeScene() {
         ui->UpdateProgressionImages();
         ui->CheckChallengesNotification();
     }
+}
 
+void GameController::ChooseTutorialTime() {
     Platform::SaveStore& store = Platform::SaveStore::Current();
     if (store.Exists(SaveKeys::tutorial)) {
         tutorialTime = kTutorialSeconds;
@@ -84,92 +96,101 @@ void GameController::InitializeScene() {
         tutorialTime = kFirstTutorialSeconds;
         store.Save(SaveKeys::tutorial, true);
     }
+}
 
-    if (ui) {
-        SetShown(ui->powerUpPanel, true);
-        SetShown(ui->winCarButton, true);
-        if (Platform::Transform* message = ui->powerUpMessagePanel.Get()) message->localScale = Platform::Vec3{0.f};
-        if (Platform::RectTransform* panel = ui->powerUpPanel.Get()) {
-            panel->SetAnchoredPosition({0.f, panel->anchoredPosition().y});
-        }
-        if (SceneObject* start = ui->startButton.Get(); start && start->transform().childCount() > 0) {
-            start->transform().GetChild(0)->gameObject().SetActive(true);
-        }
-        if (Platform::CanvasGroup* group = ui->nextRewardLevelCompleteCanvasGroup.Get()) group->alpha = 1.f;
-        ui->UpdateSpeedUpgradeButton();
-        ui->UpdateBrakeUpgradeButton();
-        ui->UpdateAccelerationUpgradeButton();
-
-        if (level > 2 && enableBlower) {
-            // The offer slides in 0.9 s into the start menu, then its bubble pops; the button pulses every 5 s.
-            powerupEnterSequence.Kill();
-            powerUpButtonSequence.Kill();
-            Platform::RectTransform* panel = ui->powerUpPanel.Get();
-            Platform::Transform* message = ui->powerUpMessagePanel.Get();
-            if (panel && message) {
-                powerupEnterSequence = Platform::Sequence::Create()
-                                           .PrependInterval(0.3f)
-                                           .PrependInterval(0.6f)
-                                           .Append(Platform::Tween::AnchorPosX(*panel, initialPowerupPanelXPos, 0.6f))
-                                           .Append(Platform::Tween::Scale(*message, {1.f, 1.f, 1.f}, 0.7f));
-            }
-            if (Platform::Transform* button = ui->powerUpButton.Get()) {
-                powerUpButtonSequence = Platform::Sequence::Create()
-                                            .AppendInterval(5.f)
-                                            .Append(Platform::Tween::Scale(*button, {1.05f, 1.05f, 1.f}, 0.1f)
-                                                        .SetLoops(4, Platform::LoopType::Yoyo))
-                                            .SetLoops(-1);
-            }
-        }
-
-        SetShown(ui->tutorialImage, false);
-        SetShown(ui->brakeText, false);
+void GameController::ResetStartMenu(UIManager& ui) {
+    SetShown(ui.powerUpPanel, true);
+    SetShown(ui.winCarButton, true);
+    if (Platform::Transform* message = ui.powerUpMessagePanel.Get()) message->localScale = Platform::Vec3{0.f};
+    if (Platform::RectTransform* panel = ui.powerUpPanel.Get()) {
+        panel->SetAnchoredPosition({0.f, panel->anchoredPosition().y});
     }
+    if (SceneObject* start = ui.startButton.Get(); start && start->transform().childCount() > 0) {
+        start->transform().GetChild(0)->gameObject().SetActive(true);
+    }
+    if (Platform::CanvasGroup* group = ui.nextRewardLevelCompleteCanvasGroup.Get()) group->alpha = 1.f;
+    ui.UpdateSpeedUpgradeButton();
+    ui.UpdateBrakeUpgradeButton();
+    ui.UpdateAccelerationUpgradeButton();
+    if (level > 2 && enableBlower) StartBlowerOffer(ui);
+    SetShown(ui.tutorialImage, false);
+    SetShown(ui.brakeText, false);
+}
 
+void GameController::StartBlowerOffer(UIManager& ui) {
+    // The offer slides in 0.9 s into the start menu, then its bubble pops; the button pulses every 5 s.
+    powerupEnterSequence.Kill();
+    powerUpButtonSequence.Kill();
+    Platform::RectTransform* panel = ui.powerUpPanel.Get();
+    Platform::Transform* message = ui.powerUpMessagePanel.Get();
+    if (panel && message) {
+        powerupEnterSequence = Platform::Sequence::Create()
+                                   .PrependInterval(0.3f)
+                                   .PrependInterval(0.6f)
+                                   .Append(Platform::Tween::AnchorPosX(*panel, initialPowerupPanelXPos, 0.6f))
+                                   .Append(Platform::Tween::Scale(*message, {1.f, 1.f, 1.f}, 0.7f));
+    }
+    if (Platform::Transform* button = ui.powerUpButton.Get()) {
+        powerUpButtonSequence =
+            Platform::Sequence::Create()
+                .AppendInterval(5.f)
+                .Append(
+                    Platform::Tween::Scale(*button, {1.05f, 1.05f, 1.f}, 0.1f).SetLoops(4, Platform::LoopType::Yoyo))
+                .SetLoops(-1);
+    }
+}
+
+void GameController::LeaveSceneOfOtherBlock() {
     // A level of the other block of ten lives in the other game scene: go through the loading scene, which loads
-    // the right one. The level built below disappears with the old scene.
+    // the right one. The level built next disappears with the old scene.
     const int activeScene = Platform::Engine::Current().scenes().GetActiveScene().buildIndex();
     const int wantedScene = GameSceneForLevel(level);
     if ((activeScene == 1 || activeScene == 2) && activeScene != wantedScene) {
         ResetRunProgress();
         Platform::Engine::Current().scenes().LoadSceneAsync(kLoadingSceneIndex);
     }
+}
 
+SceneObject* GameController::BuildLevelObject() {
     if (levels.empty() || !levels[static_cast<std::size_t>(level - 1)].levelTemplate) {
         Platform::Log::Error("level ", level, " has no level template; nothing to build");
-        return;
+        return nullptr;
     }
     SceneObject& levelObject = Platform::Instantiate(*levels[static_cast<std::size_t>(level - 1)].levelTemplate);
     currentLevel = &levelObject;
     if (Platform::Camera* camera = Platform::Camera::main()) {
         if (auto* brain = camera->GetComponent<Platform::CameraBrain>()) brain->CutToNextLive();
     }
+    return &levelObject;
+}
 
-    if (ui) {
-        Platform::Camera* camera = Platform::Camera::main();
-        for (const Ref<SceneObject>* canvas : {&ui->carsCanvas, &ui->testDriveCanvas}) {
-            BindCanvas(canvas->Get(), camera, kGarageCanvasPlaneDistance);
-        }
-        for (const Ref<SceneObject>* canvas :
-             {&ui->consentCanvas, &ui->dailyRewardsCanvas, &ui->dealCanvas, &ui->gameplayCanvas, &ui->gameOverCanvas,
-              &ui->iapCanvas, &ui->levelCompleteCanvas, &ui->loadingCanvas, &ui->rewardCanvas, &ui->settingsCanvas,
-              &ui->startMenuCanvas, &ui->tutorialCanvas, &ui->dailyChallengesCanvas, &ui->tryOfferCanvas}) {
-            BindCanvas(canvas->Get(), camera, kCanvasPlaneDistance);
-        }
-        for (const Ref<SceneObject>* canvas :
-             {&ui->iapCanvas, &ui->settingsCanvas, &ui->carsCanvas, &ui->dealCanvas, &ui->rewardCanvas,
-              &ui->gameOverCanvas, &ui->levelCompleteCanvas, &ui->testDriveCanvas, &ui->dailyChallengesCanvas}) {
-            SetShown(*canvas, false);
-        }
-        if (SceneObject* rewards = ui->dailyRewardsCanvas.Get()) SetShown(rewards->parentObject(), false);
+void GameController::ResetCanvases(UIManager& ui) {
+    Platform::Camera* camera = Platform::Camera::main();
+    for (const Ref<SceneObject>* canvas : {&ui.carsCanvas, &ui.testDriveCanvas}) {
+        BindCanvas(canvas->Get(), camera, kGarageCanvasPlaneDistance);
     }
+    for (const Ref<SceneObject>* canvas :
+         {&ui.consentCanvas, &ui.dailyRewardsCanvas, &ui.dealCanvas, &ui.gameplayCanvas, &ui.gameOverCanvas,
+          &ui.iapCanvas, &ui.levelCompleteCanvas, &ui.loadingCanvas, &ui.rewardCanvas, &ui.settingsCanvas,
+          &ui.startMenuCanvas, &ui.tutorialCanvas, &ui.dailyChallengesCanvas, &ui.tryOfferCanvas}) {
+        BindCanvas(canvas->Get(), camera, kCanvasPlaneDistance);
+    }
+    for (const Ref<SceneObject>* canvas :
+         {&ui.iapCanvas, &ui.settingsCanvas, &ui.carsCanvas, &ui.dealCanvas, &ui.rewardCanvas, &ui.gameOverCanvas,
+          &ui.levelCompleteCanvas, &ui.testDriveCanvas, &ui.dailyChallengesCanvas}) {
+        SetShown(*canvas, false);
+    }
+    if (SceneObject* rewards = ui.dailyRewardsCanvas.Get()) SetShown(rewards->parentObject(), false);
+}
 
-    int carIndex = currentCarIndex;
+int GameController::CarIndexFor(const SceneObject& levelObject) const {
     if (alternativeCar) {
-        if (const LevelManager* manager = levelObject.GetComponent<LevelManager>()) {
-            carIndex = manager->alternativeCarIndex;
-        }
+        if (const LevelManager* manager = levelObject.GetComponent<LevelManager>()) return manager->alternativeCarIndex;
     }
+    return currentCarIndex;
+}
+
+SceneObject* GameController::BuildCar(SceneObject& levelObject, int carIndex) {
     SceneObject* car = nullptr;
     if (carIndex >= 0 && carIndex < static_cast<int>(cars.size()) &&
         cars[static_cast<std::size_t>(carIndex)].carTemplate) {
@@ -178,30 +199,33 @@ void GameController::InitializeScene() {
         Platform::Log::Error("car ", carIndex, " has no car template; the level starts without a car");
     }
     currentCar = car;
+    return car;
+}
 
-    if (ui) {
-        if (level == 1) {
-            for (const Ref<Platform::RectTransform>* panel :
-                 {&ui->carsButtonPanel, &ui->tryButtonPanel, &ui->dailyRewardButtonPanel, &ui->iapButtonPanel}) {
-                SetShown(*panel, false);
-            }
-            SetShown(ui->winCarButton, false);
-            SetShown(ui->settingsButton, false);
-        } else {
-            if (isInTryMode) {
-                SetShown(ui->carsButtonPanel, false);
-                SetShown(ui->tryButtonPanel, false);
-                SetShown(ui->winCarButton, false);
-            } else {
-                SetShown(ui->carsButtonPanel, true);
-                SetShown(ui->winCarButton, true);
-            }
-            SetShown(ui->dailyRewardButtonPanel, true);
-            SetShown(ui->iapButtonPanel, true);
-            SetShown(ui->settingsButton, true);
+void GameController::ShowMenuButtonsForLevel(UIManager& ui) {
+    if (level == 1) {
+        for (const Ref<Platform::RectTransform>* panel :
+             {&ui.carsButtonPanel, &ui.tryButtonPanel, &ui.dailyRewardButtonPanel, &ui.iapButtonPanel}) {
+            SetShown(*panel, false);
         }
+        SetShown(ui.winCarButton, false);
+        SetShown(ui.settingsButton, false);
+        return;
     }
+    if (isInTryMode) {
+        SetShown(ui.carsButtonPanel, false);
+        SetShown(ui.tryButtonPanel, false);
+        SetShown(ui.winCarButton, false);
+    } else {
+        SetShown(ui.carsButtonPanel, true);
+        SetShown(ui.winCarButton, true);
+    }
+    SetShown(ui.dailyRewardButtonPanel, true);
+    SetShown(ui.iapButtonPanel, true);
+    SetShown(ui.settingsButton, true);
+}
 
+void GameController::StartLevelAttempt(UIManager* ui) {
     buttonRotateSequence.Kill();
     buttonScaleSequence.Kill();
     if (ui) StartSequence(ui->TutorialCoroutine(tutorialTime));
@@ -216,7 +240,9 @@ void GameController::InitializeScene() {
     UpdateLevel();
     if (!coinImageTemplate) coinImageTemplate = Platform::Resources::LoadTemplate("CoinImage");
     SetSound();
+}
 
+void GameController::HandOverCar(SceneObject* car, int carIndex) {
     PlayerTrs.Reset();
     if (car) {
         if (CarController* controller = car->GetComponent<CarController>()) {
@@ -226,7 +252,6 @@ void GameController::InitializeScene() {
     }
     Platform::AdMediation::Instance().LoadInterstitial();
     if (car) PaintCar(*car, carIndex);
-    if (ui) ui->StartScene();
 }
 
 void GameController::UpdateLevel() {

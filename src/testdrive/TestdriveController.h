@@ -14,12 +14,16 @@ public:
     int selectedCarIndex = 0;                    // position in the current batch of the car being tried
     int triesCount = 0;
 
-    // A new day of the month: the day's offers start again.
-    void ResetDay() {}
+    // A new day of the month: the cooldowns start again from the shortest.
+    void ResetDay();
     // Closes the offer while a test drive runs.
-    void DisableTestDrive() {}
+    void DisableTestDrive();
     // Refreshes the test-drive garage after a car was used up.
-    void UpdateGarage() {}
+    void UpdateGarage();
+    // After the offer's cash video paid out: closes the not-enough-cash panel and shows the new wallet.
+    void RewardedCoins();
+    // After the offer's sale video: pays the discounted price and buys the tried car.
+    void BuyCarOffer();
 };
 
 }  // namespace Tavrix

@@ -37,6 +37,7 @@
 #include "platform/widgets/Toggle.h"
 #include "ui/CarPanel.h"
 #include "ui/ChallengePanel.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix::Platform {
 class AudioSource;
@@ -210,18 +211,18 @@ public:
     Platform::TimedSequence WinCarRewardedCoroutine();
 
     // --- small operations ---
-    void OpenPanelButton(SceneObject* panel) {
-        if (panel) panel->SetActive(true);
-    }
-    void ClosePanelButton(SceneObject* panel) {
-        if (panel) panel->SetActive(false);
-    }
+    void OpenPanelButton(SceneObject* panel) { SetShown(panel, true); }
+    void ClosePanelButton(SceneObject* panel) { SetShown(panel, false); }
     // The first interface button pressed in the installation is reported once, by name.
     void CheckButton(const std::string& name);
     void ButtonSound();
     // The wallet on the HUD, the level-complete screen and the garage.
     void UpdateMoneyTexts();
     void SetCanvasCameras();
+
+    // --- settings (ui/UIManagerSettings.cpp) ---
+    // Draws the saved vibration, sound and consent choices on their switches.
+    void CheckSettings();
 
     // --- the garage, paint and upgrade screens: their own work ---
     void UpdateSpeedUpgradeButton() {}

@@ -12,6 +12,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/WidgetTweens.h"
 #include "ui/UIManager.h"
+#include "ui/Visibility.h"
 
 namespace Tavrix {
 namespace {
@@ -27,10 +28,6 @@ constexpr float kStartButtonDelaySeconds = 1.5f;
 constexpr float kPowerUpHideSeconds = 0.7f;
 constexpr float kSlideOutMargin = 10.f;
 
-void SetShown(Platform::SceneObject* object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 Platform::SceneObject* ParentOf(const Platform::Component* component) {
     return component ? component->gameObject().parentObject() : nullptr;
 }
@@ -39,24 +36,11 @@ Platform::CanvasGroup* GroupOf(const Platform::Component* component) {
     return component ? component->GetComponent<Platform::CanvasGroup>() : nullptr;
 }
 
-// The garage and the settings join the interface with their own work; until their refreshes exist the start menu
-// simply has nothing to refresh there.
+// The garage joins the interface with its own work; until its refresh exists the start menu simply has nothing to
+// refresh there.
 template <class U>
 void CheckShopItemAvailableOf(U& ui) {
     if constexpr (requires { ui.CheckShopItemAvailable(); }) ui.CheckShopItemAvailable();
-}
-template <class U>
-void CheckSettingsOf(U& ui) {
-    if constexpr (requires { ui.CheckSettings(); }) ui.CheckSettings();
-}
-// The challenges decide whether a prize waits; without them there is never one.
-template <class D>
-bool PrizeAvailableOf(D* challenges) {
-    if constexpr (requires { challenges->CheckPrizeAvailable(); }) {
-        return challenges && challenges->CheckPrizeAvailable();
-    } else {
-        return false;
-    }
 }
 
 // Moves `rect` to anchored x `x` at once (y stays) and slides it to `target`, ending any slide it was in.
@@ -149,7 +133,7 @@ void UIManager::InitializeInterface() {
         }
     }
     if (RectTransform* settings = settingsPanel.Get()) defaultOffsetMinSettingsRect = settings->offsetMin();
-    CheckSettingsOf(*this);
+    CheckSettings();
 }
 
 void UIManager::StartScene() {
@@ -307,9 +291,9 @@ void UIManager::CheckChallengesNotification() {
     Image* dot = challengesButtonNotification.Get();
     if (!dot) return;
     GameController* controller = gameController.Get();
-    DailyChallengesController* challenges = controller ? controller->dailyChallengesController.Get() : nullptr;
-    if (!challenges && controller) challenges = controller->GetComponent<DailyChallengesController>();
-    dot->gameObject().SetActive(PrizeAvailableOf(challenges));
+    DailyChallengesController* challenges = controller ? controller->DailyChallenges() : nullptr;
+    // Without the challenges there is never a prize waiting.
+    dot->gameObject().SetActive(challenges && challenges->CheckPrizeAvailable());
 }
 
 Platform::TimedSequence UIManager::TutorialCoroutine(float time) {

@@ -6,8 +6,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsInternal.h"
 
 namespace Tavrix::Platform {
 

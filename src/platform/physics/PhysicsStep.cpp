@@ -9,9 +9,9 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
-#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/ShapeShortcuts.h"
+#include "platform/physics/internal/PhysicsInternal.h"
+#include "platform/physics/internal/ShapeShortcuts.h"
 
 namespace Tavrix::Platform::PhysicsDetail {
 namespace {

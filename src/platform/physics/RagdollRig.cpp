@@ -8,8 +8,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/PhysicsInternal.h"
 
 namespace Tavrix::Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/physics/ShapeShortcuts.h"
+#include "platform/physics/internal/ShapeShortcuts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/storage/SaveStoreImpl.h"
+#include "platform/storage/internal/SaveStoreImpl.h"
 
 namespace Tavrix::Platform {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
-#include "platform/storage/SaveStoreImpl.h"
+#include "platform/storage/internal/SaveStoreImpl.h"
 
 namespace Tavrix::Platform {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/PhysicsInternal.h"
-#include "platform/physics/ShapeShortcuts.h"
+#include "platform/physics/internal/PhysicsInternal.h"
+#include "platform/physics/internal/ShapeShortcuts.h"
 #include "support/TestWorld.h"
 
 using namespace Tavrix::Platform;

@@ -1,5 +1,8 @@
 #pragma once
 // Inside the storage facility only: the SQLite connection behind SaveStore and PreferenceStore.
+#ifndef TAVRIX_INSIDE_STORAGE
+#error "the storage facility's internals: outside platform/storage, include its public headers instead"
+#endif
 #include <string>
 
 #include "platform/storage/SaveStore.h"

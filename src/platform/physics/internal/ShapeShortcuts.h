@@ -2,6 +2,9 @@
 // Facility-internal: closed-form answers for the shapes our colliders are built from (boxes, balls, capsules), taken
 // in place of Bullet's iterative convex cast and GJK on the step's hot paths (wheel rays, trigger overlaps). Each
 // gives the exact answer Bullet's own test approximates, or says it has none and the caller asks Bullet.
+#ifndef TAVRIX_INSIDE_PHYSICS
+#error "the physics facility's internals: outside platform/physics, include its public headers instead"
+#endif
 #include <btBulletCollisionCommon.h>
 
 namespace Tavrix::Platform::PhysicsDetail {

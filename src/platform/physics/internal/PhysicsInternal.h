@@ -1,6 +1,9 @@
 #pragma once
 // Facility-internal: the Bullet side of the physics components. Only the .cpp files of this folder include it;
 // Bullet's headers are private to the physics facility.
+#ifndef TAVRIX_INSIDE_PHYSICS
+#error "the physics facility's internals: outside platform/physics, include its public headers instead"
+#endif
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
