@@ -178,6 +178,7 @@ void BuildNamedResources(ContentAssets& assets) {
         auto& fill = UiImage(UiChild(root, "Fill", {0, 0}, {62, 22}), Color::White(), "ProgressSegment");
         fill.type = ImageType::Filled;
         fill.fillMethod = FillMethod::Horizontal;
+        fill.SetFillAmount(0.f);  // a segment fills as its ride goes; one not yet started is empty
     }
     {
         // A reward card: a car or a stack of cash, its name and the amount.
