@@ -15,7 +15,7 @@ struct LevelRecord {
     int crashes = 0;
     int revives = 0;         // rides started again where a crash happened
     std::vector<int> stars;  // of every ride dropped off, in order, over all attempts
-    int coinsEarned = 0;     // the wallet's growth over the level
+    int coinsEarned = 0;     // what the wallet gained in the level (spending not taken off)
     int wallet = 0;          // when the next level began
     float skill = 0.f;       // the skill model at the level's end
     int skillInterval = 0;

@@ -20,15 +20,16 @@ void LevelStatsRecorder::Begin(int level, int wallet) {
     recording = true;
     current = LevelRecord{};
     current.level = level;
-    walletAtStart = wallet;
+    walletSeen = wallet;
     simulatedStart = Time::unscaledTime();
     wallStart = std::chrono::steady_clock::now();
 }
 
 void LevelStatsRecorder::Finish(int wallet) {
+    if (wallet > walletSeen) current.coinsEarned += wallet - walletSeen;
+    walletSeen = wallet;
     recording = false;
     current.wallet = wallet;
-    current.coinsEarned = wallet - walletAtStart;
     current.simulatedSeconds = Time::unscaledTime() - simulatedStart;
     current.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     written.push_back(current);
@@ -53,6 +54,9 @@ void LevelStatsRecorder::EndOfFrame() {
         recordedLevel = gc->level;
         Begin(gc->DisplayLevel(), gc->coins);
     }
+    // Earnings are the wallet's rises: what the player spends in the garage meanwhile is not taken off them.
+    if (gc->coins > walletSeen) current.coinsEarned += gc->coins - walletSeen;
+    walletSeen = gc->coins;
 
     SceneObject* levelObj = gc->currentLevel.Get();
     if (!levelObj) return;

@@ -32,7 +32,7 @@ private:
     bool recording = false;
     int recordedLevel = 0;  // the controller's level index of the record being kept
     LevelRecord current;
-    int walletAtStart = 0;
+    int walletSeen = 0;  // the wallet at the last frame
     double simulatedStart = 0.0;
     std::chrono::steady_clock::time_point wallStart;
 
