@@ -28,6 +28,8 @@ const std::map<std::string, Action>& Actions() {
         {"alternativeCarButton", &UIManager::AlternativeCarButton},
         {"PreviousLevelButton", &UIManager::PreviousLevelButton},
         {"winCarButton", &UIManager::WinCarRewardedButton},
+        {"ReviveButton", &UIManager::ReviveButton},
+        {"SkipReviveButton", &UIManager::SkipReviveButton},
         {"carsButtonPanel", &UIManager::OpenShopButton},
         {"closePanelButton", &UIManager::CloseShopButton},
         {"buyCarButtons", &UIManager::BuyCarEvent},
@@ -69,9 +71,6 @@ void Wire(UIManager& manager, SceneObject& object) {
             m.ButtonSound();
             m.CheckButton(name);
         });
-        // A restart from the game-over screen counts for the skill model before the level starts over.
-        if (name == "RestartButton")
-            button->onClick.AddListener(&manager, &UIManager::HandlePlayerRestartSkillTracking);
         // A side button of the start menu is a plain "Button" inside the panel that names it.
         std::string field = FieldOf(name);
         if (name == "Button" && object.parentObject()) field = object.parentObject()->name;
@@ -85,6 +84,14 @@ void Wire(UIManager& manager, SceneObject& object) {
         }
         if (const int colour = NumberAfter(name, "Paint"); colour >= 0) {
             button->onClick.AddListener(&manager, [colour](UIManager& m) { m.SelectColor(colour); });
+        }
+        // The game-over screen's restart counts against the player's skill, once per screen.
+        if (name == "RestartButton") {
+            button->onClick.AddListener(&manager, [](UIManager& m) {
+                if (m.gameOverCanvas && !m.gameOverCanvas->activeSelf()) return;
+                m.HandlePlayerRestartSkillTracking();
+                m.RestartButton(false);
+            });
         }
         // The consent screen closes with either answer; the answer itself is the player's.
         if (name == "acceptConsentButton" || name == "DeclineConsentButton") {

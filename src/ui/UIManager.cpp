@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ads/AnalyticsEvents.h"
-#include "difficulty/DifficultyManager.h"
 #include "game/GameController.h"
 #include "persistence/SaveKeys.h"
 #include "platform/audio/AudioSource.h"
@@ -95,15 +94,6 @@ void UIManager::SetCanvasCameras() {
 
 void UIManager::SkipLevelButton() {
     if (GameController* controller = gameController.Get()) controller->ShowLevelSkipRewarded();
-}
-
-void UIManager::HandlePlayerRestartSkillTracking() {
-    GameController* controller = gameController.Get();
-    if (!controller) controller = GameController::Instance();
-    if (!controller) return;
-    Difficulty::DifficultyManager& manager = controller->DifficultyManager();
-    manager.SkillTracker.CurrentLevelRestartStreak += 1;
-    manager.HandlePlayerSkillReport(Difficulty::PlayerRestartReport(manager.SkillTracker.CurrentLevelRestartStreak));
 }
 
 void UIManager::BlowerButton() {
