@@ -363,6 +363,8 @@ void ApplyControllerContent(GameController& c, const SceneContent& content) {
     c.cashEarnedBadRide = t.cashEarnedBadRide;
     c.cashEarnedOkRide = t.cashEarnedOkRide;
     c.cashEarnedGoodRide = t.cashEarnedGoodRide;
+    c.clientTimerFactor = t.clientTimerFactor;
+    c.clientTimerLevelFactor = t.clientTimerLevelFactor;
     c.rewardedVideoLevelEndCashMultiplierLowValue = t.rewardedVideoLevelEndCashMultiplierLowValue;
     c.rewardedVideoLevelEndCashMultiplierHighValue = t.rewardedVideoLevelEndCashMultiplierHighValue;
     c.rewardedVideoLevelEndCashMultiplierHighChance = t.rewardedVideoLevelEndCashMultiplierHighChance;

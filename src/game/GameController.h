@@ -273,6 +273,9 @@ public:
     // --- level end (game/GameControllerLevelEnd.cpp) ---
     // The last drop-off: starts the level-complete sequence, once per attempt.
     void LevelComplete();
+    // The level's restarts and the clean streak go to the skill model: a restartless level extends the streak and
+    // is reported with it, any other ends the streak. The restart count starts again for the next level.
+    void HandleEndOfLevelSkillTracking();
     Platform::TimedSequence LevelCompleteCoroutine();
     // The progress towards the next gift on the level-complete screen; pays the gift's cash when it fills.
     Platform::TimedSequence NextGiftCoroutine();
