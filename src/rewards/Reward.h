@@ -13,3 +13,10 @@ struct Reward {
 };
 
 }  // namespace Tavrix::RewardSystem
+
+namespace Tavrix {
+
+// The kind of a reward card: a car given, cash given, or a deal's car offered for sale (granted only when bought).
+enum class RewardTypes { Cars = 0, Money = 1, Offer = 2 };
+
+}  // namespace Tavrix
