@@ -1,5 +1,9 @@
 #include "app/Autopilot.h"
 
+#include <charconv>
+#include <string>
+#include <system_error>
+
 #include "car/CarController.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
@@ -8,6 +12,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/SnapPagedScrollView.h"
+#include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "ui/UIManager.h"
 #include "ui/UpgradesController.h"
@@ -108,12 +113,38 @@ void Autopilot::BeforeUpdate() {
         if (Button* accept = ui->acceptConsentButton.Get()) TapIfShown(&accept->gameObject());
         return;
     }
+    if (TakeGiftsAndDeals(*controller, *ui)) return;
     if (TapIfShown(ui->continueButtonLevelComplete.Get())) return;
     // Shopping happens at the start menu, and in the garage it opens from there.
     const bool atStartMenu = ui->startButton && ui->startButton->activeInHierarchy();
     const bool inTheGarage = ui->carsCanvas && ui->carsCanvas->activeInHierarchy();
     if ((atStartMenu || inTheGarage) && Shop(*controller, *ui)) return;
     TapIfShown(ui->startButton.Get());
+}
+
+bool Autopilot::TakeGiftsAndDeals(GameController& controller, UIManager& ui) {
+    auto button = [](const Ref<Button>& b) { return b ? &b->gameObject() : nullptr; };
+    if (ui.giftCanvas && ui.giftCanvas->activeInHierarchy()) {
+        TapIfShown(button(ui.giftBackButton));
+        return true;
+    }
+    if (!ui.dealCanvas || !ui.dealCanvas->activeInHierarchy()) return false;
+    if (ui.dealAdPopup && ui.dealAdPopup->activeInHierarchy()) {
+        TapIfShown(button(plan.takesVideos ? ui.dealVideoButton : ui.closeDealAdButton));
+        return true;
+    }
+    // The price as the panel shows it.
+    int price = -1;
+    if (Text* shown = ui.dealPriceText.Get()) {
+        const std::string& digits = shown->text;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
+        if (error != std::errc{} || end != digits.data() + digits.size()) price = -1;
+    }
+    const bool affordable = price >= 0 && controller.coins >= price;
+    if (!TapIfShown(button(affordable || plan.takesVideos ? ui.dealBuyButton : ui.closeDealButton))) {
+        TapIfShown(button(ui.closeDealButton));  // no buy button: the deal has no car left
+    }
+    return true;
 }
 
 std::optional<Autopilot::CarGoal> Autopilot::NextCarGoal(const GameController& controller, const UIManager& ui) {

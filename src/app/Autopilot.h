@@ -51,6 +51,9 @@ private:
     // One step of shopping at the start menu; true while it is busy (the start button waits).
     bool Shop(GameController& controller, UIManager& ui);
     bool ShopInGarage(GameController& controller, UIManager& ui);
+    // A gift panel is closed once its cards are out; a deal is bought when the wallet holds its price, taken by
+    // video when the plan takes videos, and declined otherwise. True while a panel is up.
+    bool TakeGiftsAndDeals(GameController& controller, UIManager& ui);
 
     // An upgrade is worth it while it costs at most this share of the car being saved for.
     float upgradeShareOfCar = 0.15f;

@@ -228,23 +228,23 @@ SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
 
 // The deal and gift panels: which cards they show (GetReward), the deal's purchase (DealController) and their
 // buttons.
-void WireRewardPanels(UIManager& manager, const InterfaceBindings& bindings) {
-    auto onClick = [&bindings](const char* field, auto* target, auto method) {
-        if (Button* button = bindings.Get<Button>(field)) button->onClick.AddListener(target, method);
+void WireRewardPanels(UIManager& manager) {
+    auto onClick = [](const Ref<Button>& button, auto* target, auto method) {
+        if (Button* b = button.Get()) b->onClick.AddListener(target, method);
     };
-    if (SceneObject* panel = bindings.Object("dealCanvas")) {
+    if (SceneObject* panel = manager.dealCanvas.Get()) {
         panel->AddComponent<GetReward>().isDeal = true;
         auto& deal = panel->AddComponent<DealController>();
-        deal.adPopup = bindings.Object("dealAdPopup");
-        deal.buyButton = bindings.Object("dealBuyButton");
-        onClick("dealBuyButton", &deal, &DealController::BuyDealButton);
-        onClick("dealVideoButton", &deal, &DealController::ShowAd);
-        onClick("closeDealButton", &deal, &DealController::CloseDealButton);
-        onClick("closeDealAdButton", &deal, &DealController::CloseDealButton);
+        deal.adPopup = manager.dealAdPopup;
+        if (Button* buy = manager.dealBuyButton.Get()) deal.buyButton = &buy->gameObject();
+        onClick(manager.dealBuyButton, &deal, &DealController::BuyDealButton);
+        onClick(manager.dealVideoButton, &deal, &DealController::ShowAd);
+        onClick(manager.closeDealButton, &deal, &DealController::CloseDealButton);
+        onClick(manager.closeDealAdButton, &deal, &DealController::CloseDealButton);
     }
-    if (SceneObject* panel = bindings.Object("giftCanvas")) {
+    if (SceneObject* panel = manager.giftCanvas.Get()) {
         panel->AddComponent<GetReward>().isGift = true;
-        onClick("giftBackButton", &manager, [](UIManager& m) { m.ClosePanelButton(m.giftCanvas.Get()); });
+        onClick(manager.giftBackButton, &manager, [](UIManager& m) { m.ClosePanelButton(m.giftCanvas.Get()); });
     }
 }
 
@@ -302,7 +302,7 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     }
     controller.rewardMoneyStacksMaximumValues = {500, 1500, 5000, 1000000};
     if (SceneObject* panel = bindings->Object("loadingPanel")) panel->AddComponent<LoadingController>();
-    WireRewardPanels(manager, *bindings);
+    WireRewardPanels(manager);
 }
 
 void BuildLoadingScene(Scene& scene, const SceneContent& content) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "ads/AnalyticsEvents.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
 #include "platform/core/Log.h"
@@ -120,12 +121,14 @@ void CardController::Start() {
             const int price = page < static_cast<int>(controller->carPrices.size())
                                   ? controller->carPrices[static_cast<std::size_t>(page)]
                                   : 0;
+            const int dealPrice = DealPrice(price, deal.discount);
             if (ui) {
-                if (Platform::Text* label = ui->dealPriceText.Get()) {
-                    label->text = std::to_string(DealPrice(price, deal.discount));
-                }
+                if (Platform::Text* label = ui->dealPriceText.Get()) label->text = std::to_string(dealPrice);
                 SetShown(ui->dealBuyButton, true);
             }
+            Platform::Log::Info("deal offered on level ", controller->level, ": car ", car, " (", shown, ") at ",
+                                DiscountLabel(deal.discount), "% off for ", dealPrice);
+            AnalyticsEvents::DealOffered(controller->level, car);
             break;
         }
         case RewardTypes::Money: {

@@ -37,7 +37,13 @@ void GetReward::SpawnReward() {
         leftPoint = ui->dealPointLeft;
         rightPoint = ui->dealPointRight;
     }
-    StartSequence(SpawnRewardsCoroutine());
+    // A cash-only gift keeps its panel hidden: its coins then run on the reward controller.
+    Platform::Component* runner = this;
+    if (!gameObject().activeInHierarchy()) {
+        runner = controller->rewardController ? static_cast<Platform::Component*>(controller->rewardController.Get())
+                                              : controller;
+    }
+    runner->StartSequence(SpawnRewardsCoroutine());
 }
 
 Platform::TimedSequence GetReward::SpawnRewardsCoroutine() {
@@ -65,7 +71,11 @@ Platform::TimedSequence GetReward::SpawnRewardsCoroutine() {
                     from = Platform::Vec3{left->anchoredPosition().x, left->anchoredPosition().y, 0.f};
                 }
             }
-            StartSequence(GetMoney(from));
+            if (gameObject().activeInHierarchy()) {
+                StartSequence(GetMoney(from));
+            } else {
+                rewards->StartSequence(GetMoney(from));
+            }
         }
         if (UIManager* ui = controller->uIManager.Get(); ui && gift.getCar) SetShown(ui->giftBackButton, true);
     } else if (isDeal) {

@@ -88,10 +88,6 @@ Platform::TimedSequence RewardController::CheckForDealCoroutine() {
     if (Platform::SceneObject* panel = ui->dealCanvas.Get()) {
         if (GetReward* cards = panel->GetComponent<GetReward>()) cards->SpawnReward();
     }
-    const RewardSystem::Deal& deal = deals[static_cast<std::size_t>(index)];
-    Platform::Log::Info("deal offered on level ", controller->level, ": car ", deal.carIndex, " at ", deal.discount,
-                        "% off");
-    AnalyticsEvents::DealOffered(controller->level, deal.carIndex);
 }
 
 int RewardController::AvailableCarsInCategory(int category) {
