@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <system_error>
@@ -24,6 +25,7 @@ constexpr int kThrottleKey = 32;  // the space bar
 // A person reads a screen before pressing on it.
 constexpr double kReadingSeconds = 0.6;
 constexpr int kGarageVisitsPerLevel = 3;
+constexpr double kCardLookSeconds = 1.5;
 }  // namespace
 
 using namespace Platform;
@@ -124,11 +126,20 @@ void Autopilot::BeforeUpdate() {
 
 bool Autopilot::TakeGiftsAndDeals(GameController& controller, UIManager& ui) {
     auto button = [](const Ref<Button>& b) { return b ? &b->gameObject() : nullptr; };
-    if (ui.giftCanvas && ui.giftCanvas->activeInHierarchy()) {
+    const bool giftUp = ui.giftCanvas && ui.giftCanvas->activeInHierarchy();
+    const bool dealUp = ui.dealCanvas && ui.dealCanvas->activeInHierarchy();
+    if (giftUp || dealUp) {
+        // A card is looked at for a moment before anything on its panel is pressed.
+        if (!rewardPanelUp) nextTapAllowed = std::max(nextTapAllowed, Time::unscaledTime() + kCardLookSeconds);
+        rewardPanelUp = true;
+    } else {
+        rewardPanelUp = false;
+    }
+    if (giftUp) {
         TapIfShown(button(ui.giftBackButton));
         return true;
     }
-    if (!ui.dealCanvas || !ui.dealCanvas->activeInHierarchy()) return false;
+    if (!dealUp) return false;
     if (ui.dealAdPopup && ui.dealAdPopup->activeInHierarchy()) {
         TapIfShown(button(plan.takesVideos ? ui.dealVideoButton : ui.closeDealAdButton));
         return true;

@@ -69,6 +69,7 @@ private:
     bool garagePurchaseDone = false;
     int visitsLevel = -1, garageVisits = 0;
     bool inGarage = false;
+    bool rewardPanelUp = false;  // a gift or deal panel was up last frame
     double nextTapAllowed = 0.0;
 };
 
