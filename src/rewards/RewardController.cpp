@@ -58,9 +58,15 @@ void RewardController::CheckForDeal() {
 
 Platform::TimedSequence RewardController::CheckForDealCoroutine() {
     for (int i = 0; i < kDealCheckFrames; ++i) co_await Platform::NextFrame();
-    dealCheck = {};
     GameController* controller = Controller();
     if (!controller) co_return;
+    // The deal covers the level's start menu: a level still being built (a restart's loading panel) shows it first.
+    co_await Platform::WaitUntil{[this] {
+        GameController* c = Controller();
+        UIManager* ui = c ? c->uIManager.Get() : nullptr;
+        return !ui || (ui->startMenuCanvas && ui->startMenuCanvas->activeInHierarchy());
+    }};
+    dealCheck = {};
     auto& deals = controller->deals;
     // A deal whose level went by unseen (skipped, or reached another way) is over: left in place it would hold the
     // index and no later deal could ever be offered.
@@ -189,6 +195,7 @@ Platform::TimedSequence RewardController::UpdateRewardPanelCoroutine(RewardSyste
     UIManager* ui = controller ? controller->uIManager.Get() : nullptr;
     if (!ui) co_return;
     SetShown(ui->rewardCanvas, true);
+    SetShown(ui->rewardBackButton, false);
     co_await Platform::WaitRealSeconds{kRewardPanelSeconds};
     if (reward.getCar && reward.getMoney) {
         SpawnReward(RewardTypes::Cars, ui->rewardPointLeft.Get(), kPairScale);

@@ -46,7 +46,7 @@ TEST_F(GarageGrantsTest, EachGarageRewardReachesItsEffectExactlyOnce) {
          [&] { CarButton(1).ShowRewarded(); }, [&] { return 2 - c->adUnlockableCarsRemainingAds[1]; }, 1},
         {"DealCar",
          [&] {
-             c->deals = {{0, 30.f, 22, 0}};
+             c->deals = {{0, 30.f, 22, 0, 2, true}};  // its card has picked car 22
              c->currentDealIndex = 0;
          },
          [&] { c->ShowDealRewarded(); }, [&] { return (c->carsLocked[22] == 0 ? 1 : 0) + c->currentDealIndex; }, 2},
