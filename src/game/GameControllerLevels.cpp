@@ -171,9 +171,9 @@ void GameController::ResetCanvases(UIManager& ui) {
         BindCanvas(canvas->Get(), camera, kGarageCanvasPlaneDistance);
     }
     for (const Ref<SceneObject>* canvas :
-         {&ui.consentCanvas, &ui.dailyRewardsCanvas, &ui.dealCanvas, &ui.giftCanvas, &ui.gameplayCanvas, &ui.gameOverCanvas,
-          &ui.iapCanvas, &ui.levelCompleteCanvas, &ui.loadingCanvas, &ui.rewardCanvas, &ui.settingsCanvas,
-          &ui.startMenuCanvas, &ui.tutorialCanvas, &ui.dailyChallengesCanvas, &ui.tryOfferCanvas}) {
+         {&ui.consentCanvas, &ui.dailyRewardsCanvas, &ui.dealCanvas, &ui.giftCanvas, &ui.gameplayCanvas,
+          &ui.gameOverCanvas, &ui.iapCanvas, &ui.levelCompleteCanvas, &ui.loadingCanvas, &ui.rewardCanvas,
+          &ui.settingsCanvas, &ui.startMenuCanvas, &ui.tutorialCanvas, &ui.dailyChallengesCanvas, &ui.tryOfferCanvas}) {
         BindCanvas(canvas->Get(), camera, kCanvasPlaneDistance);
     }
     for (const Ref<SceneObject>* canvas :

@@ -134,10 +134,9 @@ void CardController::Start() {
         case RewardTypes::Money: {
             const int stack = StackFor(controller->rewardMoneyStacksMaximumValues, reward.rewardMoney);
             shown = std::to_string(reward.rewardMoney);
-            Platform::SceneObject* model =
-                stack < static_cast<int>(controller->moneyDummies.size())
-                    ? controller->moneyDummies[static_cast<std::size_t>(stack)].Get()
-                    : nullptr;
+            Platform::SceneObject* model = stack < static_cast<int>(controller->moneyDummies.size())
+                                               ? controller->moneyDummies[static_cast<std::size_t>(stack)].Get()
+                                               : nullptr;
             if (model && spawnPoint) {
                 Platform::SceneObject& copy = Platform::Instantiate(*model, spawnPoint.Get());
                 copy.SetActive(true);

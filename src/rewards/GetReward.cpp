@@ -66,8 +66,9 @@ Platform::TimedSequence GetReward::SpawnRewardsCoroutine() {
         } else if (gift.getMoney) {
             Platform::Vec3 from{0.f};
             if (UIManager* ui = controller->uIManager.Get()) {
-                if (auto* left = ui->giftPointLeft ? ui->giftPointLeft->gameObject().GetComponent<Platform::RectTransform>()
-                                                   : nullptr) {
+                if (auto* left = ui->giftPointLeft
+                                     ? ui->giftPointLeft->gameObject().GetComponent<Platform::RectTransform>()
+                                     : nullptr) {
                     from = Platform::Vec3{left->anchoredPosition().x, left->anchoredPosition().y, 0.f};
                 }
             }

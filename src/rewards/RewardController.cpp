@@ -129,8 +129,7 @@ int RewardController::NonUnlockedCarsInCategory(int category) {
 // ---------------------------------------------------------------------------------------------------------------
 // Cards
 
-Platform::SceneObject* RewardController::SpawnReward(RewardTypes rewardType, Platform::Transform* target,
-                                                     float scale) {
+Platform::SceneObject* RewardController::SpawnReward(RewardTypes rewardType, Platform::Transform* target, float scale) {
     GameController* controller = Controller();
     if (!rewardTemplate) rewardTemplate = Platform::Resources::LoadTemplate("Card");
     if (!controller || !target || !rewardTemplate) {
@@ -142,8 +141,10 @@ Platform::SceneObject* RewardController::SpawnReward(RewardTypes rewardType, Pla
         card = &Platform::Instantiate(*rewardTemplate, &target->gameObject());
         card->transform().localRotation = Platform::Quat{1.f, 0.f, 0.f, 0.f};
         card->transform().localScale = Platform::Vec3{scale};
-        if (auto* rect = card->GetComponent<Platform::RectTransform>()) rect->SetAnchoredPosition({0.f, 0.f});
-        else card->transform().localPosition = Platform::Vec3{0.f};
+        if (auto* rect = card->GetComponent<Platform::RectTransform>())
+            rect->SetAnchoredPosition({0.f, 0.f});
+        else
+            card->transform().localPosition = Platform::Vec3{0.f};
         if (CardController* dressing = card->GetComponent<CardController>()) {
             dressing->rewardType = rewardType;
             dressing->reward = reward;
