@@ -45,6 +45,8 @@ int CardController::StackFor(const std::vector<int>& maxima, int money) {
 }
 
 int CardController::DealPrice(int price, float discount) {
+    // A discount outside 0 … 100 % (a configuration fault) must neither pay the player nor charge above the price.
+    discount = std::clamp(discount, 0.f, 100.f);
     const float p = static_cast<float>(price);
     return static_cast<int>(p - p * discount / 100.f);
 }
@@ -115,8 +117,13 @@ void CardController::Start() {
             reward.rewardCarIndex = car;
             ShowCar(car);
             shown = controller->cars[static_cast<std::size_t>(car)].name;
+            if (deal.discount < 0.f || deal.discount > 100.f) {
+                Platform::Log::Error("the deal of level ", deal.level, " takes ", deal.discount,
+                                     "% off; it is sold at ", std::clamp(deal.discount, 0.f, 100.f), "% off");
+            }
             SetShown(badge, true);
-            if (Platform::Text* label = discountText.Get()) label->text = "-" + DiscountLabel(deal.discount) + "%";
+            if (Platform::Text* label = discountText.Get())
+                label->text = "-" + DiscountLabel(std::clamp(deal.discount, 0.f, 100.f)) + "%";
             const int page = car / kCarsPerCategory;
             const int price = page < static_cast<int>(controller->carPrices.size())
                                   ? controller->carPrices[static_cast<std::size_t>(page)]

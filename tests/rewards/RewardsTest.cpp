@@ -93,7 +93,8 @@ TEST(RewardArithmeticTest, DealPricesStacksAndBadges) {
         float discount;
         int expected;
     };
-    for (Price c : {Price{2500, 30.f, 1750}, Price{999, 15.f, 849}, Price{1000, 0.f, 1000}}) {
+    for (Price c : {Price{2500, 30.f, 1750}, Price{999, 15.f, 849}, Price{1000, 0.f, 1000}, Price{1000, 150.f, 0},
+                    Price{1000, -20.f, 1000}}) {
         EXPECT_EQ(CardController::DealPrice(c.price, c.discount), c.expected) << c.price << " at " << c.discount;
     }
     const std::vector<int> maxima{100, 500, 1000};
