@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace Tavrix::App {
 namespace {
@@ -73,12 +74,15 @@ std::string UsageText() {
            "  --remote-config SRC   remote configuration: a JSON file or an http(s) URL\n"
            "  --ads SPEC            ad service settings: fill=F,seconds=S,order=reward-first|close-first\n"
            "  --clock ISO-8601      the local date-time a headless run starts at\n"
-           "  --fps N               frames per second (simulated frame time when headless)\n"
+           "  --fps N               frames per second, 1 to 1000 (simulated frame time when headless)\n"
            "  --screenshot FILE     render one frame offscreen to a PNG and exit\n"
            "  --fps-report          print frame-time percentiles on exit\n"
            "  --print-save          print every stored key and exit\n"
            "  --demo                the backend demo scene\n"
            "  --log-level LEVEL     info, error or off (what reaches the terminal)\n"
+           "  --level-report FILE   write one JSON line of figures per finished level to FILE\n"
+           "  --balance DIR         with --levels N [--seed S]: play the first N levels headless once per autopilot\n"
+           "                        style, side by side, and write DIR/balance.csv and DIR/balance.svg\n"
            "  --help                this text\n";
 }
 
@@ -132,16 +136,27 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         {"--remote-config", {text(o.remoteConfig), "a JSON file or an http(s) URL"}},
         {"--ads", {text(o.ads), "fill=F,seconds=S,order=reward-first|close-first"}},
         {"--clock", {text(o.clock), "a date-time such as 2026-12-23T10:00:00"}},
-        {"--fps", {positive(o.fps, "fps"), "a whole number above 0"}},
+        {"--fps",
+         {[&o](const std::string& v) {
+              int n = 0;
+              if (!ParseNumber(v, n) || n < 1 || n > kMaxFps) return false;
+              o.fps = n;
+              return true;
+          },
+          "a whole number from 1 to 1000"}},
         {"--screenshot", {text(o.screenshot), "a PNG file name"}},
-        {"--log-level", {[&o](const std::string& v) {
-                             if (v != "info" && v != "error" && v != "off") return false;
-                             o.logLevel = v;
-                             return true;
-                         },
-                         "info, error or off"}},
+        {"--level-report", {text(o.levelReport), "a file name"}},
+        {"--balance", {text(o.balanceDir), "a directory"}},
+        {"--log-level",
+         {[&o](const std::string& v) {
+              if (v != "info" && v != "error" && v != "off") return false;
+              o.logLevel = v;
+              return true;
+          },
+          "info, error or off"}},
     };
 
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -151,6 +166,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             arg = arg.substr(0, eq);
             hasInlineValue = true;
         }
+        given.insert(arg);
         if (auto f = flags.find(arg); f != flags.end()) {
             if (hasInlineValue) {
                 result.error = "option " + arg + " takes no value";
@@ -173,6 +189,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (!v->second.first(value)) {
             result.error = "option " + arg + " got '" + value + "'; expected " + v->second.second;
+            return result;
+        }
+    }
+    if (!o.balanceDir.empty()) {
+        // The balance report runs games of its own, each with its own autopilot, data folder and report file.
+        const std::set<std::string> allowed = {"--balance", "--levels", "--seed", "--log-level", "--headless"};
+        for (const std::string& option : given) {
+            if (!allowed.contains(option)) {
+                result.error = "option " + option + " cannot be combined with --balance (it plays games of its own)";
+                return result;
+            }
+        }
+        if (!o.levels) {
+            result.error = "option --balance needs --levels N: how many levels each style plays";
             return result;
         }
     }
