@@ -165,6 +165,7 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
     desktop.assetDirs = {AssetsDir()};
     desktop.fpsReport = options.fpsReport;
     desktop.screenshotPath = options.screenshot;
+    if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
     if (options.headless || options.fps) desktop.fixedFps = options.fps.value_or(60);
     if (options.frames) desktop.frameLimit = *options.frames;
     // With --frames, the screenshot is of the last frame: `--autoplay --frames 900 --screenshot ride.png`.

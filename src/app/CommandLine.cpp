@@ -75,6 +75,9 @@ std::string UsageText() {
            "  --clock ISO-8601      the local date-time a headless run starts at\n"
            "  --fps N               frames per second (simulated frame time when headless)\n"
            "  --screenshot FILE     render one frame offscreen to a PNG and exit\n"
+           "  --size WxH            the window's size in points (default 540x960, a phone held upright)\n"
+           "  --gallery DIR         play a scripted session offscreen and write a picture of every stage into\n"
+           "                        DIR, with DIR/index.html showing them side by side\n"
            "  --fps-report          print frame-time percentiles on exit\n"
            "  --print-save          print every stored key and exit\n"
            "  --demo                the backend demo scene\n"
@@ -134,6 +137,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         {"--clock", {text(o.clock), "a date-time such as 2026-12-23T10:00:00"}},
         {"--fps", {positive(o.fps, "fps"), "a whole number above 0"}},
         {"--screenshot", {text(o.screenshot), "a PNG file name"}},
+        {"--gallery", {text(o.galleryDir), "a directory"}},
+        {"--size",
+         {[&o](const std::string& v) {
+              const auto x = v.find('x');
+              int w = 0, h = 0;
+              if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                  w < 64 || h < 64 || w > 8192 || h > 8192) {
+                  return false;
+              }
+              o.windowSize = std::pair{w, h};
+              return true;
+          },
+          "a width and height such as 960x540, each from 64 to 8192"}},
         {"--log-level", {[&o](const std::string& v) {
                              if (v != "info" && v != "error" && v != "off") return false;
                              o.logLevel = v;

@@ -154,6 +154,7 @@ SceneObject& BuildMainCamera(Scene& scene) {
     // The main chase camera: the car points it at its look-ahead object.
     auto& chase = o.AddComponent<VirtualCamera>();
     chase.priority = 10;
+    chase.fieldOfView = 68.f;
     chase.body.followOffset = {0.f, 11.f, -9.5f};
     return o;
 }
