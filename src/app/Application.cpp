@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autopilot.h"
+#include "app/Gallery.h"
 #include "app/RunReporter.h"
 #include "content/Content.h"
 #include "content/demo/DemoTown.h"
@@ -65,6 +66,19 @@ int Application::Run(std::ostream& out, std::ostream& err) {
         dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
         return SaveStore::PrintSave(dataDir, out) ? 0 : 1;
     }
+    if (!options.galleryDir.empty()) {
+        // A gallery plays a fresh install of its own, so its first screens are a new player's and no one's save
+        // is touched; the folder is the gallery's and is made anew each time.
+        if (!options.dataDir.empty()) {
+            err << "tavrix: --gallery plays a fresh install of its own; leave out --data-dir\n";
+            return 2;
+        }
+        const std::string session = options.galleryDir + "/session-data";
+        std::error_code ec;
+        std::filesystem::remove_all(session, ec);
+        options.dataDir = session;
+        options.headless = true;
+    }
     if (!PrepareDataDir(err)) return 2;
     if (options.seed) Random::InitState(*options.seed);
     if (!ConfigureServices(err)) return 2;
@@ -89,6 +103,7 @@ int Application::Run(std::ostream& out, std::ostream& err) {
         }
     }
 
+    if (!options.galleryDir.empty()) return RunGallery(out, err);
     if (!options.headless || !options.screenshot.empty()) return RunWindow(out, err);
     return RunHeadless(out, err);
 }
@@ -202,6 +217,54 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
     runner.Close();
     SaveStore::CloseCurrent();
     return code;
+}
+
+int Application::RunGallery(std::ostream& out, std::ostream& err) {
+    Engine engine;
+    DesktopOptions desktop;
+    desktop.hidden = true;
+    desktop.audio = false;
+    desktop.assetDirs = {AssetsDir()};
+    desktop.fixedFps = 60;
+    desktop.maxFps = -1;
+    if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
+    DesktopRunner runner(desktop);
+    std::string problem;
+    if (!runner.Open(engine, &problem)) {
+        err << "tavrix: cannot draw the gallery: " << problem << "\n";
+        return 1;
+    }
+    Gallery gallery(options.galleryDir, engine.System<Autopilot>());
+    if (!gallery.Prepare(&problem)) {
+        err << "tavrix: " << problem << "\n";
+        return 2;
+    }
+    if (!InstallGame(engine, err)) return 2;
+    Clock::SetSimulated(Clock::Now());
+    engine.System<RunReporter>().SetOutput(&out);
+    // Half an hour of game time is far more than the script needs; it ends the session if a screen never comes.
+    const long long frameLimit = 60LL * 60 * 30;
+    for (long long frame = 0; frame < frameLimit && runner.Step(); ++frame) {
+        if (!gallery.AfterFrame([&runner] { return runner.ReadFrame(); })) break;
+    }
+    runner.Close();
+    SaveStore::CloseCurrent();
+    const bool written = gallery.Finish(&problem);
+    int kept = 0;
+    for (const auto& p : gallery.pictures()) {
+        if (!p.file.empty()) {
+            ++kept;
+        } else {
+            out << "gallery: no picture of " << p.name << ": " << p.missing << "\n";
+        }
+    }
+    if (!written) {
+        err << "tavrix: " << problem << "\n";
+        return 1;
+    }
+    out << "gallery: " << kept << " of " << gallery.pictures().size() << " stages in " << options.galleryDir
+        << "/index.html\n";
+    return 0;
 }
 
 int Application::RunHeadless(std::ostream& out, std::ostream& err) {

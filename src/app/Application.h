@@ -28,6 +28,7 @@ public:
 
 private:
     int RunHeadless(std::ostream& out, std::ostream& err);
+    int RunGallery(std::ostream& out, std::ostream& err);
     int RunWindow(std::ostream& out, std::ostream& err);
     bool PrepareDataDir(std::ostream& err);
     bool ConfigureServices(std::ostream& err);

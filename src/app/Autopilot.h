@@ -25,6 +25,9 @@ public:
     void BeforeUpdate() override;
 
     AutopilotPlan plan;
+    // Paused, it lets go of the throttle and leaves the screen alone (the gallery looks at screens before the
+    // player answers them).
+    bool paused = false;
     // How close a hazard ahead makes a careful player let go, in route units.
     float cautionDistance = 14.f;
     // An average player, now and then distracted, notices a hazard only this close.
