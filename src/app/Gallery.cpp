@@ -120,7 +120,8 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
 
     script = {
         {"loading", nullptr, nullptr,
-         [] { return Engine::Current().scenes().GetActiveScene().buildIndex() == 0 && Time::unscaledTime() > 0.2; },
+         // A few frames in, so the loading screen and its slider are drawn; the scene lasts only a moment.
+         [] { return Engine::Current().scenes().GetActiveScene().buildIndex() == 0 && Time::frameCount() >= 4; },
          0.0, 10.0, "the loading scene did not show"},
         {"consent", nullptr, nullptr,
          [] {
