@@ -139,7 +139,8 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              CarController* car = PlayerCar();
              return car && car->active && !car->autoStop && car->trs && car->trs->speed > 0.6f * car->maxSpeed;
          },
-         0.0, 60.0, "the ride did not start", nullptr, false},
+         // A couple of seconds in, when the start menu has slid away and the car is up to speed.
+         2.0, 60.0, "the ride did not start", nullptr, false},
         {"pickup", nullptr, nullptr,
          [] { return AnyClient([](const ClientController& c) { return c.isMoving && !c.isFinished; }); }, 0.8,
          90.0, "no client was picked up", nullptr, false},
@@ -150,7 +151,8 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
         {"drop-off", nullptr, nullptr, [] { return AnyClient([](const ClientController& c) { return c.isFinished; }); },
-         1.4, 120.0, "no client was dropped off", nullptr, false},
+         // Long enough for the message to be typed and the stars to pop.
+         2.6, 120.0, "no client was dropped off", nullptr, false},
         {"level-complete", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();
@@ -279,6 +281,7 @@ bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
     Stage& stage = script[current];
     if (stageStarted < 0.0) {
         stageStarted = now;
+        Log::Info("gallery: waiting for " + stage.name);
         if (stage.pauseAutopilot) autopilot.paused = true;
     }
     if (stage.holdWhen && stage.holdWhen()) autopilot.paused = true;
