@@ -101,17 +101,7 @@ void FillDrivable(SceneObject& root, const CarData& data, const std::vector<std:
         marks.transform().localPosition = layout.wheel[2 + i] - Vec3{0.f, look.wheelRadius - 0.05f, 0.f};
         marks.transform().localRotation = AngleAxis(180.f, kUp);
         auto& smoke = marks.AddComponent<ParticleEffect>();
-        smoke.playOnAwake = false;
-        smoke.looping = true;
-        smoke.emissionRate = 40.f;
-        smoke.startLifetime = 0.6f;
-        smoke.startSpeed = 1.5f;
-        smoke.startSize = 0.35f;
-        smoke.endSizeScale = 2.2f;
-        smoke.spreadAngle = 35.f;
-        smoke.startColor = Color::Hex(0xdddddd, 0.7f);
-        smoke.endColor = Color::Hex(0xdddddd, 0.f);
-        smoke.material = assets.dust;
+        assets.ApplyParticles(smoke, "TireSmoke");
         car.tireMarks.emplace_back(&smoke);
     }
 
@@ -168,9 +158,8 @@ std::vector<Car> BuildCars(const ContentCatalog& catalog, ContentAssets& assets)
         car.materials = paints;
         car.carTemplate = &DeclareCarTemplate(data.name, data, paints, assets, FillDrivable);
         car.dummyTemplate = &DeclareCarTemplate(data.name + " Display", data, paints, assets, FillDisplay);
-        car.carSprite =
-            Sprite::Register("Car" + std::to_string(i), {256, 128},
-                             data.paints.empty() ? Color::White() : data.paints.front(), "car:" + data.name);
+        car.carSprite = Sprite::Register("Car" + std::to_string(i), {256, 128},
+                                         data.paints.empty() ? Color::White() : data.paints.front(), "car");
         cars.push_back(std::move(car));
     }
     return cars;

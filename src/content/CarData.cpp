@@ -64,6 +64,7 @@ CarCatalog ReadCars(const JsonValue& root) {
         if (l.cabinLength > l.length) look["cabinLength"].Error("the cabin is longer than the car");
         catalog.cars.push_back(std::move(car));
     }
+    for (const auto& p : root["trafficPaints"].Elements(1, 64)) catalog.trafficPaints.push_back(ReadColor(p));
     if (!cars.empty() && !catalog.cars.empty() && catalog.cars[0].locked) {
         cars[0]["locked"].Error("the first car is the one a new player drives, so it cannot be locked");
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The garage's cars as written in assets/cars.json: 36 cars, nine per category in category order, each with its
-// stats, paints and the proportions of its low-poly body.
+// stats, paints and the proportions of its low-poly body; and the paints of the traffic.
 #include <string>
 #include <vector>
 
@@ -49,6 +49,7 @@ struct CarData {
 
 struct CarCatalog {
     std::vector<CarData> cars;
+    std::vector<Platform::Color> trafficPaints;  // the paints of the traffic's cars
 };
 
 CarCatalog ReadCars(const JsonValue& root);

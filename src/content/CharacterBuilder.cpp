@@ -108,8 +108,7 @@ CharacterTemplates BuildCharacters(ContentAssets& assets) {
         out.pedestrians[look.name] = &BuildPerson("Pedestrian " + look.name, look, Role::Pedestrian, assets);
 
         auto properties = std::make_shared<ClientProperties>();
-        properties->clientSprite =
-            Sprite::Register("Client " + look.name, {256, 256}, look.shirt, "portrait:" + look.name);
+        properties->clientSprite = Sprite::Register("Client " + look.name, {256, 256}, look.shirt, "portrait");
         properties->characterTemplate = out.clients[look.name];
         properties->defaultMaterial = assets.characterDefault;
         properties->transparentMaterial = assets.characterTransparent;

@@ -28,13 +28,7 @@ struct Installed {
 };
 constexpr const char* kInstalledName = "TavrixContent";
 
-void RegisterSprites(const ContentCatalog& catalog) {
-    RegisterInterfaceSprites(catalog.texts);
-    Platform::Sprite::Register("DecalCars", {256, 128}, Platform::Color::White(), "decal:cars");
-    Platform::Sprite::Register("DecalPedestrians", {256, 128}, Platform::Color::White(), "decal:pedestrians");
-    Platform::Sprite::Register("Pow", {128, 128}, Platform::Color::Hex(0xffd23f), "icon:pow");
-    Platform::Sprite::Register("Scare", {128, 128}, Platform::Color::Hex(0xffd23f), "icon:scare");
-}
+void RegisterSprites(const ContentCatalog& catalog) { RegisterInterfaceSprites(catalog.interface); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/render/Material.h"
 
@@ -58,7 +59,35 @@ std::shared_ptr<Material> ContentAssets::Unlit(const Color& color) {
     return slot;
 }
 
+void ContentAssets::ApplyParticles(Platform::ParticleEffect& p, const std::string& preset) const {
+    auto it = particles_.find(preset);
+    if (it == particles_.end()) {
+        Platform::Log::Error("content: no particle preset \"", preset, "\"");
+        return;
+    }
+    const ParticlePreset& s = it->second;
+    p.playOnAwake = s.playOnAwake;
+    p.looping = s.looping;
+    p.duration = s.duration;
+    p.emissionRate = s.emissionRate;
+    p.burstCount = s.burstCount;
+    p.startLifetime = s.startLifetime;
+    p.startSpeed = s.startSpeed;
+    p.startSize = s.startSize;
+    p.endSizeScale = s.endSizeScale;
+    p.startColor = s.startColor;
+    p.endColor = s.endColor;
+    p.gravityModifier = s.gravityModifier;
+    p.spreadAngle = s.spreadAngle;
+    p.shapeRadius = s.shapeRadius;
+    p.material = s.material == "confetti" ? confetti
+                 : s.material == "spark"  ? spark
+                 : s.material == "rain"   ? rain
+                                          : dust;
+}
+
 void ContentAssets::Create(const ContentCatalog& catalog) {
+    particles_ = catalog.particles;
     white = Toon(Color::White());
     characterDefault = Make("CharacterDefault", ShaderKind::Toon, Color::White());
     characterTransparent = Make("CharactersTransparentMaterial", ShaderKind::Transparent, Color::White());
@@ -92,8 +121,8 @@ void ContentAssets::Create(const ContentCatalog& catalog) {
         carPaints.push_back(std::move(paints));
     }
     trafficPaints.clear();
-    for (unsigned rgb : {0xe63946u, 0x457b9du, 0xf1faeeu, 0x2a9d8fu, 0xe9c46au, 0x6d6875u, 0xff7b00u, 0x3a86ffu}) {
-        auto m = Make("Traffic Paint " + std::to_string(trafficPaints.size()), ShaderKind::Highlight, Color::Hex(rgb));
+    for (const Color& paint : catalog.cars.trafficPaints) {
+        auto m = Make("Traffic Paint " + std::to_string(trafficPaints.size()), ShaderKind::Highlight, paint);
         m->SetFloat("_Highlited", 0.f);
         trafficPaints.push_back(m);
     }

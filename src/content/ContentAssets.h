@@ -11,6 +11,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/ParticleEffect.h"
 
 namespace Tavrix::Content {
 
@@ -39,11 +40,16 @@ struct ContentAssets {
         rainSound;
     std::vector<std::shared_ptr<Platform::AudioClip>> carImpactSound, pedestrianImpactSound;
 
+    // Gives an effect the preset of that name (assets/particles.json); the catalogue has checked every name the
+    // builders use.
+    void ApplyParticles(Platform::ParticleEffect& effect, const std::string& preset) const;
+
     // Makes everything and registers it in the current engine's resources.
     void Create(const ContentCatalog& catalog);
 
 private:
     std::map<unsigned, std::shared_ptr<Platform::Material>> toon_, unlit_;
+    std::map<std::string, ParticlePreset> particles_;
 };
 
 // The 8-bit key of a colour (for caches).

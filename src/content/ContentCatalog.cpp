@@ -85,6 +85,23 @@ bool LoadTextsFile(const std::string& path, TextsData& out, ContentErrors& error
     return errors.Count() == before;
 }
 
+bool LoadParticlesFile(const std::string& path, std::map<std::string, ParticlePreset>& out, ContentErrors& errors) {
+    std::size_t before = errors.Count();
+    auto doc = LoadJsonFile(path, errors);
+    if (!doc) return false;
+    out = ReadParticlePresets(JsonValue(*doc, errors));
+    return errors.Count() == before;
+}
+
+bool LoadInterfaceFile(const std::string& path, const TextsData& texts, const TuningData& tuning, InterfaceData& out,
+                       ContentErrors& errors) {
+    std::size_t before = errors.Count();
+    auto doc = LoadJsonFile(path, errors);
+    if (!doc) return false;
+    out = ReadInterface(JsonValue(*doc, errors), texts, tuning);
+    return errors.Count() == before;
+}
+
 ContentCatalog LoadContentCatalog(const std::string& assetsDir, ContentErrors& errors) {
     ContentCatalog catalog;
     const std::string dir = assetsDir.empty() ? std::string(".") : assetsDir;
@@ -96,6 +113,8 @@ ContentCatalog LoadContentCatalog(const std::string& assetsDir, ContentErrors& e
     LoadCarsFile(dir + "/cars.json", catalog.cars, errors);
     LoadTuningFile(dir + "/tuning.json", catalog.tuning, errors);
     LoadTextsFile(dir + "/texts.json", catalog.texts, errors);
+    LoadParticlesFile(dir + "/particles.json", catalog.particles, errors);
+    LoadInterfaceFile(dir + "/interface.json", catalog.texts, catalog.tuning, catalog.interface, errors);
 
     // Levels are numbered by file name from 01; the first gap ends the list, and any later file is a mistake.
     const std::string levelsDir = dir + "/levels";

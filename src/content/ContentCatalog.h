@@ -1,12 +1,15 @@
 #pragma once
 // Everything the content files say, read and checked together: the levels (assets/levels/NN.json, numbered from
-// 01 without gaps), the cars, the tuning values and the texts. Problems name the file and the field.
+// 01 without gaps), the cars, the tuning values, the texts, the particle presets and the interface. Problems name the
+// file and the field.
 #include <string>
 #include <vector>
 
 #include "content/CarData.h"
+#include "content/GameInterface.h"
 #include "content/JsonReader.h"
 #include "content/LevelData.h"
+#include "content/ParticlePresets.h"
 #include "content/TextsData.h"
 #include "content/TuningData.h"
 
@@ -19,6 +22,8 @@ struct ContentCatalog {
     CarCatalog cars;
     TuningData tuning;
     TextsData texts;
+    std::map<std::string, ParticlePreset> particles;  // assets/particles.json, by name
+    InterfaceData interface;                          // assets/interface.json, its texts and tuning colours filled in
 
     // The per-car stat strings of the game controller ("_" between cars), made from the cars' stats.
     std::string CarSpeedMaxString() const;
@@ -38,5 +43,8 @@ bool LoadLevelFile(const std::string& path, int number, LevelData& out, ContentE
 bool LoadCarsFile(const std::string& path, CarCatalog& out, ContentErrors& errors);
 bool LoadTuningFile(const std::string& path, TuningData& out, ContentErrors& errors);
 bool LoadTextsFile(const std::string& path, TextsData& out, ContentErrors& errors);
+bool LoadParticlesFile(const std::string& path, std::map<std::string, ParticlePreset>& out, ContentErrors& errors);
+bool LoadInterfaceFile(const std::string& path, const TextsData& texts, const TuningData& tuning, InterfaceData& out,
+                       ContentErrors& errors);
 
 }  // namespace Tavrix::Content

@@ -82,7 +82,7 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     decal.transform().localPosition = {0.f, 0.05f, -(data.zoneLength / 2 + 4.f)};
     decal.transform().localRotation = AngleAxis(90.f, kRight);
     auto& sprite = decal.AddComponent<SpriteRenderer>();
-    sprite.sprite = cars ? "DecalCars" : "DecalPedestrians";
+    sprite.sprite = cars ? "carcrossing" : "pedestriancrossing";
     sprite.size = {level.roadWidth * 0.7f, 4.f};
     sprite.SetMaterial(context.assets->decal);
 

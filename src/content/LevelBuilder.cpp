@@ -198,15 +198,7 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
         rain.transform().localPosition = road.PositionAt(0.f) + Vec3{0.f, 15.f, 0.f};
         rain.transform().localRotation = AngleAxis(90.f, kRight);
         auto& drops = rain.AddComponent<ParticleEffect>();
-        drops.emissionRate = 220.f;
-        drops.startLifetime = 1.1f;
-        drops.startSpeed = 16.f;
-        drops.startSize = 0.08f;
-        drops.spreadAngle = 4.f;
-        drops.shapeRadius = 22.f;
-        drops.startColor = Color::Hex(0xb3e5fc, 0.8f);
-        drops.endColor = Color::Hex(0xb3e5fc, 0.f);
-        drops.material = assets.rain;
+        assets.ApplyParticles(drops, "Rain");
     }
 }
 

@@ -13,7 +13,6 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 
-
 namespace Tavrix::Content {
 
 using namespace Platform;
@@ -21,23 +20,6 @@ using namespace Platform;
 namespace {
 
 ObjectTemplate& Template(const std::string& name) { return Resources::Store().CreateTemplate(name); }
-
-ParticleEffect& Burst(SceneObject& o, int count, float speed, float lifetime, float size, Color from, Color to,
-                      std::shared_ptr<Material> material) {
-    auto& p = o.AddComponent<ParticleEffect>();
-    p.looping = false;
-    p.duration = lifetime;
-    p.emissionRate = 0.f;
-    p.burstCount = count;
-    p.startSpeed = speed;
-    p.startLifetime = lifetime;
-    p.startSize = size;
-    p.startColor = from;
-    p.endColor = to;
-    p.spreadAngle = 180.f;
-    p.material = std::move(material);
-    return p;
-}
 
 // A UI element template: a root with a RectTransform (CreateUIObject under a template root gives children one).
 SceneObject& UiRoot(ObjectTemplate& t, Vec2 size) {
@@ -117,35 +99,26 @@ void BuildNamedResources(ContentAssets& assets) {
     {
         ObjectTemplate& t = Template("Confetti");
         t.root().transform().localRotation = AngleAxis(-90.f, kRight);
-        Burst(t.root(), 160, 14.f, 2.5f, 0.25f, Color::Hex(0xffd23f), Color::Hex(0xff006e, 0.f), assets.confetti)
-            .gravityModifier = 0.6f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "Confetti");
     }
     {
         ObjectTemplate& t = Template("ConfettiScreen");
-        auto& p =
-            Burst(t.root(), 220, 6.f, 3.f, 0.05f, Color::Hex(0x3a86ff), Color::Hex(0xffbe0b, 0.f), assets.confetti);
-        p.gravityModifier = 0.25f;
-        p.shapeRadius = 1.5f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ConfettiScreen");
     }
     {
         ObjectTemplate& t = Template("BlowerParticle");
-        auto& p =
-            Burst(t.root(), 90, 18.f, 0.9f, 0.6f, Color::Hex(0xe0f7fa, 0.9f), Color::Hex(0xffffff, 0.f), assets.dust);
-        p.spreadAngle = 40.f;
-        p.endSizeScale = 3.f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "BlowerParticle");
     }
     {
         ObjectTemplate& t = Template("ParticleBang");
-        Burst(t.root(), 60, 9.f, 0.7f, 0.5f, Color::Hex(0xffd23f), Color::Hex(0xff3b3b, 0.f), assets.spark);
-        SceneObject& smoke = t.root().AddChild("Smoke");
-        Burst(smoke, 25, 3.f, 1.4f, 1.2f, Color::Hex(0x9e9e9e, 0.8f), Color::Hex(0x9e9e9e, 0.f), assets.dust)
-            .endSizeScale = 2.5f;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ParticleBang");
+        assets.ApplyParticles(t.root().AddChild("Smoke").AddComponent<ParticleEffect>(), "ParticleBangSmoke");
     }
     {
         ObjectTemplate& t = Template("ParticlePow");
-        Burst(t.root(), 40, 6.f, 0.6f, 0.4f, Color::Hex(0xffffff), Color::Hex(0xffd23f, 0.f), assets.spark);
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ParticlePow");
         auto& sign = t.root().AddChild("Pow").AddComponent<SpriteRenderer>();
-        sign.sprite = "Pow";
+        sign.sprite = "pow";
         sign.size = {2.f, 2.f};
         sign.SetMaterial(assets.decal);
     }
@@ -153,7 +126,7 @@ void BuildNamedResources(ContentAssets& assets) {
         ObjectTemplate& t = Template("ScareSign");
         t.root().transform().localPosition = {0.f, 2.3f, 0.f};
         auto& sign = t.root().AddComponent<SpriteRenderer>();
-        sign.sprite = "Scare";
+        sign.sprite = "exclamation";
         sign.size = {1.f, 1.f};
         sign.color = Color::Hex(0xffd23f);
         sign.SetMaterial(assets.decal);
@@ -163,16 +136,7 @@ void BuildNamedResources(ContentAssets& assets) {
         auto& r = t.root().AddChild("Dome").AddComponent<MeshRenderer>();
         r.mesh = ShieldMesh(3.2f, Color::White());
         r.SetMaterial(assets.shield);
-        auto& p = t.root().AddComponent<ParticleEffect>();
-        p.looping = true;
-        p.emissionRate = 30.f;
-        p.startLifetime = 0.8f;
-        p.startSpeed = 2.f;
-        p.startSize = 0.2f;
-        p.spreadAngle = 180.f;
-        p.startColor = Color::Hex(0xa259ff);
-        p.endColor = Color::Hex(0xa259ff, 0.f);
-        p.material = assets.spark;
+        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ShieldPurple");
     }
     {
         // The garage's turning view: far above the town, behind and above the turntable.
@@ -214,6 +178,7 @@ void BuildNamedResources(ContentAssets& assets) {
         auto& fill = UiImage(UiChild(root, "Fill", {0, 0}, {62, 22}), Color::White(), "ProgressSegment");
         fill.type = ImageType::Filled;
         fill.fillMethod = FillMethod::Horizontal;
+        fill.SetFillAmount(0.f);  // a segment fills as its ride goes; one not yet started is empty
     }
     {
         // A reward card: a car or a stack of cash, its name and the amount.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <type_traits>
 
 #include "challenges/DailyChallengesController.h"
 #include "content/GameInterface.h"
@@ -230,8 +231,7 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
 
     // The interface lives under the controller's root, so it survives scene loads with the controller that uses it.
     InterfaceBindings* bindings = nullptr;
-    SceneObject& ui =
-        BuildWidgets(GameInterfaceLayout(content.catalog->texts, content.catalog->tuning), &root, bindings);
+    SceneObject& ui = BuildWidgets(content.catalog->interface.layout, &root, bindings);
     auto& manager = ui.AddComponent<UIManager>();
     SceneObject& garage = BuildGarage(root, content);
     bindings->Bind("garagesContainer", garage);
@@ -402,61 +402,31 @@ void ApplyControllerContent(GameController& c, const SceneContent& content) {
     c.pedestrianImpactSound = assets.pedestrianImpactSound.empty() ? nullptr : assets.pedestrianImpactSound.front();
 }
 
+namespace {
+
+// An element as the component its field holds: the object itself, its transform, or a component of it.
+template <class T>
+void BindElement(Ref<T>& field, SceneObject* object) {
+    if constexpr (std::is_same_v<T, SceneObject>) {
+        field = object;
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        field = object ? &object->transform() : nullptr;
+    } else {
+        field = object ? object->GetComponent<T>() : nullptr;
+    }
+}
+
+}  // namespace
+
 void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneContent& content) {
-    // Each field takes the element of the same name, as the component the field holds.
-#define TAVRIX_OBJECT(field) m.field = b.Object(#field)
-#define TAVRIX_GET(field, Type) m.field = b.Get<Type>(#field)
-#define TAVRIX_NODE(field) \
-    if (SceneObject* o = b.Object(#field)) m.field = &o->transform()
-    TAVRIX_OBJECT(startMenuCanvas);
-    TAVRIX_OBJECT(gameplayCanvas);
-    TAVRIX_OBJECT(carsCanvas);
-    TAVRIX_OBJECT(dailyRewardsCanvas);
-    TAVRIX_OBJECT(rewardCanvas);
-    TAVRIX_OBJECT(dealCanvas);
-    TAVRIX_OBJECT(giftCanvas);
-    TAVRIX_OBJECT(gameOverCanvas);
-    TAVRIX_OBJECT(levelCompleteCanvas);
-    TAVRIX_OBJECT(consentCanvas);
-    TAVRIX_OBJECT(settingsCanvas);
-    TAVRIX_OBJECT(iapCanvas);
-    TAVRIX_OBJECT(tutorialCanvas);
-    TAVRIX_OBJECT(testDriveCanvas);
-    TAVRIX_OBJECT(dailyChallengesCanvas);
-    TAVRIX_OBJECT(tryOfferCanvas);
-    TAVRIX_OBJECT(loadingCanvas);
-    TAVRIX_OBJECT(gameOverPanel);
-    TAVRIX_OBJECT(consentPanel);
-    TAVRIX_GET(settingsPanel, RectTransform);
-    TAVRIX_OBJECT(revivePanel);
-    TAVRIX_GET(reviveButtonFill, Image);
-    TAVRIX_OBJECT(levelCompletePanel);
-    TAVRIX_OBJECT(messagePanel);
-    TAVRIX_OBJECT(startButton);
-    TAVRIX_GET(powerUpPanel, RectTransform);
-    TAVRIX_NODE(powerUpMessagePanel);
-    TAVRIX_OBJECT(tutorialImage);
-    TAVRIX_GET(timerPanel, RectTransform);
-    TAVRIX_OBJECT(winCarButton);
-    TAVRIX_GET(levelPanel, RectTransform);
-    TAVRIX_GET(levelText, Text);
-    TAVRIX_NODE(powerUpButton);
-    TAVRIX_GET(carsButtonPanel, RectTransform);
-    TAVRIX_GET(tryButtonPanel, RectTransform);
-    TAVRIX_GET(dailyRewardButtonPanel, RectTransform);
-    TAVRIX_GET(iapButtonPanel, RectTransform);
-    TAVRIX_NODE(settingsButton);
-    TAVRIX_GET(rateButtonPanel, RectTransform);
-    TAVRIX_GET(achievementsButtonPanel, RectTransform);
-    TAVRIX_GET(leaderboardButtonPanel, RectTransform);
-    TAVRIX_GET(shopButtonIcon, Image);
-    TAVRIX_GET(shopButtonNotification, Image);
-    TAVRIX_OBJECT(alternativeCarButton);
-    TAVRIX_GET(progressionCanvasGroup, CanvasGroup);
-    m.progressionImages.clear();
-    for (SceneObject* o : b.List("progressionImages")) m.progressionImages.emplace_back(o->GetComponent<Image>());
-    TAVRIX_GET(currentEnvironment, Image);
-    TAVRIX_GET(nextEnvironment, Image);
+    // Each element field takes the element of the same name, as the component the field holds.
+#define TAVRIX_UI_ELEMENT(Type, name) BindElement(m.name, b.Object(#name));
+#define TAVRIX_UI_ELEMENT_LIST(Type, name) \
+    m.name.clear();                        \
+    for (SceneObject * o : b.List(#name)) BindElement(m.name.emplace_back(), o);
+#include "ui/UIManagerElements.h"
+#undef TAVRIX_UI_ELEMENT
+#undef TAVRIX_UI_ELEMENT_LIST
     m.environmentSprites.clear();
     for (std::size_t i = 0; i < content.catalog->texts.environments.size(); ++i) {
         m.environmentSprites.push_back(Sprite::Find("Environment" + std::to_string(i)));
@@ -465,10 +435,6 @@ void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneC
     m.levelFinnishedColor = t.levelFinnishedColor;
     m.levelCurrentColor = t.levelCurrentColor;
     m.levelUpcomingColor = t.levelUpcomingColor;
-    TAVRIX_GET(messageText, Text);
-    TAVRIX_GET(clientImage, Image);
-    m.stars.clear();
-    for (SceneObject* o : b.List("stars")) m.stars.emplace_back(o->GetComponent<Image>());
     m.carPanels.clear();
     for (int category = 0; category < 4; ++category) {
         CarPanel panel;
@@ -477,32 +443,8 @@ void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneC
         m.carPanels.push_back(panel);
     }
     m.carPanelLayout = t.carPanelLayout;
-    TAVRIX_GET(coinsTextShopPanel, Text);
-    TAVRIX_OBJECT(watchAnAdPanel);
-    TAVRIX_GET(timerUnlockAdText, Text);
-    TAVRIX_GET(timerTestdriveShopText, Text);
-    TAVRIX_GET(dealBuyButton, Button);
-    TAVRIX_GET(dealPriceText, Text);
-    TAVRIX_NODE(dealPointLeft);
-    TAVRIX_NODE(dealPointRight);
-    TAVRIX_NODE(dealPointCenter);
-    TAVRIX_NODE(giftPointLeft);
-    TAVRIX_NODE(giftPointRight);
-    TAVRIX_NODE(giftPointCenter);
-    TAVRIX_GET(giftBackButton, Button);
-    TAVRIX_GET(cardAnimator, Animator);
-    TAVRIX_NODE(rewardPointLeft);
-    TAVRIX_NODE(rewardPointRight);
-    TAVRIX_NODE(rewardPointCenter);
-    TAVRIX_GET(rewardBackButton, Button);
-    TAVRIX_GET(rewardAnimator, Animator);
-    TAVRIX_NODE(progressImageContainer);
-    TAVRIX_GET(currentLevelText, Text);
-    TAVRIX_GET(nextLevelText, Text);
-    TAVRIX_GET(collectButtonImage, Image);
     m.color3x = t.color3x;
     m.color2x = t.color2x;
-    TAVRIX_OBJECT(challengePanelsContainer);
     m.challengePanels.clear();
     for (int i = 0;; ++i) {
         const std::string p = "challengePanels[" + std::to_string(i) + "].";
@@ -517,42 +459,9 @@ void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneC
         panel.checkMark = b.Object(p + "checkMark");
         m.challengePanels.push_back(panel);
     }
-    TAVRIX_GET(challengeTimer, Text);
-    TAVRIX_GET(challengeToggle, Toggle);
-    TAVRIX_GET(challengeCompleteText, Text);
-    TAVRIX_GET(challengeCompleteButtonImage, Image);
-    TAVRIX_OBJECT(resetChallengesButton);
-    TAVRIX_OBJECT(bonusPanel);
-    TAVRIX_GET(challengesButtonNotification, Image);
-    TAVRIX_GET(coinsTextLevelFinish, Text);
-    TAVRIX_GET(collectText, Text);
-    TAVRIX_GET(collectMultiplierText, Text);
-    TAVRIX_GET(levelFinishedTimerFill, Image);
-    TAVRIX_GET(nextRewardLevelCompleteCanvasGroup, CanvasGroup);
-    TAVRIX_GET(rewardedButtonLevelCompleteCanvasGroup, CanvasGroup);
-    TAVRIX_GET(cashPanelLevelCompleteCanvasGroup, CanvasGroup);
-    TAVRIX_OBJECT(moneyFXGift);
-    TAVRIX_OBJECT(continueButtonLevelComplete);
-    TAVRIX_NODE(coinImageLevelComplete);
-    TAVRIX_GET(coinsTextLevelComplete, Text);
-    TAVRIX_GET(nextRewardProgressText, Text);
-    TAVRIX_GET(nextRewardProgressSlider, Slider);
-    TAVRIX_GET(quoteText, Text);
-    TAVRIX_OBJECT(skipLevelButton);
-    TAVRIX_NODE(coinImage);
-    TAVRIX_GET(coinsText, Text);
-    TAVRIX_GET(timerText, Text);
-    TAVRIX_GET(potentialMoneyText, Text);
     m.goodRideColor = t.goodRideColor;
     m.okRideColor = t.okRideColor;
     m.badRideColor = t.badRideColor;
-    TAVRIX_GET(acceptConsentButton, Button);
-    TAVRIX_OBJECT(brakeText);
-    TAVRIX_GET(levelName, Text);
-    TAVRIX_OBJECT(levelButtonsContainer);
-#undef TAVRIX_OBJECT
-#undef TAVRIX_GET
-#undef TAVRIX_NODE
 }
 
 void RegisterScenes(SceneManager& scenes, const SceneContent& content) {

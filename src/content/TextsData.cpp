@@ -19,6 +19,12 @@ std::string TextsData::Label(const std::string& object, const std::string& fallb
     return it == labels.end() ? fallback : it->second;
 }
 
+std::optional<std::string> TextsData::Find(const std::string& key) const {
+    if (auto it = labels.find(key); it != labels.end()) return it->second;
+    if (key == "loadingTipFirstLevel") return loadingTipFirstLevel;
+    return std::nullopt;
+}
+
 TextsData ReadTexts(const JsonValue& root) {
     TextsData t;
     t.goodMessages = Lines(root["goodMessages"], 1);

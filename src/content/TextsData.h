@@ -2,6 +2,7 @@
 // The game's own texts (assets/texts.json): what clients say after a ride, loading tips, game-over quotes,
 // environment names and the labels of the interface.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct TextsData {
 
     // The label for an object, or `fallback` when the file has none.
     std::string Label(const std::string& object, const std::string& fallback = "") const;
+    // A text by key: a label, or one of the single texts above by its field name ("loadingTipFirstLevel").
+    std::optional<std::string> Find(const std::string& key) const;
 };
 
 TextsData ReadTexts(const JsonValue& root);

@@ -84,6 +84,7 @@ public:
     Difficulty::PlayerSkillVariables PlayerSkillVariables;
     Platform::Ref<Platform::RouteMover> PlayerTrs;  // the player car's route mover: the player's route distance
     Platform::Ref<Platform::SceneObject> currentLevel;
+    const Platform::ObjectTemplate* currentLevelTemplate = nullptr;  // what currentLevel was built from
     Platform::Ref<Platform::SceneObject> currentCar;
     Platform::Ref<Platform::Transform> garageTarget, garageShopTarget, garageTestdriveTarget;
     Platform::ObjectTemplate* progressTemplate = nullptr;   // one progress-bar segment; resource "ProgressSegment"
@@ -238,6 +239,8 @@ public:
     void PreviousLevel();
     void Restart(bool showTestdrive);
     void ReloadCar();
+    // Destroys the current car and stops tracking its route.
+    void DropCar();
     void TryCar();
     void SetSound();
     void SetGraphics() {}

@@ -132,91 +132,11 @@ UIManager::RectTransform* UIManager::RectOf(SceneObject* object) {
 
 void UIManager::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(gameController);
-    for (auto* ref : {&startMenuCanvas,
-                      &gameplayCanvas,
-                      &carsCanvas,
-                      &dailyRewardsCanvas,
-                      &rewardCanvas,
-                      &dealCanvas,
-                      &giftCanvas,
-                      &gameOverCanvas,
-                      &levelCompleteCanvas,
-                      &consentCanvas,
-                      &settingsCanvas,
-                      &iapCanvas,
-                      &tutorialCanvas,
-                      &testDriveCanvas,
-                      &dailyChallengesCanvas,
-                      &tryOfferCanvas,
-                      &loadingCanvas,
-                      &gameOverPanel,
-                      &consentPanel,
-                      &revivePanel,
-                      &levelCompletePanel,
-                      &messagePanel,
-                      &startButton,
-                      &tutorialImage,
-                      &winCarButton,
-                      &alternativeCarButton,
-                      &watchAnAdPanel,
-                      &challengePanelsContainer,
-                      &resetChallengesButton,
-                      &bonusPanel,
-                      &moneyFXGift,
-                      &continueButtonLevelComplete,
-                      &skipLevelButton,
-                      &brakeText,
-                      &levelButtonsContainer}) {
-        map.Remap(*ref);
-    }
-    for (auto* ref : {&settingsPanel, &powerUpPanel, &timerPanel, &levelPanel, &carsButtonPanel, &tryButtonPanel,
-                      &dailyRewardButtonPanel, &iapButtonPanel, &rateButtonPanel, &achievementsButtonPanel,
-                      &leaderboardButtonPanel}) {
-        map.Remap(*ref);
-    }
-    for (auto* ref :
-         {&powerUpMessagePanel, &powerUpButton, &settingsButton, &dealPointLeft, &dealPointRight, &dealPointCenter,
-          &giftPointLeft, &giftPointRight, &giftPointCenter, &rewardPointLeft, &rewardPointRight, &rewardPointCenter,
-          &progressImageContainer, &coinImageLevelComplete, &coinImage}) {
-        map.Remap(*ref);
-    }
-    for (auto* ref : {&reviveButtonFill, &shopButtonIcon, &shopButtonNotification, &currentEnvironment,
-                      &nextEnvironment, &clientImage, &collectButtonImage, &challengeCompleteButtonImage,
-                      &challengesButtonNotification, &levelFinishedTimerFill}) {
-        map.Remap(*ref);
-    }
-    for (auto* ref : {&levelText,
-                      &messageText,
-                      &coinsTextShopPanel,
-                      &timerUnlockAdText,
-                      &timerTestdriveShopText,
-                      &dealPriceText,
-                      &currentLevelText,
-                      &nextLevelText,
-                      &challengeTimer,
-                      &challengeCompleteText,
-                      &coinsTextLevelFinish,
-                      &collectText,
-                      &collectMultiplierText,
-                      &coinsTextLevelComplete,
-                      &nextRewardProgressText,
-                      &quoteText,
-                      &coinsText,
-                      &timerText,
-                      &potentialMoneyText,
-                      &levelName}) {
-        map.Remap(*ref);
-    }
-    for (auto* ref : {&dealBuyButton, &giftBackButton, &rewardBackButton, &acceptConsentButton}) map.Remap(*ref);
-    for (auto* ref : {&cardAnimator, &rewardAnimator}) map.Remap(*ref);
-    for (auto* ref : {&progressionCanvasGroup, &nextRewardLevelCompleteCanvasGroup,
-                      &rewardedButtonLevelCompleteCanvasGroup, &cashPanelLevelCompleteCanvasGroup}) {
-        map.Remap(*ref);
-    }
-    map.Remap(progressionImages);
-    map.Remap(stars);
-    map.Remap(challengeToggle);
-    map.Remap(nextRewardProgressSlider);
+#define TAVRIX_UI_ELEMENT(Type, name) map.Remap(name);
+#define TAVRIX_UI_ELEMENT_LIST(Type, name) map.Remap(name);
+#include "ui/UIManagerElements.h"
+#undef TAVRIX_UI_ELEMENT
+#undef TAVRIX_UI_ELEMENT_LIST
     map.Remap(buttonAudio);
     map.Remap(mainCamera);
     for (auto& panel : carPanels) map.Remap(panel.panel);

@@ -62,113 +62,38 @@ public:
 
     Ref<GameController> gameController;  // taken from GameController::Instance() when empty
 
-    // --- the screens ---
-    Ref<SceneObject> startMenuCanvas, gameplayCanvas, carsCanvas, dailyRewardsCanvas, rewardCanvas, dealCanvas,
-        giftCanvas, gameOverCanvas, levelCompleteCanvas, consentCanvas, settingsCanvas, iapCanvas, tutorialCanvas,
-        testDriveCanvas, dailyChallengesCanvas, tryOfferCanvas, loadingCanvas;
-    Ref<SceneObject> gameOverPanel, consentPanel;
-    Ref<RectTransform> settingsPanel;
-
-    // --- revive offer, level-complete panel, client bubble ---
-    Ref<SceneObject> revivePanel;  // its first child is the revive button that wobbles
-    Ref<Image> reviveButtonFill;   // radial fill of the revive countdown (1 = full)
-    Ref<SceneObject> levelCompletePanel, messagePanel;
-
-    // --- start menu ---
-    Ref<SceneObject> startButton;        // its first child holds its label
-    Ref<RectTransform> powerUpPanel;     // blower offer, slid in at level start and out by the start button
-    Ref<Transform> powerUpMessagePanel;  // the offer's message bubble, scaled 0 or 1
-    Ref<SceneObject> tutorialImage;      // the hold-to-drive hint
-    Ref<RectTransform> timerPanel;       // ride timer panel; scaled to 0 at start
-    Ref<SceneObject> winCarButton;       // always hidden by CheckWinButton
-    Ref<RectTransform> levelPanel;       // panel with the level title; carries a canvas group
-    Ref<Text> levelText;                 // the level title
-    Ref<Transform> powerUpButton;        // the blower button, pulsed by the controller
-    Ref<RectTransform> carsButtonPanel, tryButtonPanel, dailyRewardButtonPanel, iapButtonPanel;
-    Ref<Transform> settingsButton;
-    Ref<RectTransform> rateButtonPanel, achievementsButtonPanel, leaderboardButtonPanel;
-    Ref<Image> shopButtonIcon, shopButtonNotification;  // the garage button's car picture and notification dot
-    Ref<SceneObject> alternativeCarButton;              // offers the level's alternative car by rewarded video
+    // The interface elements (ui/UIManagerElements.h lists them with their types).
+#define TAVRIX_UI_ELEMENT(Type, name) Ref<Type> name;
+#define TAVRIX_UI_ELEMENT_LIST(Type, name) std::vector<Ref<Type>> name;
+#include "ui/UIManagerElements.h"
+#undef TAVRIX_UI_ELEMENT
+#undef TAVRIX_UI_ELEMENT_LIST
 
     // --- environment progression row ---
-    Ref<Platform::CanvasGroup> progressionCanvasGroup;
-    std::vector<Ref<Image>> progressionImages;  // one marker per level of the current block of ten
-    Ref<Image> currentEnvironment, nextEnvironment;
     std::vector<Platform::SpritePtr> environmentSprites;  // one per block of ten levels, plus the one after the last
     Color levelFinnishedColor = Color::Hex(0x2ec27e);
     Color levelCurrentColor = Color::Hex(0xffb703);
     Color levelUpcomingColor = Color::Hex(0x8d99ae);
 
-    // --- client message bubble (the ride fills it) ---
-    Ref<Text> messageText;
-    Ref<Image> clientImage;
-    std::vector<Ref<Image>> stars;
+    // --- client message bubble ---
     Vec3 clientImageDefaultPos{0.f};  // the avatar's resting anchored position, stored at start
     Vec3 clientImageOutPos{0.f};      // where it hides
 
     // --- garage state these screens touch (the garage itself is its own work) ---
     std::vector<CarPanel> carPanels;
     int carPanelLayout = 0;
-    Ref<Text> coinsTextShopPanel;                                    // wallet in the garage
-    Ref<SceneObject> watchAnAdPanel;                                 // not-enough-cash panel offering the "Money" video
-    Ref<Text> timerUnlockAdText, timerTestdriveShopText;             // waiting times shown in the garage
     Platform::ObjectTemplate* carButtonTemplate = nullptr;           // resource "CarButton"
     Platform::ObjectTemplate* carButtonTestdriveTemplate = nullptr;  // resource "CarButtonTestdrive"
     Platform::ObjectTemplate* carPanelTemplate = nullptr;            // resource "CarPanel"
 
-    // --- deal, gift and reward panels ---
-    Ref<Platform::Button> dealBuyButton;
-    Ref<Text> dealPriceText;
-    Ref<Transform> dealPointLeft, dealPointRight, dealPointCenter;
-    Ref<Transform> giftPointLeft, giftPointRight, giftPointCenter;
-    Ref<Platform::Button> giftBackButton;
-    Ref<Platform::Animator> cardAnimator;  // the deal card
-    Ref<Transform> rewardPointLeft, rewardPointRight, rewardPointCenter;
-    Ref<Platform::Button> rewardBackButton;
-    Ref<Platform::Animator> rewardAnimator;  // the gift present of the level-complete screen
-
-    // --- in-ride progress bar ---
-    Ref<Transform> progressImageContainer;  // parent of the per-checkpoint segments
-    Ref<Text> currentLevelText, nextLevelText;
-
     // --- level-complete screen ---
-    Ref<Image> collectButtonImage;  // the multiply button
     Color color3x = Color::Hex(0x7b2ff7), color2x = Color::Hex(0xffb703);
 
-    // --- daily challenges screen (the challenges fill it) ---
-    Ref<SceneObject> challengePanelsContainer;
+    // --- daily challenges screen: one row of elements per challenge ---
     std::vector<ChallengePanel> challengePanels;
-    Ref<Text> challengeTimer;
-    Ref<Platform::Toggle> challengeToggle;
-    Ref<Text> challengeCompleteText;
-    Ref<Image> challengeCompleteButtonImage;
-    Ref<SceneObject> resetChallengesButton, bonusPanel;
-    Ref<Image> challengesButtonNotification;  // dot on the daily-challenges button (its parent)
-
-    // --- level-complete screen, continued ---
-    Ref<Text> coinsTextLevelFinish, collectText, collectMultiplierText;
-    Ref<Image> levelFinishedTimerFill;  // radial fill of the countdown to the next level
-    Ref<Platform::CanvasGroup> nextRewardLevelCompleteCanvasGroup, rewardedButtonLevelCompleteCanvasGroup,
-        cashPanelLevelCompleteCanvasGroup;
-    Ref<SceneObject> moneyFXGift, continueButtonLevelComplete;
-    Ref<Transform> coinImageLevelComplete;  // target of coins flying on the level-complete screen
-    Ref<Text> coinsTextLevelComplete;       // wallet on the level-complete screen
-    Ref<Text> nextRewardProgressText;
-    Ref<Platform::Slider> nextRewardProgressSlider;
-
-    // --- game over ---
-    Ref<Text> quoteText;
-    Ref<SceneObject> skipLevelButton;
 
     // --- HUD ---
-    Ref<Transform> coinImage;  // target of flying coins; its parent is the coin panel
-    Ref<Text> coinsText;
-    Ref<Text> timerText, potentialMoneyText;
     Color goodRideColor = Color::Hex(0x2ec27e), okRideColor = Color::Hex(0xffb703), badRideColor = Color::Hex(0xff3b3b);
-    Ref<Platform::Button> acceptConsentButton;
-    Ref<SceneObject> brakeText;  // the release-to-brake hint
-    Ref<Text> levelName;
-    Ref<SceneObject> levelButtonsContainer;  // developer level buttons
 
     // --- running state ---
     Platform::SequenceHandle nextLevelCoroutine;  // the running countdown to the next level

@@ -165,6 +165,17 @@ TEST_P(BrokenContent, IsRefusedWithTheFileAndTheField) {
     } else if (name == "tuning.json") {
         TuningData tuning;
         ok = LoadTuningFile(path, tuning, errors);
+    } else if (name == "particles.json") {
+        std::map<std::string, ParticlePreset> presets;
+        ok = LoadParticlesFile(path, presets, errors);
+    } else if (name == "interface.json") {
+        // The interface draws on the shipped texts and tuning: only its own file is spoilt.
+        TextsData texts;
+        TuningData tuning;
+        ASSERT_TRUE(LoadTextsFile(AssetsDir() + "/texts.json", texts, errors)) << errors.Text();
+        ASSERT_TRUE(LoadTuningFile(AssetsDir() + "/tuning.json", tuning, errors)) << errors.Text();
+        InterfaceData interface;
+        ok = LoadInterfaceFile(path, texts, tuning, interface, errors);
     } else {
         TextsData texts;
         ok = LoadTextsFile(path, texts, errors);
@@ -245,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "cars[9].paints: expected 12 to 64 entries, got 1"},
         BadCase{"a car in the wrong category", "cars.json", [](json& d) { d["cars"][3]["category"] = "Sport"; },
                 "cars[3].category: car 3 belongs to Generic"},
+        BadCase{"no traffic paints", "cars.json", [](json& d) { d["trafficPaints"] = json::array(); },
+                "trafficPaints: expected 1 to 64 entries, got 0"},
         BadCase{"a locked first car", "cars.json", [](json& d) { d["cars"][0]["locked"] = true; },
                 "cars[0].locked: the first car is the one a new player drives"},
         BadCase{"a missing setting", "tuning.json", [](json& d) { d.erase("obstacleCarSpeed"); },
@@ -262,7 +275,41 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "dailyRewards[2]: a day's reward gives cash, a car, or both"},
         BadCase{"no ride messages", "texts.json", [](json& d) { d["goodMessages"] = json::array(); },
-                "goodMessages: expected at least 1 entry, got 0"}),
+                "goodMessages: expected at least 1 entry, got 0"},
+        BadCase{"a particle preset the game uses missing", "particles.json", [](json& d) { d.erase("Rain"); },
+                "no preset \"Rain\", which the game uses"},
+        BadCase{"a particle material that does not exist", "particles.json",
+                [](json& d) { d["Confetti"]["material"] = "glitter"; },
+                "Confetti.material: expected one of \"confetti\", \"spark\", \"dust\", \"rain\""},
+        BadCase{"a misspelt particle field", "particles.json", [](json& d) { d["Rain"]["startSpeeed"] = 3; },
+                "Rain.startSpeeed: not a field of a particle preset"},
+        BadCase{"a particle preset that emits nothing", "particles.json",
+                [](json& d) { d["ShieldPurple"]["emissionRate"] = 0; }, "ShieldPurple: a preset that emits nothing"},
+        // root.children[0] is the start menu, its first child the level panel.
+        BadCase{"a widget of an unknown kind", "interface.json",
+                [](json& d) { d["root"]["children"][0]["kind"] = "window"; },
+                "root.children[0].kind: expected one of \"group\", \"canvas\""},
+        BadCase{"a misspelt widget field", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["colour"] = "red"; },
+                "root.children[0].children[0].colour: not a field of an interface node"},
+        BadCase{"a colour missing from the palette", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["color"] = "mauve"; },
+                "root.children[0].children[0].color: expected \"#rrggbb\", a palette colour or \"tuning.<colour>\""},
+        BadCase{"a tuning colour that does not exist", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["color"] = "tuning.skyColor"; },
+                "root.children[0].children[0].color: \"skyColor\" is not a tuning colour"},
+        BadCase{"a widget placed twice", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["fill"] = 0; },
+                "root.children[0].children[0]: expected one of \"at\""},
+        BadCase{"an element the interface manager needs renamed", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["name"] = "LevelPanel"; },
+                "root: no element for the interface manager's field \"levelPanel\""},
+        BadCase{"an element named twice", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][0]["children"][0]["name"] = "levelPanel"; },
+                "root: the element \"levelPanel\" is named 2 times"},
+        BadCase{"a repeat of no count", "interface.json",
+                [](json& d) { d["root"]["children"][0]["children"][1]["children"][1]["repeat"] = 0; },
+                "root.children[0].children[1].children[1].repeat: expected a whole number from 1 to 100"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
         std::string n = info.param.what;
         for (auto& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -285,7 +332,8 @@ TEST(BrokenContentFiles, AGapInTheLevelNumbersIsReported) {
     fs::path dir = fs::temp_directory_path() / ("tavrix-content-gap-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "levels");
-    for (const char* f : {"cars.json", "tuning.json", "texts.json"}) fs::copy_file(AssetsDir() + "/" + f, dir / f);
+    for (const char* f : {"cars.json", "tuning.json", "texts.json", "particles.json", "interface.json"})
+        fs::copy_file(AssetsDir() + "/" + f, dir / f);
     for (int n : {1, 2, 4}) {
         char name[16];
         std::snprintf(name, sizeof name, "%02d.json", n);

@@ -88,9 +88,8 @@ TEST_F(WithAtlas, GlyphsAndSpritesAreInTheAtlas) {
     const RgbaImage& img = atlas->image();
     const AtlasRect& white = atlas->white();
     EXPECT_EQ(img.Pixel(white.x + 2, white.y + 2), Color::White());
-    // Names content gives pick the shape they mention; anything else is a rounded panel.
-    EXPECT_EQ(&atlas->FindSprite("CoinImage"), &atlas->FindSprite("coin"));
-    EXPECT_EQ(&atlas->FindSprite("StarFull"), &atlas->FindSprite("star"));
+    // A sprite is found by its own name; any other name is a rounded panel.
+    EXPECT_NE(&atlas->FindSprite("coin"), &atlas->FindSprite("star"));
     EXPECT_EQ(&atlas->FindSprite("Whatever"), &atlas->FindSprite("panel"));
     EXPECT_GT(atlas->FindSprite("panel").border, 0.f);
 }

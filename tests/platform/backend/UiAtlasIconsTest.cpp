@@ -118,6 +118,15 @@ TEST_F(AtlasIcons, EverySpriteTheContentNamesIsDrawn) {
     }
     sheet.Write("tavrix-content-sprites.png");
 
+    // Every sprite an interface image names is one of those.
+    std::function<void(const Content::WidgetNode&)> named = [&](const Content::WidgetNode& n) {
+        if (!n.sprite.empty()) {
+            EXPECT_NE(Resources::Store().Find<Sprite>(n.sprite), nullptr) << n.name << ": " << n.sprite;
+        }
+        for (const auto& c : n.children) named(c);
+    };
+    named(catalog->interface.layout);
+
     // World sprites are drawn by the sprite's name: it must show what an image of that sprite would.
     int worldSprites = 0;
     for (ObjectTemplate* tmpl : Resources::Store().AllTemplates()) {
@@ -134,41 +143,20 @@ TEST_F(AtlasIcons, EverySpriteTheContentNamesIsDrawn) {
     EXPECT_GT(worldSprites, 0);
 }
 
-TEST_F(AtlasIcons, NamesPickTheirShape) {
+TEST_F(AtlasIcons, ASpriteIsFoundByItsExactName) {
     struct Case {
         const char* name;
         const char* sprite;  // empty: the panel
     };
     const Case cases[] = {
-        // A longer word wins over a shorter one inside it.
-        {"icon:SoundOff", "speakeroff"},
-        {"icon:SoundOn", "speaker"},
-        {"icon:VibrationOff", "phoneoff"},
-        {"icon:VibrationOn", "phone"},
-        {"icon:UpgradePOWER", "bolt"},
-        {"icon:pow", "pow"},
-        {"icon:Padlock", "padlock"},
-        {"icon:StarFrame", "star"},
-        {"icon:ProgressSegment", "panel"},
-        // A kind is drawn as its kind whatever words its name holds.
-        {"car:Golden Arrow", "car"},
-        {"car:Comet", "car"},
-        {"portrait:businessman", "portrait"},
-        {"environment:Downtown", "city"},
-        {"environment:Harbor", "harbour"},
-        {"environment:Riverside", "riverside"},
-        {"environment:Moon Base", "countryside"},
-        {"decal:cars", "carcrossing"},
-        {"decal:pedestrians", "pedestriancrossing"},
-        // World sprites go by their own names.
-        {"DecalCars", "carcrossing"},
-        {"Scare", "exclamation"},
-        {"Pow", "pow"},
-        {"Client chef", "portrait"},
-        // Atlas names themselves, any case, and names that say nothing.
-        {"GEAR", "gear"},
-        {"RoundedButton", "circle"},
-        {"OkButton", "pill"},
+        {"coin", "coin"},
+        {"speakeroff", "speakeroff"},
+        {"city", "city"},
+        {"pedestriancrossing", "pedestriancrossing"},
+        // Near misses are not guessed at: they show as the panel.
+        {"Coin", ""},
+        {"icon:coin", ""},
+        {"CoinImage", ""},
         {"Whatever", ""},
     };
     for (const Case& c : cases) {

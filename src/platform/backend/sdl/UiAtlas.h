@@ -51,9 +51,8 @@ public:
     float descent() const { return descent_; }  // bake pixels below it (positive)
     float lineGap() const { return lineGap_; }
 
-    // A sprite by the name a widget gives (its texture) or a world sprite's name: an atlas sprite's own name, a
-    // kind ("car:…", "portrait:…", "environment:…", "decal:…") or the longest known word in it ("coin",
-    // "soundoff", "brake"…) picks a drawn shape; any other name is a rounded panel (noted once in the log).
+    // A sprite by its exact name, as a widget's texture or a world sprite gives it ("coin", "speakeroff", "city");
+    // any other name is a rounded panel (noted once in the log).
     const AtlasSprite& FindSprite(std::string_view name) const;
     // The atlas sprite that name draws; empty when it falls back to the panel.
     std::string_view SpriteNameFor(std::string_view name) const;
