@@ -34,7 +34,8 @@ constexpr float kStretch = 160.f;       // route units of scenery merged into on
 constexpr float kPavement = 3.f;        // width of each pavement beyond the road's edge
 constexpr float kFrontYard = 0.6f;      // from the pavement's outer edge to a building's front
 constexpr float kSideStreet = 8.f;      // half the opening left where hazards cross
-constexpr float kClientGap = 7.f;       // half the opening left where a client waits or is dropped off
+constexpr float kClientGap = 7.f;          // half the opening left where a client waits or is dropped off
+constexpr float kCrossingHalfWidth = 3.5f;  // half the width of the lane a crossing hazard takes
 constexpr float kQuayWidth = 1.6f;      // stone edge between the harbour pavement and the water
 constexpr float kWaterWidth = 28.f;
 
@@ -101,6 +102,18 @@ public:
         }
         for (const auto& t : level.tutorial) open.push_back({t.position, kClientGap});
         edge = level.roadWidth / 2;
+        // Each hazard's way across is kept clear as if something already stood there, so nothing placed by its
+        // footprint — on a straight or round a corner — lands in it.
+        for (const auto& g : level.obstacleGroups) {
+            for (const auto& h : g.hazards) {
+                const float d = g.position + h.offset;
+                const Vec3 p = road.PositionAt(d), ahead = road.TangentAt(d), right = road.RightAt(d);
+                const float reach = h.kind == HazardKind::TrafficCar ? kCarCrossingHalfLength
+                                                                     : edge + kPedestrianCrossingOverhang + 1.f;
+                crossings.push_back({{p.x, p.z}, {kCrossingHalfWidth, reach}, {ahead.x, ahead.z}, {right.x, right.z}});
+            }
+        }
+        placed = crossings;
         if (harbour) {
             // The water runs along the left, broken where hazards cross so they come from dry land.
             for (float d = 0.f; d <= road.length(); d += 2.f) {
@@ -120,6 +133,14 @@ public:
         }
         return false;
     }
+    // Whether a small thing of `radius` at `p` would stand in a hazard's way across.
+    bool InCrossing(const Vec3& p, float radius) const {
+        const Footprint f{{p.x, p.z}, {radius, radius}, {1.f, 0.f}, {0.f, 1.f}};
+        for (const Footprint& c : crossings) {
+            if (Overlap(f, c)) return true;
+        }
+        return false;
+    }
     float WaterMiddle() const { return edge + kPavement + kQuayWidth + kWaterWidth / 2; }
     bool Wet(const Vec2& p) const {
         for (const Vec3& c : waterCentres) {
@@ -133,7 +154,9 @@ public:
     std::optional<Mat4> Place(float d, float side, float width, float depth, float from) {
         const Vec3 p = road.PositionAt(d), right = road.RightAt(d), ahead = road.TangentAt(d);
         const Vec3 centre = p + right * side * (from + depth / 2);
-        Footprint f{{centre.x, centre.z}, {width / 2, depth / 2}, {ahead.x, ahead.z}, {right.x, right.z}};
+        // Roofs, plinths and parapets reach a little past the walls.
+        constexpr float kTrim = 0.4f;
+        Footprint f{{centre.x, centre.z}, {width / 2 + kTrim, depth / 2 + kTrim}, {ahead.x, ahead.z}, {right.x, right.z}};
         for (const Vec2& corner : f.Corners()) {
             if (road.DistanceToRoad({corner.x, 0.f, corner.y}) < edge + kPavement + 0.2f) return std::nullopt;
             if (harbour && Wet(corner)) return std::nullopt;
@@ -153,6 +176,7 @@ public:
     float edge = 4.5f;  // half the road's width
     std::vector<std::pair<float, float>> open;  // route distance and half width of each opening
     std::vector<Vec3> waterCentres;
+    std::vector<Footprint> crossings;
     std::vector<Footprint> placed;
 };
 
@@ -171,8 +195,9 @@ void BuildRows(StreetLayout& s, const StreetPieces& pieces, float side, std::vec
         if (s.uniform(0.f, 1.f) < 0.08f) {
             // A little square: trees where a house would be.
             for (int i = 0; i < 3; ++i) {
-                if (auto m = s.Place(d + 2.f + 2.5f * static_cast<float>(i), side, 1.6f, 1.6f,
-                                     front + s.uniform(0.5f, 5.f))) {
+                // The footprint is the crown's, which is wider than the trunk.
+                if (auto m = s.Place(d + 2.f + 2.5f * static_cast<float>(i), side, 4.f, 4.f,
+                                     front + s.uniform(0.f, 4.f))) {
                     AppendMesh(StretchMesh(out, d), *pieces.trees[s.pick(pieces.trees.size())], *m);
                 }
             }
@@ -217,16 +242,18 @@ void BuildStreetFurniture(StreetLayout& s, const StreetPieces& pieces, std::vect
         const bool quay = s.harbour && side < 0;
         const float phase = side > 0 ? 0.f : 11.f;
         for (float d = 6.f + phase; d < s.road.length(); d += 22.f) {
-            if (s.road.NearCorner(d, 3.f)) continue;
+            // Not where hazards cross or a client steps off the pavement.
+            if (s.road.NearCorner(d, 3.f) || s.IsOpen(d, -2.f)) continue;
             const Vec3 p = s.road.PositionAt(d), right = s.road.RightAt(d);
             const float toRoad = Yaw(-right * side);
-            AppendMesh(StretchMesh(out, d), *pieces.lamp, Placement(p + right * side * (s.edge + 0.45f), toRoad));
+            const Vec3 lampAt = p + right * side * (s.edge + 0.45f);
+            if (!s.InCrossing(lampAt, 1.f)) AppendMesh(StretchMesh(out, d), *pieces.lamp, Placement(lampAt, toRoad));
             if (quay) continue;
-            // A tree between two lamps, unless a client stands there.
+            // A tree between two lamps, unless a client stands there; its crown is 4 across.
             const float t = d + 11.f;
             if (t < s.road.length() && !s.road.NearCorner(t, 3.f) && !s.IsOpen(t, 0.f)) {
                 const Vec3 q = s.road.PositionAt(t) + s.road.RightAt(t) * side * (s.edge + 1.4f);
-                AppendMesh(StretchMesh(out, t), *pieces.trees[s.pick(pieces.trees.size())],
+                if (!s.InCrossing(q, 2.f)) AppendMesh(StretchMesh(out, t), *pieces.trees[s.pick(pieces.trees.size())],
                            Placement(q, s.uniform(0.f, 360.f)));
             }
         }
@@ -235,6 +262,7 @@ void BuildStreetFurniture(StreetLayout& s, const StreetPieces& pieces, std::vect
             const Vec3 p = s.road.PositionAt(d), right = s.road.RightAt(d), ahead = s.road.TangentAt(d);
             const float toRoad = Yaw(-right * side);
             const float kind = s.uniform(0.f, 1.f);
+            if (s.InCrossing(p + right * side * s.edge, quay ? 5.f : 3.f)) continue;
             Mesh& mesh = StretchMesh(out, d);
             if (quay) {
                 AppendMesh(mesh, *pieces.bollard, Placement(p + right * side * (s.edge + kPavement + 0.8f), toRoad));
