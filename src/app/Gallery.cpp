@@ -68,6 +68,11 @@ bool AnyClient(bool (*test)(const ClientController&)) {
     return false;
 }
 
+bool NoCrash() {
+    CarController* car = PlayerCar();
+    return !car || !car->crashed;
+}
+
 bool StartMenuReady() {
     UIManager* ui = Interface();
     return ui && Settled(ui->startButton.Get()) && !Shown(ui->consentCanvas.Get());
@@ -90,6 +95,9 @@ struct Gallery::Stage {
     bool pauseAutopilot = true;
     // While the autopilot drives, it is held off the screen once this holds (so it does not answer a screen first).
     std::function<bool()> holdWhen;
+    // The moment cannot come any more (`why` says why); `giveUp` leaves the game where the next stage expects it.
+    std::function<bool()> hopeless;
+    std::function<void()> giveUp;
     bool opened = false;
 };
 
@@ -169,24 +177,32 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              CarController* car = PlayerCar();
              return car && car->crashed;
          },
-         0.35, 240.0, "no hazard was hit in the reckless ride", nullptr, false},
+         0.35, 240.0, "no hazard was hit in the reckless ride", nullptr, false, nullptr,
+         [] {
+             UIManager* ui = Interface();
+             return ui && Settled(ui->continueButtonLevelComplete.Get());
+         },
+         [this] {
+             if (UIManager* ui = Interface()) Tap(ui->continueButtonLevelComplete.Get());
+         }},
         {"revive", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();
              return ui && Settled(ui->revivePanel.Get());
          },
-         0.8, 20.0, "the revive offer did not open",
-         [this] { Tap(Named("SkipReviveButton")); }},
+         0.8, 20.0, "no revive offer followed a crash in this session",
+         [this] { Tap(Named("SkipReviveButton")); }, true, nullptr, NoCrash},
         {"game-over", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();
              return ui && Settled(ui->gameOverPanel.Get()) && !Shown(ui->revivePanel.Get());
          },
-         1.0, 20.0, "the game-over screen did not open",
+         1.0, 20.0, "no game-over screen followed a crash in this session",
          [this] {
              autopilot.plan.style = AutopilotStyle::Careful;
              Tap(Named("RestartButton"));
-         }},
+         },
+         true, nullptr, NoCrash, [this] { autopilot.plan.style = AutopilotStyle::Careful; }},
         {"upgrades", StartMenuReady, nullptr, [] { return Settled(Named("speedUpgrade")); }, 0.6, 30.0,
          "the start menu shows no upgrade cards"},
         {"garage", StartMenuReady, menuButton(&UIManager::carsButtonPanel), canvasShown(&UIManager::carsCanvas), 0.8,
@@ -311,6 +327,12 @@ bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
         }
         stage.opened = true;
         stageStarted = now;  // the wait for the screen starts with the tap
+        return true;
+    }
+    if (stage.hopeless && stage.hopeless()) {
+        Miss(stage.name, stage.why);
+        if (stage.giveUp) stage.giveUp();
+        next();
         return true;
     }
     if (stage.ready && stage.ready()) {
