@@ -208,7 +208,7 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
         {"garage", StartMenuReady, menuButton(&UIManager::carsButtonPanel), canvasShown(&UIManager::carsCanvas), 0.8,
          4.0, "the garage button opens nothing yet"},
         {"paint", nullptr, [] { return Settled(Named("SwitchButton")) ? Named("SwitchButton") : nullptr; },
-         [] { return Settled(Named("Paint0")); }, 0.6, 4.0, "the garage shows no paint jobs yet",
+         [] { return Settled(Named("Paint0")); }, 0.6, 4.0, "the garage's paint jobs do not open yet",
          closeCanvas(&UIManager::carsCanvas)},
         {"challenges", StartMenuReady,
          [] {

@@ -51,16 +51,21 @@ void BuildRoadSurface(SceneObject& parent, const LevelData& level, const RouteGe
     SceneObject& o = parent.AddChild("Road");
     o.tag = "Ground";
     o.layer = Layers::Ground;
-    const auto points = road.Sample(2.f);
+    constexpr float kLead = kStreetLead;
+    std::vector<Vec3> points;
+    for (float d = -kLead; d < 0.f; d += 4.f) points.push_back(road.ExtendedPositionAt(d));
+    for (const Vec3& p : road.Sample(2.f)) points.push_back(p);
+    for (float d = 4.f; d <= kLead; d += 4.f) points.push_back(road.ExtendedPositionAt(road.length() + d));
     MeshBuilder b("Road " + std::to_string(level.number));
     b.AddRoadStrip(points, level.roadWidth + 6.f, Color::Hex(0xc9ccd6), true);
     b.SetTransform(Vec3{0.f, 0.02f, 0.f});
     b.AddRoadStrip(points, level.roadWidth, Color::Hex(0x4a4e5a), true);
     // Dashes down the middle, only on the straight runs.
-    for (float d = 4.f; d < road.length(); d += 8.f) {
-        if (road.NearCorner(d, 2.f)) continue;
-        Vec3 p = road.PositionAt(d);
-        b.SetTransform(p + Vec3{0.f, 0.035f, 0.f}, AngleAxis(Yaw(road.TangentAt(d)), kUp));
+    for (float d = 4.f - kLead; d < road.length() + kLead; d += 8.f) {
+        if (road.NearCorner(std::clamp(d, 0.f, road.length()), 2.f)) continue;
+        Vec3 p = road.ExtendedPositionAt(d);
+        b.SetTransform(p + Vec3{0.f, 0.035f, 0.f},
+                       AngleAxis(Yaw(road.TangentAt(std::clamp(d, 0.f, road.length()))), kUp));
         b.AddBox(Vec3{0.f}, {0.25f, 0.02f, 3.f}, Color::Hex(0xf5f5f5));
     }
     auto& r = o.AddComponent<MeshRenderer>();

@@ -38,6 +38,7 @@ constexpr float kClientGap = 7.f;          // half the opening left where a clie
 constexpr float kCrossingHalfWidth = 3.5f;  // half the width of the lane a crossing hazard takes
 constexpr float kQuayWidth = 1.6f;      // stone edge between the harbour pavement and the water
 constexpr float kWaterWidth = 28.f;
+constexpr float kLead = kStreetLead;
 
 const Color kWalls[] = {Color::Hex(0xffd180), Color::Hex(0xff8a65), Color::Hex(0xf48fb1), Color::Hex(0xce93d8),
                         Color::Hex(0xef9a9a), Color::Hex(0xa5d6a7), Color::Hex(0xfff176), Color::Hex(0xbcaaa4),
@@ -116,12 +117,21 @@ public:
         placed = crossings;
         if (harbour) {
             // The water runs along the left, broken where hazards cross so they come from dry land.
-            for (float d = 0.f; d <= road.length(); d += 2.f) {
-                if (IsOpen(d, 6.f) || road.NearCorner(d, 2.f)) continue;
-                waterCentres.push_back(road.PositionAt(d) - road.RightAt(d) * WaterMiddle());
+            for (float d = Start(); d <= End(); d += 2.f) {
+                if (IsOpen(d, 6.f) || NearCorner(d, 2.f)) continue;
+                waterCentres.push_back(At(d) - Right(d) * WaterMiddle());
             }
         }
     }
+
+    // The street runs on past both ends of the road, so the waiting car and the finish stand in town too.
+    float Start() const { return -kLead; }
+    float End() const { return road.length() + kLead; }
+    Vec3 At(float d) const { return road.ExtendedPositionAt(d); }
+    Vec3 Ahead(float d) const { return road.TangentAt(std::clamp(d, 0.f, road.length())); }
+    Vec3 Right(float d) const { return road.RightAt(std::clamp(d, 0.f, road.length())); }
+    bool NearCorner(float d, float margin) const { return road.NearCorner(std::clamp(d, 0.f, road.length()), margin); }
+    float DistanceToStreet(const Vec3& p) const { return road.DistanceToExtendedRoad(p, kLead); }
 
     float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
     std::size_t pick(std::size_t n) { return static_cast<std::size_t>(rng() % n); }
@@ -152,13 +162,13 @@ public:
     // Places a rectangle `width` along the road and `depth` across it, its near side `from` beyond the road's
     // centre line at distance d on `side`; fails if it would touch the road, a pavement, water or what is there.
     std::optional<Mat4> Place(float d, float side, float width, float depth, float from) {
-        const Vec3 p = road.PositionAt(d), right = road.RightAt(d), ahead = road.TangentAt(d);
+        const Vec3 p = At(d), right = Right(d), ahead = Ahead(d);
         const Vec3 centre = p + right * side * (from + depth / 2);
         // Roofs, plinths and parapets reach a little past the walls.
         constexpr float kTrim = 0.4f;
         Footprint f{{centre.x, centre.z}, {width / 2 + kTrim, depth / 2 + kTrim}, {ahead.x, ahead.z}, {right.x, right.z}};
         for (const Vec2& corner : f.Corners()) {
-            if (road.DistanceToRoad({corner.x, 0.f, corner.y}) < edge + kPavement + 0.2f) return std::nullopt;
+            if (DistanceToStreet({corner.x, 0.f, corner.y}) < edge + kPavement + 0.2f) return std::nullopt;
             if (harbour && Wet(corner)) return std::nullopt;
         }
         if (harbour && Wet(f.centre)) return std::nullopt;
@@ -190,7 +200,7 @@ void BuildRows(StreetLayout& s, const StreetPieces& pieces, float side, std::vec
     const bool quay = s.harbour && side < 0;
     const auto& fronts = s.harbour ? pieces.harbourside : pieces.fronts;
     const float front = s.edge + kPavement + kFrontYard;
-    for (float d = 2.f; d < s.road.length();) {
+    for (float d = s.Start(); d < s.End();) {
         if (quay) break;
         if (s.uniform(0.f, 1.f) < 0.08f) {
             // A little square: trees where a house would be.
@@ -220,7 +230,7 @@ void BuildRows(StreetLayout& s, const StreetPieces& pieces, float side, std::vec
     // Behind the fronts, taller blocks make a skyline over the roofs (not over the water).
     if (quay) return;
     const float back = front + 12.f + 2.f;
-    for (float d = 0.f; d < s.road.length();) {
+    for (float d = s.Start(); d < s.End();) {
         const auto& b = pieces.backs[s.pick(pieces.backs.size())];
         const float mid = d + b.width / 2;
         if (s.IsOpen(mid, b.width / 2 - 2.f)) {
@@ -241,25 +251,25 @@ void BuildStreetFurniture(StreetLayout& s, const StreetPieces& pieces, std::vect
     for (float side : {-1.f, 1.f}) {
         const bool quay = s.harbour && side < 0;
         const float phase = side > 0 ? 0.f : 11.f;
-        for (float d = 6.f + phase; d < s.road.length(); d += 22.f) {
+        for (float d = s.Start() + 6.f + phase; d < s.End(); d += 22.f) {
             // Not where hazards cross or a client steps off the pavement.
-            if (s.road.NearCorner(d, 3.f) || s.IsOpen(d, -2.f)) continue;
-            const Vec3 p = s.road.PositionAt(d), right = s.road.RightAt(d);
+            if (s.NearCorner(d, 3.f) || s.IsOpen(d, -2.f)) continue;
+            const Vec3 p = s.At(d), right = s.Right(d);
             const float toRoad = Yaw(-right * side);
             const Vec3 lampAt = p + right * side * (s.edge + 0.45f);
             if (!s.InCrossing(lampAt, 1.f)) AppendMesh(StretchMesh(out, d), *pieces.lamp, Placement(lampAt, toRoad));
             if (quay) continue;
             // A tree between two lamps, unless a client stands there; its crown is 4 across.
             const float t = d + 11.f;
-            if (t < s.road.length() && !s.road.NearCorner(t, 3.f) && !s.IsOpen(t, 0.f)) {
-                const Vec3 q = s.road.PositionAt(t) + s.road.RightAt(t) * side * (s.edge + 1.4f);
+            if (t < s.End() && !s.NearCorner(t, 3.f) && !s.IsOpen(t, 0.f)) {
+                const Vec3 q = s.At(t) + s.Right(t) * side * (s.edge + 1.4f);
                 if (!s.InCrossing(q, 2.f)) AppendMesh(StretchMesh(out, t), *pieces.trees[s.pick(pieces.trees.size())],
                            Placement(q, s.uniform(0.f, 360.f)));
             }
         }
-        for (float d = 10.f; d < s.road.length(); d += s.uniform(14.f, 26.f)) {
-            if (s.road.NearCorner(d, 3.f) || s.IsOpen(d, 2.f)) continue;
-            const Vec3 p = s.road.PositionAt(d), right = s.road.RightAt(d), ahead = s.road.TangentAt(d);
+        for (float d = s.Start() + 10.f; d < s.End(); d += s.uniform(14.f, 26.f)) {
+            if (s.NearCorner(d, 3.f) || s.IsOpen(d, 2.f)) continue;
+            const Vec3 p = s.At(d), right = s.Right(d), ahead = s.Ahead(d);
             const float toRoad = Yaw(-right * side);
             const float kind = s.uniform(0.f, 1.f);
             if (s.InCrossing(p + right * side * s.edge, quay ? 5.f : 3.f)) continue;
@@ -289,10 +299,10 @@ void BuildStreetFurniture(StreetLayout& s, const StreetPieces& pieces, std::vect
     // A warning sign on the right before every crossing, facing the driver.
     for (const auto& g : s.level.obstacleGroups) {
         const float d = g.position - 16.f;
-        if (d < 0.f || s.road.NearCorner(d, 1.f)) continue;
-        const Vec3 at = s.road.PositionAt(d) + s.road.RightAt(d) * (s.edge + 0.4f);
+        if (d < 0.f || s.NearCorner(d, 1.f)) continue;
+        const Vec3 at = s.At(d) + s.Right(d) * (s.edge + 0.4f);
         const auto& sign = pieces.signs[g.watches() == HazardKind::Pedestrian ? 0 : 1];
-        AppendMesh(StretchMesh(out, d), *sign, Placement(at, Yaw(-s.road.TangentAt(d))));
+        AppendMesh(StretchMesh(out, d), *sign, Placement(at, Yaw(-s.Ahead(d))));
     }
 }
 
@@ -303,7 +313,7 @@ void BuildSideStreets(StreetLayout& s, std::vector<std::shared_ptr<Mesh>>& out) 
             if (h.kind != HazardKind::TrafficCar) continue;
             const float d = g.position + h.offset;
             MeshBuilder b("Side street");
-            b.SetTransform(s.road.PositionAt(d) + Vec3{0.f, 0.01f, 0.f}, AngleAxis(Yaw(s.road.RightAt(d)), kUp));
+            b.SetTransform(s.At(d) + Vec3{0.f, 0.01f, 0.f}, AngleAxis(Yaw(s.Right(d)), kUp));
             b.AddPlane(Vec3{0.f}, 7.f, 2.f * kCarCrossingHalfLength, Color::Hex(0x4a4e5a));
             AppendMesh(StretchMesh(out, d), *b.Build(), Mat4{1.f});
         }
@@ -326,8 +336,8 @@ void BuildWater(SceneObject& scenery, StreetLayout& s, const ContentAssets& asse
         quay.clear();
         wet.clear();
     };
-    for (float d = 0.f; d <= s.road.length(); d += 2.f) {
-        if (s.IsOpen(d, 6.f) || s.road.NearCorner(d, 2.f)) {
+    for (float d = s.Start(); d <= s.End(); d += 2.f) {
+        if (s.IsOpen(d, 6.f) || s.NearCorner(d, 2.f)) {
             flush();
             continue;
         }
@@ -339,7 +349,7 @@ void BuildWater(SceneObject& scenery, StreetLayout& s, const ContentAssets& asse
             wet.push_back(lastWet);
         }
         if (quay.empty()) runStart = d;
-        const Vec3 p = s.road.PositionAt(d), left = -s.road.RightAt(d);
+        const Vec3 p = s.At(d), left = -s.Right(d);
         quay.push_back(p + left * (s.edge + kPavement + kQuayWidth / 2) + Vec3{0.f, 0.005f, 0.f});
         wet.push_back(p + left * s.WaterMiddle() + Vec3{0.f, 0.01f, 0.f});
     }

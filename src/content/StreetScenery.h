@@ -12,6 +12,10 @@
 
 namespace Tavrix::Content {
 
+// How far the street (road, pavements and what lines them) runs on before the start and past the finish, so the
+// waiting car and the finish stand in town rather than at the road's rounded end.
+inline constexpr float kStreetLead = 40.f;
+
 // The meshes every level's street is made of, built once and shared.
 struct StreetPieces;
 std::shared_ptr<const StreetPieces> MakeStreetPieces();
