@@ -159,6 +159,8 @@ public:
     bool revive = false, skipLevel = false, levelComplete = false, dealCar = false, unlockCar = false, paint = false,
          money = false, moneyTryOffer = false, resetChallenge = false, blower = false, buyTryOffer = false,
          randomCarRewarded = false, winCar = false, alternativeCarRewarded = false;
+    // The upgrade videos grant their track's next level.
+    bool speedUpgrade = false, brakeUpgrade = false, accelerationUpgrade = false;
     std::string rewardedName;
     int currentRewardedAdCarIndex = 0;
     bool unlockCarAvailable = true;
@@ -306,6 +308,10 @@ public:
     void ShowRewardedBrakeUpgrade();
     void ShowRewardedSpeedUpgrade();
     void ShowRewardedAccelerationUpgrade();
+    // A watched upgrade video: the track's next level, at once on the current car too.
+    void ReceiveSpeedUpgrade();
+    void ReceiveBrakeUpgrade();
+    void ReceiveAccelerationUpgrade();
     void RewardedVideoAdRewardedEvent(const std::string& placement);
     void RewardedVideoAdClosedEvent();
     void CheckRewardedAnalytics();
@@ -359,6 +365,7 @@ private:
     // --- level end and ad flow state (GameControllerLevelEnd.cpp, GameControllerAds.cpp) ---
     void RefreshCollectOffer();
     void GrantRewards();
+    void RaiseByVideo(void (UpgradesController::*raise)());
     Platform::TimedSequence SkipLevelSequence();
     Platform::SequenceHandle levelCompleteCoroutine, skipLevelCoroutine, unlockCarTimerCoroutine;
     bool rewardedVideoShowing = false;    // a video asked for here has not closed yet

@@ -92,6 +92,35 @@ TEST_F(HeadlessRunTest, TheAutopilotFinishesLevelsAndTheNextRunGoesOnWithTheWall
     EXPECT_NE(Save().find("save1\tcoins\tint\t" + wallet[1].str() + "\n"), std::string::npos);
 }
 
+TEST_F(HeadlessRunTest, TheAutopilotSpendsBetweenLevelsAndTheNextRunDrivesWhatItBought) {
+    RunResult first = Run({"--autoplay", "--levels", "15"});
+    ASSERT_EQ(first.code, 0) << first.err << first.out;
+    std::smatch upgrade;
+    ASSERT_TRUE(std::regex_search(first.out, upgrade, std::regex("bought (speed|brake|acceleration) upgrade level")))
+        << first.out;
+    // The last car it got is the one it drives next.
+    std::string lastCar;
+    const std::regex newCar("new car ([A-Za-z ]+), wallet");
+    for (auto it = std::sregex_iterator(first.out.begin(), first.out.end(), newCar); it != std::sregex_iterator();
+         ++it) {
+        lastCar = (*it)[1];
+    }
+    ASSERT_FALSE(lastCar.empty()) << first.out;
+
+    RunResult second = Run({"--frames", "300"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    std::smatch driving;
+    ASSERT_TRUE(std::regex_search(
+        second.out, driving,
+        std::regex("level 16: driving ([A-Za-z ]+), upgrades speed ([0-9]+) brake ([0-9]+) acceleration ([0-9]+)")))
+        << second.out;
+    EXPECT_EQ(driving[1].str(), lastCar);
+    EXPECT_GT(std::stoi(driving[2]) + std::stoi(driving[3]) + std::stoi(driving[4]), 3);
+    const std::string save = Save();
+    EXPECT_NE(save.find("save1\tspeedUpgradeLevel\tint\t" + driving[2].str() + "\n"), std::string::npos) << save;
+    EXPECT_NE(save.find("save1\tbrakeUpgradeLevel\tint\t" + driving[3].str() + "\n"), std::string::npos);
+}
+
 TEST_F(HeadlessRunTest, RemoteValuesAreUsedOnTheFirstLaunchOnlyAndRemembered) {
     fs::create_directories(dataDir);
     const fs::path remote = dataDir / "remote.json";
