@@ -102,8 +102,10 @@ struct Gallery::Stage {
 };
 
 Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), autopilot(pilot) {
-    auto closeCanvas = [](Ref<SceneObject> UIManager::*canvas) {
-        return [canvas] {
+    // Leaves a screen by its own close button, as a player would (closing may also bring the start menu back).
+    auto closeWith = [this](const char* button, Ref<SceneObject> UIManager::*canvas) {
+        return [this, button, canvas] {
+            if (Tap(Named(button))) return;
             if (UIManager* ui = Interface()) ui->ClosePanelButton((ui->*canvas).Get());
         };
     };
@@ -209,7 +211,7 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
          4.0, "the garage button opens nothing yet"},
         {"paint", nullptr, [] { return Settled(Named("SwitchButton")) ? Named("SwitchButton") : nullptr; },
          [] { return Settled(Named("Paint0")); }, 0.6, 4.0, "the garage's paint jobs do not open yet",
-         closeCanvas(&UIManager::carsCanvas)},
+         closeWith("closePanelButton", &UIManager::carsCanvas)},
         {"challenges", StartMenuReady,
          [] {
              UIManager* ui = Interface();
@@ -217,12 +219,12 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return dot ? dot->parentObject() : nullptr;
          },
          canvasShown(&UIManager::dailyChallengesCanvas), 0.8, 4.0, "the challenges button opens nothing yet",
-         closeCanvas(&UIManager::dailyChallengesCanvas)},
+         closeWith("CloseChallengesButton", &UIManager::dailyChallengesCanvas)},
         {"daily-calendar", StartMenuReady, menuButton(&UIManager::dailyRewardButtonPanel),
          canvasShown(&UIManager::dailyRewardsCanvas), 0.8, 4.0, "the daily-rewards button opens nothing yet",
-         closeCanvas(&UIManager::dailyRewardsCanvas)},
+         closeWith("CloseDailyRewardsButton", &UIManager::dailyRewardsCanvas)},
         {"settings", StartMenuReady, menuButton(&UIManager::settingsButton), canvasShown(&UIManager::settingsCanvas),
-         0.8, 4.0, "the settings button opens nothing yet", closeCanvas(&UIManager::settingsCanvas)},
+         0.8, 4.0, "the settings button opens nothing yet", closeWith("CloseSettingsButton", &UIManager::settingsCanvas)},
     };
 }
 
@@ -279,7 +281,7 @@ void Gallery::Miss(const std::string& name, const std::string& why) {
 }
 
 // A gift or a deal comes when the game offers one; if it comes at any point, it is kept.
-void Gallery::WatchPassiveStages(GameController&, UIManager& ui, const std::function<RgbaImage()>& frame) {
+void Gallery::WatchPassiveStages(UIManager& ui, const std::function<RgbaImage()>& frame) {
     if (Settled(ui.giftCanvas.Get())) Keep("gift", frame);
     if (Settled(ui.dealCanvas.Get())) Keep("deal", frame);
 }
@@ -291,9 +293,7 @@ bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
     }
     if (current >= script.size()) return false;
     const double now = Time::unscaledTime();
-    if (GameController* gc = Controller()) {
-        if (UIManager* ui = Interface()) WatchPassiveStages(*gc, *ui, frame);
-    }
+    if (UIManager* ui = Interface()) WatchPassiveStages(*ui, frame);
     Stage& stage = script[current];
     if (stageStarted < 0.0) {
         stageStarted = now;

@@ -50,12 +50,11 @@ public:
 
 private:
     struct Stage;
-    enum class Step { Wait, Settle };
 
     bool Keep(const std::string& name, const std::function<Platform::RgbaImage()>& frame);
     void Miss(const std::string& name, const std::string& why);
     bool Tap(Platform::SceneObject* button);
-    void WatchPassiveStages(GameController& gc, UIManager& ui, const std::function<Platform::RgbaImage()>& frame);
+    void WatchPassiveStages(UIManager& ui, const std::function<Platform::RgbaImage()>& frame);
 
     std::string folder;
     Autopilot& autopilot;

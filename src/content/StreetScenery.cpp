@@ -41,7 +41,7 @@ constexpr float kWaterWidth = 28.f;
 constexpr float kLead = kStreetLead;
 
 const Color kWalls[] = {Color::Hex(0xffd180), Color::Hex(0xff8a65), Color::Hex(0xf48fb1), Color::Hex(0xce93d8),
-                        Color::Hex(0xef9a9a), Color::Hex(0xa5d6a7), Color::Hex(0xfff176), Color::Hex(0xbcaaa4),
+                        Color::Hex(0xef9a9a), Color::Hex(0xa5d6a7), Color::Hex(0xfff176), Color::Hex(0x9fa8da),
                         Color::Hex(0xffab91), Color::Hex(0x80cbc4)};
 const Color kRoofs[] = {Color::Hex(0xd84315), Color::Hex(0x6d4c41), Color::Hex(0x455a64), Color::Hex(0x8e24aa),
                         Color::Hex(0x2e7d32), Color::Hex(0xc62828)};

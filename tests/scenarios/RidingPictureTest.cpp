@@ -40,17 +40,19 @@ std::vector<Color> LitWallChromas() {
     std::vector<Color> out;
     for (const Color& wall : Content::StreetWallColors()) {
         for (const Color& light : {ambient, sun, mid}) {
-            out.push_back(Chroma({wall.r * light.r, wall.g * light.g, wall.b * light.b, 1.f}));
+            const Color lit = Chroma({wall.r * light.r, wall.g * light.g, wall.b * light.b, 1.f});
+            // A shade close to grey could be the road or a pavement: only clearly coloured walls count.
+            if (std::max({lit.r, lit.g, lit.b}) - std::min({lit.r, lit.g, lit.b}) > 0.12f) out.push_back(lit);
         }
     }
     return out;
 }
 
-// The share of pixels of columns [x0, x1), between 15 % and 70 % of the height (clear of the HUD's top row and of
-// the car at the bottom), that are a building wall.
+// The share of pixels of columns [x0, x1) in the upper half of the picture — the street ahead, where the fronts
+// line it; the car and the ride's bubble are below — that are a building wall.
 float WallShare(const Platform::RgbaImage& image, int x0, int x1, const std::vector<Color>& walls) {
     int seen = 0, wall = 0;
-    for (int y = image.height * 15 / 100; y < image.height * 70 / 100; y += 2) {
+    for (int y = 0; y < image.height / 2; y += 2) {
         for (int x = x0; x < x1; x += 2) {
             ++seen;
             const Color c = image.Pixel(x, y);
@@ -93,8 +95,8 @@ TEST(RidingPictureTest, TheSecondLevelsRideShowsBuildingsOnBothSidesOfTheRoad) {
     const int third = image->width / 3;
     const float left = WallShare(*image, 0, third, walls);
     const float right = WallShare(*image, image->width - third, image->width, walls);
-    EXPECT_GT(left, 0.03f) << "left third: " << left << " of it building walls (picture kept in " << picture << ")";
-    EXPECT_GT(right, 0.03f) << "right third: " << right << " of it building walls (picture kept in " << picture
+    EXPECT_GT(left, 0.05f) << "left third: " << left << " of it building walls (picture kept in " << picture << ")";
+    EXPECT_GT(right, 0.05f) << "right third: " << right << " of it building walls (picture kept in " << picture
                             << ")";
     if (!HasFailure()) fs::remove_all(dir);
 }
