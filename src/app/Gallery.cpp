@@ -209,9 +209,14 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
          "the start menu shows no upgrade cards"},
         {"garage", StartMenuReady, menuButton(&UIManager::carsButtonPanel), canvasShown(&UIManager::carsCanvas), 0.8,
          4.0, "the garage button opens nothing yet"},
-        {"paint", nullptr, [] { return Settled(Named("SwitchButton")) ? Named("SwitchButton") : nullptr; },
-         [] { return Settled(Named("Paint0")); }, 0.6, 4.0, "the garage's paint jobs do not open yet",
-         closeWith("closePanelButton", &UIManager::carsCanvas)},
+        // In the garage, a paint job tried on the car.
+        {"paint", [] { return Settled(Named("Paint3")); }, [] { return Named("Paint3"); },
+         [] { return Settled(Named("Paint3")); }, 0.8, 4.0, "the garage shows no paint jobs yet",
+         closeWith("closePanelButton", &UIManager::carsCanvas), true, nullptr,
+         [] {
+             UIManager* ui = Interface();
+             return !ui || !Shown(ui->carsCanvas.Get());
+         }},
         {"challenges", StartMenuReady,
          [] {
              UIManager* ui = Interface();
@@ -312,6 +317,12 @@ bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
         next();
         return true;
     }
+    if (stage.hopeless && stage.hopeless()) {
+        Miss(stage.name, stage.why);
+        if (stage.giveUp) stage.giveUp();
+        next();
+        return true;
+    }
     if (stage.before && !stage.opened && !stage.before()) {
         if (now - stageStarted > stage.timeout + 30.0) {
             Miss(stage.name, "the screen it opens from did not come back");
@@ -327,12 +338,6 @@ bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
         }
         stage.opened = true;
         stageStarted = now;  // the wait for the screen starts with the tap
-        return true;
-    }
-    if (stage.hopeless && stage.hopeless()) {
-        Miss(stage.name, stage.why);
-        if (stage.giveUp) stage.giveUp();
-        next();
         return true;
     }
     if (stage.ready && stage.ready()) {
