@@ -16,12 +16,6 @@
 #include "content/StreetScenery.h"
 #include "platform/backend/sdl/PngImage.h"
 
-// The GL driver (Mesa) keeps a few allocations of its own until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n"
-           "leak:libEGL.so\nleak:libGLdispatch\n";
-}
-
 namespace fs = std::filesystem;
 using namespace Tavrix;
 using Platform::Color;
