@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/input/InputScript.h"
+#include "platform/services/AdMediation.h"
 
 #include "app/CommandLine.h"
 
@@ -35,6 +36,8 @@ private:
     int RunHeadless(std::ostream& out, std::ostream& err);
     int RunGallery(std::ostream& out, std::ostream& err);
     int RunWindow(std::ostream& out, std::ostream& err);
+    // Everything the command line and the settings say, checked before anything is written.
+    bool CheckOptions(std::ostream& err);
     bool PrepareDataDir(std::ostream& err);
     bool ConfigureServices(std::ostream& err);
     bool ReadSettings(std::ostream& err);
@@ -43,6 +46,7 @@ private:
     Options options;
     std::string dataDir;
     std::optional<Platform::InputScript> inputScript;
+    std::optional<Platform::AdSettings> adSettings;
 };
 
 }  // namespace Tavrix::App

@@ -90,6 +90,8 @@ void RunReporter::EndOfFrame() {
               << ", upgrades speed " << gc->speedUpgradeLevel << " brake " << gc->brakeUpgradeLevel << " acceleration "
               << gc->accelerationUpgradeLevel << "\n";
         }
+        // At once, not when the buffer fills: scripts that stop or measure the run go by this line.
+        o.flush();
     }
     if (!car) return;
     if (car->active && !riding) {

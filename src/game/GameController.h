@@ -378,6 +378,8 @@ private:
     Platform::TimedSequence RestartSequence(bool showTestdrive);
     void ResetRunProgress();
     void ClampLevelIntoRange();
+    // The car the player drives must be one they own, whatever the save said.
+    void EnsureDrivenCarIsOwned();
     void PaintCar(Platform::SceneObject& car, int index);
     CarController* CurrentCarController() const;
     void SavePlayTime();
