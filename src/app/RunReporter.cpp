@@ -100,7 +100,8 @@ void RunReporter::EndOfFrame() {
     }
     if (car->crashed && !crashed) {
         crashed = true;
-        o << "level " << level << ": crashed\n";
+        o << "level " << level << ": crashed into " << car->lastHitDescription() << " at "
+          << static_cast<int>(car->crashDistance) << " m\n";
     }
     // Never shrunk within an attempt: a revived car learns its clients only when its ride goes on again.
     if (clientState.size() < car->clientControllers.size()) clientState.resize(car->clientControllers.size(), 0);

@@ -35,37 +35,6 @@ constexpr float kGiftOpenSeconds = 0.5f;
 constexpr float kGiftFadeSeconds = 0.5f;
 constexpr float kGiftPresentSeconds = 6.f;
 
-void ReportMissingOnce(bool& reported, const char* what) {
-    if (reported) return;
-    reported = true;
-    Platform::Log::Error("the level end cannot reach ", what, " yet");
-}
-
-// The level end reports to the skill model. That joins the game with its own work; until a receiver is there its
-// report is logged once instead of sent.
-template <class G>
-void EndOfLevelSkillTrackingOf(G& controller) {
-    if constexpr (requires { controller.HandleEndOfLevelSkillTracking(); }) {
-        controller.HandleEndOfLevelSkillTracking();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the skill model's end-of-level tracking");
-    }
-}
-template <class M>
-void SpeedTrackerReportOf(M& manager) {
-    if constexpr (requires { manager.SpeedTracker.HandleReport(); }) {
-        manager.SpeedTracker.HandleReport();
-    } else if constexpr (requires { manager.SpeedTracker->HandleReport(); }) {
-        if (manager.SpeedTracker) manager.SpeedTracker->HandleReport();
-    } else if constexpr (requires { manager.SpeedTracker().HandleReport(); }) {
-        manager.SpeedTracker().HandleReport();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the difficulty model's speed tracker");
-    }
-}
-
 // A decimal number as the game writes it: 20, 33.333332, never "20.000000".
 std::string Decimal(float value) {
     std::string text = std::to_string(value);
@@ -106,6 +75,18 @@ bool GameController::DrawCollectMax() const {
     return rewardedVideoLevelEndCashMultiplierHighChance >= Platform::Random::Range(0, 100);
 }
 
+void GameController::HandleEndOfLevelSkillTracking() {
+    Difficulty::DifficultyManager& manager = DifficultyManager();
+    Difficulty::PlayerSkillTracker& tracker = manager.SkillTracker;
+    if (tracker.CurrentLevelRestartStreak != 0) {
+        tracker.CurrentRestartlessLevelsStreak = 0;
+    } else {
+        tracker.CurrentRestartlessLevelsStreak += 1;
+        manager.HandlePlayerSkillReport(Difficulty::PlayerLevelCompletedReport(tracker.CurrentRestartlessLevelsStreak));
+    }
+    tracker.CurrentLevelRestartStreak = 0;
+}
+
 void GameController::LevelComplete() {
     // The last drop-off can be reported more than once (a client finishing while the sequence runs): the level's
     // cash is added once per attempt.
@@ -140,8 +121,8 @@ Platform::TimedSequence GameController::LevelCompleteCoroutine() {
     co_await Platform::WaitSeconds{kConfettiSeconds};
 
     CheckChallengesLevelComplete();
-    EndOfLevelSkillTrackingOf(*this);
-    SpeedTrackerReportOf(DifficultyManager());
+    HandleEndOfLevelSkillTracking();
+    DifficultyManager().SpeedTracker.HandleReport();
     if (CarController* driver = car.Get()) driver->LevelComplete();
     collectMax = DrawCollectMax();
     StartSequence(NextGiftCoroutine());

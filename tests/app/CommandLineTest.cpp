@@ -21,6 +21,14 @@ TEST(CommandLineTest, GoodOptionsAreParsed) {
     EXPECT_EQ(r.options.galleryDir, "out");
 }
 
+TEST(CommandLineTest, TheBalanceReportTakesItsFolderLevelsAndSeed) {
+    auto r = ParseCommandLine({"--balance", "out", "--levels", "10", "--seed", "7"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.balanceDir, "out");
+    EXPECT_EQ(r.options.levels, 10);
+    EXPECT_EQ(r.options.seed, 7u);
+}
+
 TEST(CommandLineTest, AutopilotStylesTurnTheAutopilotOn) {
     struct Case {
         std::string value;
@@ -61,6 +69,10 @@ TEST(CommandLineTest, BadOptionsGetAClearMessage) {
         {{"--size", "960"}, "--size got '960'"},
         {{"--size", "0x540"}, "--size got '0x540'"},
         {{"--size", "960x54o"}, "--size got '960x54o'"},
+        {{"--balance", "out"}, "--balance needs --levels N"},
+        {{"--balance", "out", "--levels", "3", "--autopilot", "careful"},
+         "--autopilot cannot be combined with --balance"},
+        {{"--balance", "out", "--levels", "3", "--data-dir", "d"}, "--data-dir cannot be combined with --balance"},
     };
     for (const auto& c : cases) {
         auto r = ParseCommandLine(c.args);

@@ -1,10 +1,12 @@
 // What the content builds from the shipped files: the named resources, the level templates in the shape the game
 // relies on, the cars and people, and the three scenes.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "car/CarController.h"
@@ -12,6 +14,7 @@
 #include "content/GameInterface.h"
 #include "content/InterfaceBindings.h"
 #include "content/LevelBuilder.h"
+#include "difficulty/DifficultyManager.h"
 #include "game/GameController.h"
 #include "game/LevelManager.h"
 #include "game/LoadGame.h"
@@ -34,8 +37,14 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/SnapPagedScrollView.h"
 #include "platform/widgets/Text.h"
+#include "scenery/DecalsController.h"
+#include "scenery/WeatherController.h"
 #include "support/TestWorld.h"
+#include "traffic/AICarController.h"
+#include "traffic/EnemyNotification.h"
 #include "traffic/ObstacleGroupController.h"
+#include "traffic/PedestrianController.h"
+#include "traffic/PoliceTutorialController.h"
 #include "ui/UIManager.h"
 
 using namespace Tavrix;
@@ -159,6 +168,27 @@ TEST_F(ContentBuild, LevelTemplatesHaveTheShapeTheGameReliesOn) {
         }
         EXPECT_EQ(manager->alternativeCarDummy.Get() != nullptr, level.alternativeCar.has_value());
     }
+}
+
+TEST_F(ContentBuild, HazardsCarryWhatMakesThemLiveAndRainFallsOnRainyLevelsOnly) {
+    for (const auto& level : catalog->levels) {
+        SCOPED_TRACE(level.file);
+        SceneObject& root = Resources::LoadTemplate(Content::LevelTemplateName(level.number))->root();
+        EXPECT_EQ(root.GetComponentsInChildren<Rain>(true).size(), level.weather == 1 ? 1u : 0u);
+        for (const auto* car : root.GetComponentsInChildren<AICarController>(true)) {
+            EXPECT_FALSE(car->cars.empty());
+            for (const NPCCar& model : car->cars) EXPECT_FALSE(model.materials.empty());
+        }
+        for (const auto* walker : root.GetComponentsInChildren<PedestrianController>(true)) {
+            EXPECT_FALSE(walker->characters.empty());
+        }
+        for (auto* group : root.GetComponentsInChildren<ObstacleGroupController>(true)) {
+            EXPECT_NE(group->GetComponentInChildren<EnemyNotification>(true), nullptr);
+            EXPECT_NE(group->GetComponentInChildren<DecalsController>(true), nullptr);
+        }
+    }
+    SceneObject& first = Resources::LoadTemplate("Level 01")->root();
+    EXPECT_EQ(first.GetComponentsInChildren<PoliceTutorialController>(true).size(), 1u);
 }
 
 TEST_F(ContentBuild, TheFirstLevelCarriesBothTutorialStops) {
@@ -285,6 +315,29 @@ TEST_F(ContentBuild, TheLoadingSceneAndBothGameScenesBuild) {
             text.rfind("Ads:", 0) == 0 || text.rfind("Remote config:", 0) == 0 || text.rfind("Fetch", 0) == 0;
         if (line.level == LogLevel::Error && !service) ADD_FAILURE() << text;
     }
+}
+
+TEST_F(ContentBuild, TheGameOverRestartButtonCountsARestartForTheSkillModel) {
+    ScopedLogCapture quiet;
+    engine().scenes().LoadScene(1);
+    Step(3);
+    auto* ui = FindObjectOfType<UIManager>(true);
+    ASSERT_NE(ui, nullptr);
+    std::function<SceneObject*(SceneObject&)> find = [&](SceneObject& o) -> SceneObject* {
+        if (o.name == "RestartButton") return &o;
+        for (const auto& child : o.children()) {
+            if (SceneObject* found = find(*child)) return found;
+        }
+        return nullptr;
+    };
+    SceneObject* restart = find(ui->gameObject());
+    ASSERT_NE(restart, nullptr);
+    ASSERT_NE(restart->GetComponent<Button>(), nullptr);
+    for (SceneObject* shown = restart; shown; shown = shown->parentObject()) shown->SetActive(true);  // game over
+    restart->GetComponent<Button>()->Click();
+    Difficulty::DifficultyManager& model = GameController::Instance()->DifficultyManager();
+    EXPECT_EQ(model.SkillTracker.CurrentLevelRestartStreak, 1);
+    EXPECT_FLOAT_EQ(model.PlayerSkill(), -1.f);
 }
 
 // What a player waiting at a level start sees: the progress bar empty, and after a while the hold-to-drive hint.
