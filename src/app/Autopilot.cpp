@@ -213,6 +213,10 @@ void Autopilot::BeforeUpdate() {
         tapping = false;
         return;
     }
+    if (paused) {
+        SetThrottle(false);
+        return;
+    }
     GameController* controller = GameController::Instance();
     if (!controller) return;
     UIManager* ui = controller->uIManager.Get();

@@ -33,6 +33,9 @@ public:
     void BeforeUpdate() override;
 
     AutopilotPlan plan;
+    // Paused, it lets go of the throttle and leaves the screen alone (the gallery looks at screens before the
+    // player answers them).
+    bool paused = false;
     // How far ahead a careful player watches the hazards, in route units.
     float cautionDistance = 40.f;
     // An average player, now and then distracted, notices a hazard only this close.

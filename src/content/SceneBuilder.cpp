@@ -152,11 +152,14 @@ SceneObject& BuildMainCamera(Scene& scene) {
     o.transform().localPosition = {0.f, 10.f, -12.f};
     auto& camera = o.AddComponent<Camera>();
     camera.fieldOfView = 60.f;
+    // Upright on a phone the road and both rows of house fronts still fit across the screen.
+    camera.minHorizontalFieldOfView = 54.f;
     camera.farClipPlane = 900.f;
     o.AddComponent<CameraBrain>();
     // The main chase camera: the car points it at its look-ahead object.
     auto& chase = o.AddComponent<VirtualCamera>();
     chase.priority = 10;
+    chase.fieldOfView = 68.f;
     chase.body.followOffset = {0.f, 11.f, -9.5f};
     return o;
 }
