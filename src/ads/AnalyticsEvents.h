@@ -35,4 +35,9 @@ void ShopBuyPaint();
 // Design event "UI:FirstButtonClicked:<name>".
 void FirstButtonClicked(const std::string& name);
 
+// Gifts and deals: "Gift:Granted:Level:5", "Deal:Offered:Level:4:Car:12", "Deal:Bought:Car:12".
+void GiftGranted(int level);
+void DealOffered(int level, int car);
+void DealBought(int car);
+
 }  // namespace Tavrix::AnalyticsEvents

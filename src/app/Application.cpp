@@ -10,6 +10,7 @@
 
 #include "app/Autopilot.h"
 #include "app/BalanceRun.h"
+#include "app/Gallery.h"
 #include "app/LevelStatsRecorder.h"
 #include "app/RunReporter.h"
 #include "content/Content.h"
@@ -101,13 +102,29 @@ int Application::Run(std::ostream& out, std::ostream& err) {
         Log::SetConsoleLevel(level);
     }
     if (!options.balanceDir.empty()) return RunBalance(options, out, err);
+    if (!options.galleryDir.empty()) {
+        // A gallery plays a fresh install of its own, so its first screens are a new player's and no one's save
+        // is touched.
+        if (!options.dataDir.empty()) {
+            err << "tavrix: --gallery plays a fresh install of its own; leave out --data-dir\n";
+            return 2;
+        }
+        options.dataDir = options.galleryDir + "/session-data";
+        options.headless = true;
+    }
     // Nothing is created or written before every option has been found good.
     if (!CheckOptions(err)) return 2;
     if (options.printSave) return SaveStore::PrintSave(dataDir, out) ? 0 : 1;
+    if (!options.galleryDir.empty()) {
+        // The gallery's session folder is its own and starts empty each time.
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
     if (!PrepareDataDir(err)) return 2;
     if (options.seed) Random::InitState(*options.seed);
     if (!ConfigureServices(err)) return 1;
 
+    if (!options.galleryDir.empty()) return RunGallery(out, err);
     if (!options.headless || !options.screenshot.empty()) return RunWindow(out, err);
     return RunHeadless(out, err);
 }
@@ -199,6 +216,7 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
     desktop.assetDirs = {AssetsDir()};
     desktop.fpsReport = options.fpsReport;
     desktop.screenshotPath = options.screenshot;
+    if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
     if (options.headless || options.fps) desktop.fixedFps = options.fps.value_or(60);
     if (options.frames) desktop.frameLimit = *options.frames;
     // With --frames, the screenshot is of the last frame: `--autoplay --frames 900 --screenshot ride.png`.
@@ -237,6 +255,54 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
     runner.Close();
     SaveStore::CloseCurrent();
     return code;
+}
+
+int Application::RunGallery(std::ostream& out, std::ostream& err) {
+    Engine engine;
+    DesktopOptions desktop;
+    desktop.hidden = true;
+    desktop.audio = false;
+    desktop.assetDirs = {AssetsDir()};
+    desktop.fixedFps = 60;
+    desktop.maxFps = -1;
+    if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
+    DesktopRunner runner(desktop);
+    std::string problem;
+    if (!runner.Open(engine, &problem)) {
+        err << "tavrix: cannot draw the gallery: " << problem << "\n";
+        return 1;
+    }
+    Gallery gallery(options.galleryDir, engine.System<Autopilot>());
+    if (!gallery.Prepare(&problem)) {
+        err << "tavrix: " << problem << "\n";
+        return 2;
+    }
+    if (!InstallGame(engine, err)) return 2;
+    Clock::SetSimulated(Clock::Now());
+    engine.System<RunReporter>().SetOutput(&out);
+    // Half an hour of game time is far more than the script needs; it ends the session if a screen never comes.
+    const long long frameLimit = 60LL * 60 * 30;
+    for (long long frame = 0; frame < frameLimit && runner.Step(); ++frame) {
+        if (!gallery.AfterFrame([&runner] { return runner.ReadFrame(); })) break;
+    }
+    runner.Close();
+    SaveStore::CloseCurrent();
+    const bool written = gallery.Finish(&problem);
+    int kept = 0;
+    for (const auto& p : gallery.pictures()) {
+        if (!p.file.empty()) {
+            ++kept;
+        } else {
+            out << "gallery: no picture of " << p.name << ": " << p.missing << "\n";
+        }
+    }
+    if (!written) {
+        err << "tavrix: " << problem << "\n";
+        return 1;
+    }
+    out << "gallery: " << kept << " of " << gallery.pictures().size() << " stages in " << options.galleryDir
+        << "/index.html\n";
+    return 0;
 }
 
 int Application::RunHeadless(std::ostream& out, std::ostream& err) {

@@ -34,6 +34,7 @@ public:
 
 private:
     int RunHeadless(std::ostream& out, std::ostream& err);
+    int RunGallery(std::ostream& out, std::ostream& err);
     int RunWindow(std::ostream& out, std::ostream& err);
     // Everything the command line and the settings say, checked before anything is written.
     bool CheckOptions(std::ostream& err);

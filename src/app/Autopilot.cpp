@@ -1,7 +1,10 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
 #include "car/CarController.h"
 #include "game/GameController.h"
@@ -15,6 +18,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/SnapPagedScrollView.h"
+#include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "traffic/AICarController.h"
 #include "traffic/PedestrianController.h"
@@ -30,6 +34,7 @@ constexpr double kReadingSeconds = 0.6;
 constexpr float kPoliceApproachSpeed = 6.f;
 constexpr float kCrossingApproachSpeed = 4.f;
 constexpr int kGarageVisitsPerLevel = 3;
+constexpr double kCardLookSeconds = 1.5;
 constexpr float kProgressUnits = 6.f;
 constexpr double kPatienceSeconds = 2.5;
 
@@ -208,6 +213,10 @@ void Autopilot::BeforeUpdate() {
         tapping = false;
         return;
     }
+    if (paused) {
+        SetThrottle(false);
+        return;
+    }
     GameController* controller = GameController::Instance();
     if (!controller) return;
     UIManager* ui = controller->uIManager.Get();
@@ -238,12 +247,47 @@ void Autopilot::BeforeUpdate() {
         TapIfShown(FindDescendant(screen, "RestartButton"));
         return;
     }
+    if (TakeGiftsAndDeals(*controller, *ui)) return;
     if (TapIfShown(ui->continueButtonLevelComplete.Get())) return;
     // Shopping happens at the start menu, and in the garage it opens from there.
     const bool atStartMenu = ui->startButton && ui->startButton->activeInHierarchy();
     const bool inTheGarage = ui->carsCanvas && ui->carsCanvas->activeInHierarchy();
     if ((atStartMenu || inTheGarage) && Shop(*controller, *ui)) return;
     TapIfShown(ui->startButton.Get());
+}
+
+bool Autopilot::TakeGiftsAndDeals(GameController& controller, UIManager& ui) {
+    auto button = [](const Ref<Button>& b) { return b ? &b->gameObject() : nullptr; };
+    const bool giftUp = ui.giftCanvas && ui.giftCanvas->activeInHierarchy();
+    const bool dealUp = ui.dealCanvas && ui.dealCanvas->activeInHierarchy();
+    if (giftUp || dealUp) {
+        // A card is looked at for a moment before anything on its panel is pressed.
+        if (!rewardPanelUp) nextTapAllowed = std::max(nextTapAllowed, Time::unscaledTime() + kCardLookSeconds);
+        rewardPanelUp = true;
+    } else {
+        rewardPanelUp = false;
+    }
+    if (giftUp) {
+        TapIfShown(button(ui.giftBackButton));
+        return true;
+    }
+    if (!dealUp) return false;
+    if (ui.dealAdPopup && ui.dealAdPopup->activeInHierarchy()) {
+        TapIfShown(button(plan.takesVideos ? ui.dealVideoButton : ui.closeDealAdButton));
+        return true;
+    }
+    // The price as the panel shows it.
+    int price = -1;
+    if (Text* shown = ui.dealPriceText.Get()) {
+        const std::string& digits = shown->text;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
+        if (error != std::errc{} || end != digits.data() + digits.size()) price = -1;
+    }
+    const bool affordable = price >= 0 && controller.coins >= price;
+    if (!TapIfShown(button(affordable || plan.takesVideos ? ui.dealBuyButton : ui.closeDealButton))) {
+        TapIfShown(button(ui.closeDealButton));  // no buy button: the deal has no car left
+    }
+    return true;
 }
 
 std::optional<Autopilot::CarGoal> Autopilot::NextCarGoal(const GameController& controller, const UIManager& ui) {

@@ -76,6 +76,9 @@ std::string UsageText() {
            "  --clock ISO-8601      the local date-time a headless run starts at\n"
            "  --fps N               frames per second, 1 to 1000 (simulated frame time when headless)\n"
            "  --screenshot FILE     render one frame offscreen to a PNG and exit\n"
+           "  --size WxH            the window's size in points (default 540x960, a phone held upright)\n"
+           "  --gallery DIR         play a scripted session offscreen and write a picture of every stage into\n"
+           "                        DIR, with DIR/index.html showing them side by side\n"
            "  --fps-report          print frame-time percentiles on exit\n"
            "  --print-save          print every stored key and exit\n"
            "  --demo                the backend demo scene\n"
@@ -145,6 +148,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           },
           "a whole number from 1 to 1000"}},
         {"--screenshot", {text(o.screenshot), "a PNG file name"}},
+        {"--gallery", {text(o.galleryDir), "a directory"}},
+        {"--size",
+         {[&o](const std::string& v) {
+              const auto x = v.find('x');
+              int w = 0, h = 0;
+              if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                  w < 64 || h < 64 || w > 8192 || h > 8192) {
+                  return false;
+              }
+              o.windowSize = std::pair{w, h};
+              return true;
+          },
+          "a width and height such as 960x540, each from 64 to 8192"}},
         {"--level-report", {text(o.levelReport), "a file name"}},
         {"--balance", {text(o.balanceDir), "a directory"}},
         {"--log-level",

@@ -37,6 +37,8 @@ struct Options {
     std::string clock;
     std::optional<int> fps;
     std::string screenshot;
+    std::optional<std::pair<int, int>> windowSize;  // width and height in points
+    std::string galleryDir;
     bool fpsReport = false;
     bool printSave = false;
     bool demo = false;

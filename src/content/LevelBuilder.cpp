@@ -7,6 +7,8 @@
 #include "content/HazardBuilder.h"
 #include "content/LowPolyMeshes.h"
 #include "content/PhysicsParts.h"
+#include "content/StreetScenery.h"
+#include "game/Level.h"
 #include "game/LevelManager.h"
 #include "passengers/ClientController.h"
 #include "platform/core/Objects.h"
@@ -25,8 +27,6 @@ namespace Tavrix::Content {
 using namespace Platform;
 
 namespace {
-
-constexpr float kSceneryChunk = 160.f;  // route units of scenery merged into one mesh
 
 float Yaw(const Vec3& tangent) { return std::atan2(tangent.x, tangent.z) * kRad2Deg; }
 
@@ -47,38 +47,26 @@ void AddRoute(SceneObject& o, const std::vector<Vec2>& waypoints, float cornerRa
     o.AddComponent<PolylineSplitter>().spacing = 0.5f;
 }
 
-// Copies `part` into `out`, placed by `m`.
-void AppendMesh(Mesh& out, const Mesh& part, const Mat4& m) {
-    const auto base = static_cast<std::uint32_t>(out.vertices.size());
-    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
-    for (const Vertex& v : part.vertices) {
-        Vertex w = v;
-        w.position = Vec3(m * Vec4(v.position, 1.f));
-        w.normal = glm::normalize(n * v.normal);
-        out.vertices.push_back(w);
-    }
-    for (std::uint32_t i : part.indices) out.indices.push_back(base + i);
-}
-
-Mat4 Placement(const Vec3& position, float yawDegrees) {
-    return glm::translate(Mat4{1.f}, position) * glm::mat4_cast(AngleAxis(yawDegrees, kUp));
-}
-
 void BuildRoadSurface(SceneObject& parent, const LevelData& level, const RouteGeometry& road,
                       const ContentAssets& assets) {
     SceneObject& o = parent.AddChild("Road");
     o.tag = "Ground";
     o.layer = Layers::Ground;
-    const auto points = road.Sample(2.f);
+    constexpr float kLead = kStreetLead;
+    std::vector<Vec3> points;
+    for (float d = -kLead; d < 0.f; d += 4.f) points.push_back(road.ExtendedPositionAt(d));
+    for (const Vec3& p : road.Sample(2.f)) points.push_back(p);
+    for (float d = 4.f; d <= kLead; d += 4.f) points.push_back(road.ExtendedPositionAt(road.length() + d));
     MeshBuilder b("Road " + std::to_string(level.number));
     b.AddRoadStrip(points, level.roadWidth + 6.f, Color::Hex(0xc9ccd6), true);
     b.SetTransform(Vec3{0.f, 0.02f, 0.f});
     b.AddRoadStrip(points, level.roadWidth, Color::Hex(0x4a4e5a), true);
     // Dashes down the middle, only on the straight runs.
-    for (float d = 4.f; d < road.length(); d += 8.f) {
-        if (road.NearCorner(d, 2.f)) continue;
-        Vec3 p = road.PositionAt(d);
-        b.SetTransform(p + Vec3{0.f, 0.035f, 0.f}, AngleAxis(Yaw(road.TangentAt(d)), kUp));
+    for (float d = 4.f - kLead; d < road.length() + kLead; d += 8.f) {
+        if (road.NearCorner(std::clamp(d, 0.f, road.length()), 2.f)) continue;
+        Vec3 p = road.ExtendedPositionAt(d);
+        b.SetTransform(p + Vec3{0.f, 0.035f, 0.f},
+                       AngleAxis(Yaw(road.TangentAt(std::clamp(d, 0.f, road.length()))), kUp));
         b.AddBox(Vec3{0.f}, {0.25f, 0.02f, 3.f}, Color::Hex(0xf5f5f5));
     }
     auto& r = o.AddComponent<MeshRenderer>();
@@ -92,107 +80,6 @@ void BuildRoadSurface(SceneObject& parent, const LevelData& level, const RouteGe
     }
     const Vec2 mid = (lo + hi) * 0.5f;
     AddSolidBox(o, {mid.x, -0.5f, mid.y}, {hi.x - lo.x + 240.f, 1.f, hi.y - lo.y + 240.f});
-}
-
-void MakeSceneryPieces(LevelBuildContext& context) {
-    if (!context.houses.empty()) return;
-    const Color walls[] = {Color::Hex(0xffe0b2), Color::Hex(0xffccbc), Color::Hex(0xd7ccc8), Color::Hex(0xfff9c4),
-                           Color::Hex(0xc8e6c9), Color::Hex(0xbbdefb), Color::Hex(0xf8bbd0), Color::Hex(0xe1bee7)};
-    const Color roofs[] = {Color::Hex(0xd84315), Color::Hex(0x6d4c41), Color::Hex(0x455a64), Color::Hex(0x8e24aa),
-                           Color::Hex(0x2e7d32)};
-    const Color leaves[] = {Color::Hex(0x43a047), Color::Hex(0x66bb6a), Color::Hex(0x2e7d32), Color::Hex(0x9ccc65)};
-    std::mt19937 rng(4242);
-    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-    for (int i = 0; i < 24; ++i) {
-        const float w = uniform(7.f, 12.f), depth = uniform(7.f, 11.f);
-        const int floors = 1 + i % 3;
-        context.houses.push_back(
-            {HouseMesh(w, depth, 3.2f * static_cast<float>(floors), walls[i % 8], roofs[(i * 3) % 5], floors),
-             0.5f * std::hypot(w, depth)});
-    }
-    for (int i = 0; i < 8; ++i) context.trees.push_back({TreeMesh(uniform(4.f, 7.f), leaves[i % 4]), 1.2f});
-}
-
-// Houses, trees and lamps along the road, drawn from the level's scenery seed; kept clear of the crossings, the
-// clients' pavement and the road itself.
-void BuildScenery(SceneObject& parent, const LevelData& level, const RouteGeometry& road, LevelBuildContext& context) {
-    MakeSceneryPieces(context);
-    const ContentAssets& assets = *context.assets;
-    SceneObject& scenery = parent.AddChild("Scenery");
-    std::mt19937 rng(level.sceneryseed);
-    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-    std::vector<float> keepClear;
-    for (const auto& g : level.obstacleGroups) keepClear.push_back(g.position);
-    for (const auto& c : level.checkpoints) {
-        keepClear.push_back(c.startPoint);
-        keepClear.push_back(c.endPoint);
-    }
-    for (const auto& t : level.tutorial) keepClear.push_back(t.position);
-    auto clear = [&](float d, float margin) {
-        for (float k : keepClear) {
-            if (std::fabs(k - d) < margin) return false;
-        }
-        return true;
-    };
-
-    const auto lamp = LampMesh();
-    std::vector<std::pair<Vec3, float>> placed;  // footprint centres and radii
-    auto fits = [&](const Vec3& p, float radius) {
-        for (const auto& [q, r] : placed) {
-            if (Distance(p, q) < r + radius + 1.f) return false;
-        }
-        return road.DistanceToRoad(p) >= level.roadWidth / 2 + 3.f + radius;
-    };
-
-    const int chunks = static_cast<int>(std::ceil(road.length() / kSceneryChunk));
-    for (int c = 0; c < chunks; ++c) {
-        auto mesh = std::make_shared<Mesh>();
-        mesh->name = "Scenery " + std::to_string(level.number) + "." + std::to_string(c);
-        const float from = kSceneryChunk * static_cast<float>(c);
-        const float to = std::min(road.length(), from + kSceneryChunk);
-        for (float d = from + 6.f; d < to; d += uniform(8.f, 13.f)) {
-            if (!clear(d, 10.f) || road.NearCorner(d, 4.f)) continue;
-            const Vec3 p = road.PositionAt(d);
-            const Vec3 right = road.RightAt(d);
-            const float yaw = Yaw(road.TangentAt(d));
-            for (float side : {-1.f, 1.f}) {
-                const float kind = uniform(0.f, 1.f);
-                // Houses face the road.
-                const float facing = yaw + (side > 0 ? -90.f : 90.f);
-                if (kind < 0.55f) {
-                    const auto& house = context.houses[rng() % context.houses.size()];
-                    const Vec3 at = p + right * side * (level.roadWidth / 2 + 4.f + house.radius);
-                    if (!fits(at, house.radius)) continue;
-                    placed.emplace_back(at, house.radius);
-                    AppendMesh(*mesh, *house.mesh, Placement(at, facing));
-                    // A second row behind the first, so the road runs through a town rather than past a fence.
-                    const auto& back = context.houses[rng() % context.houses.size()];
-                    const Vec3 behind = at + right * side * (house.radius + back.radius + 3.f);
-                    if (fits(behind, back.radius)) {
-                        placed.emplace_back(behind, back.radius);
-                        AppendMesh(*mesh, *back.mesh, Placement(behind, facing));
-                    }
-                } else if (kind < 0.85f) {
-                    const auto& tree = context.trees[rng() % context.trees.size()];
-                    const Vec3 at = p + right * side * (level.roadWidth / 2 + uniform(3.5f, 6.f));
-                    if (!fits(at, tree.radius)) continue;
-                    placed.emplace_back(at, tree.radius);
-                    AppendMesh(*mesh, *tree.mesh, Placement(at, uniform(0.f, 360.f)));
-                } else {
-                    const Vec3 at = p + right * side * (level.roadWidth / 2 + 3.2f);
-                    if (!fits(at, 0.3f)) continue;
-                    placed.emplace_back(at, 0.3f);
-                    AppendMesh(*mesh, *lamp, Placement(at, facing));
-                }
-            }
-        }
-        if (mesh->indices.empty()) continue;
-        mesh->RecalculateBounds();
-        SceneObject& chunk = scenery.AddChild("Chunk" + std::to_string(c));
-        auto& r = chunk.AddComponent<MeshRenderer>();
-        r.mesh = mesh;
-        r.SetMaterial(assets.white);
-    }
 }
 
 void BuildClients(SceneObject& container, const LevelData& level, const RouteGeometry& road) {
@@ -285,7 +172,8 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
     }
     BuildTutorial(root, level, road, context);
     BuildRoadSurface(root, level, road, assets);
-    BuildScenery(root, level, road, context);
+    if (!context.streetPieces) context.streetPieces = MakeStreetPieces();
+    BuildStreetScenery(root, level, road, *context.streetPieces, assets, GameSceneForLevel(level.number) == 2);
 
     auto& manager = root.AddComponent<LevelManager>();
     for (const auto& c : level.checkpoints) manager.checkpoints.push_back({c.startPoint, c.endPoint});

@@ -22,6 +22,8 @@
 
 namespace Tavrix::Content {
 
+struct StreetPieces;
+
 struct LevelBuildContext {
     ContentAssets* assets = nullptr;
     // Looks of the clients by name.
@@ -32,12 +34,8 @@ struct LevelBuildContext {
     std::vector<Platform::ObjectTemplate*> trafficModels;
     std::vector<Platform::ObjectTemplate*> pedestrianModels;
     Platform::ObjectTemplate* policeModel = nullptr;
-    // Houses and trees shared by every level's scenery, made on first use.
-    struct SceneryPiece {
-        std::shared_ptr<Platform::Mesh> mesh;
-        float radius = 1.f;  // of its footprint
-    };
-    std::vector<SceneryPiece> houses, trees;
+    // The street's buildings and furniture shared by every level, made on first use.
+    std::shared_ptr<const StreetPieces> streetPieces;
 };
 
 inline constexpr float kClientPavementOffset = 2.f;  // how far beyond the road's edge a client waits

@@ -306,6 +306,134 @@ std::shared_ptr<Mesh> HouseMesh(float width, float depth, float height, const Co
     return b.Build();
 }
 
+std::shared_ptr<Mesh> BuildingMesh(const BuildingLook& look) {
+    MeshBuilder b("Building");
+    const float w = look.width, d = look.depth;
+    const float h = kBuildingFloorHeight * static_cast<float>(std::max(1, look.floors)) + (look.shed ? 2.f : 0.f);
+    b.AddBox({0, h / 2, 0}, {w, h, d}, look.wall);
+    // A darker plinth reads as the building meeting the pavement.
+    b.AddBox({0, 0.25f, 0}, {w + 0.1f, 0.5f, d + 0.1f}, Shade(look.wall, 0.7f));
+    if (look.pitched) {
+        const float rise = std::min(w, d) * 0.38f;
+        Vec3 l0{-w / 2 - 0.3f, h, -d / 2 - 0.3f}, r0{w / 2 + 0.3f, h, -d / 2 - 0.3f};
+        Vec3 l1{-w / 2 - 0.3f, h, d / 2 + 0.3f}, r1{w / 2 + 0.3f, h, d / 2 + 0.3f};
+        // The ridge runs along the street, so the street sees the roof's slope.
+        Vec3 t0{-w / 2 - 0.3f, h + rise, 0}, t1{w / 2 + 0.3f, h + rise, 0};
+        b.AddQuad(l1, r1, t1, t0, glm::normalize(Vec3{0, d / 2, rise}), look.roof);
+        b.AddQuad(l0, t0, t1, r0, glm::normalize(Vec3{0, d / 2, -rise}), Shade(look.roof, 0.85f));
+        b.AddTriangle({-w / 2, h, -d / 2}, {-w / 2, h, d / 2}, {-w / 2, h + rise * 0.95f, 0}, {-1, 0, 0},
+                      Shade(look.wall, 0.9f));
+        b.AddTriangle({w / 2, h, -d / 2}, {w / 2, h, d / 2}, {w / 2, h + rise * 0.95f, 0}, {1, 0, 0},
+                      Shade(look.wall, 0.9f));
+        b.AddBox({w * 0.25f, h + rise * 0.7f, -d * 0.1f}, {0.8f, rise, 0.8f}, Shade(look.wall, 0.6f));  // chimney
+    } else {
+        b.AddBox({0, h + 0.3f, 0}, {w + 0.2f, 0.6f, d + 0.2f}, look.roof);
+        b.AddBox({0, h + 0.35f, 0}, {w - 0.6f, 0.62f, d - 0.6f}, Shade(look.roof, 0.75f));
+        b.AddBox({-w * 0.2f, h + 1.0f, -d * 0.15f}, {1.6f, 1.0f, 1.2f}, Color::Hex(0xb0bec5));  // roof unit
+    }
+    const Color glass = Color::Hex(0x4f6d8f), frame = Shade(look.wall, 1.15f);
+    const float front = d / 2 + 0.05f;
+    if (look.shed) {
+        b.AddBox({0, 2.2f, front}, {std::min(w - 2.f, 6.f), 4.4f, 0.1f}, Color::Hex(0x607d8b));
+        for (float x = -2.4f; x <= 2.5f; x += 1.2f) {
+            b.AddBox({x * std::min(1.f, (w - 2.f) / 6.f), 2.2f, front + 0.05f}, {0.12f, 4.4f, 0.05f},
+                     Color::Hex(0x455a64));
+        }
+        b.AddBox({0, h - 0.6f, front}, {w * 0.7f, 0.7f, 0.1f}, Color::Hex(0xfafafa));  // the shed's name board
+        return b.Build();
+    }
+    // Windows on the street side and along both flanks, one row per floor; the ground floor has the door.
+    const int columns = std::max(1, static_cast<int>(w / 2.6f));
+    const float step = w / static_cast<float>(columns);
+    for (int f = 0; f < look.floors; ++f) {
+        const float y = kBuildingFloorHeight * (static_cast<float>(f) + 0.55f);
+        if (f == 0 && look.shop) {
+            b.AddBox({-w * 0.12f, 1.4f, front}, {w * 0.62f, 1.9f, 0.1f}, glass);
+            b.AddBox({w * 0.36f, 1.1f, front}, {1.1f, 2.2f, 0.1f}, Color::Hex(0x5d4037));
+            // The awning leans out over the pavement.
+            b.SetTransform(Vec3{0.f, 2.75f, front + 0.7f}, Platform::AngleAxis(20.f, Platform::kRight));
+            b.AddBox(Vec3{0.f}, {w - 0.4f, 0.12f, 1.5f}, look.awning);
+            b.SetTransform(Platform::Mat4{1.f});
+            b.AddBox({0, 2.4f, front + 1.38f}, {w - 0.4f, 0.35f, 0.06f}, Shade(look.awning, 0.85f));
+            continue;
+        }
+        for (int c = 0; c < columns; ++c) {
+            const float x = -w / 2 + step * (static_cast<float>(c) + 0.5f);
+            if (f == 0 && c == columns / 2) {
+                b.AddBox({x, 1.1f, front}, {1.1f, 2.2f, 0.1f}, Color::Hex(0x6d4c41));
+                b.AddBox({x, 2.35f, front + 0.25f}, {1.5f, 0.1f, 0.5f}, frame);
+                continue;
+            }
+            b.AddBox({x, y, front}, {step * 0.55f + 0.2f, 1.5f, 0.1f}, frame);
+            b.AddBox({x, y, front + 0.03f}, {step * 0.55f, 1.3f, 0.1f}, glass);
+        }
+        b.AddBox({0, y, 0}, {w + 0.1f, 1.2f, d * 0.6f}, glass);
+    }
+    return b.Build();
+}
+
+std::shared_ptr<Mesh> BenchMesh() {
+    MeshBuilder b("Bench");
+    const Color wood = Color::Hex(0xa1662f), iron = Color::Hex(0x37474f);
+    b.AddBox({0, 0.45f, 0}, {1.8f, 0.08f, 0.5f}, wood);
+    b.AddBox({0, 0.8f, -0.25f}, {1.8f, 0.4f, 0.07f}, wood);
+    for (float x : {-0.8f, 0.8f}) b.AddBox({x, 0.45f, -0.05f}, {0.08f, 0.9f, 0.5f}, iron);
+    return b.Build();
+}
+
+std::shared_ptr<Mesh> StreetSignMesh(const Color& color) {
+    MeshBuilder b("Street sign");
+    b.AddCylinder({0, 1.3f, 0}, 0.05f, 2.6f, 6, Color::Hex(0x9e9e9e));
+    b.AddBox({0, 2.5f, 0.05f}, {0.9f, 0.9f, 0.06f}, Color::White());
+    b.AddBox({0, 2.5f, 0.09f}, {0.75f, 0.75f, 0.04f}, color);
+    return b.Build();
+}
+
+std::shared_ptr<Mesh> ParkedCarMesh(const Color& paint) {
+    MeshBuilder b("Parked car");
+    const Color dark = Color::Hex(0x263238), glass = Color::Hex(0x90caf9);
+    b.AddBox({0, 0.65f, 0}, {1.7f, 0.7f, 3.9f}, paint);
+    b.AddBox({0, 1.25f, -0.2f}, {1.5f, 0.55f, 2.1f}, glass);
+    b.AddBox({0, 1.55f, -0.2f}, {1.52f, 0.08f, 2.0f}, paint);
+    for (float x : {-0.8f, 0.8f}) {
+        for (float z : {-1.25f, 1.25f}) {
+            b.SetTransform(Vec3{x, 0.36f, z}, Platform::AngleAxis(90.f, Platform::kForward));
+            b.AddCylinder(Vec3{0.f}, 0.36f, 0.3f, 8, dark);
+        }
+    }
+    return b.Build();
+}
+
+std::shared_ptr<Mesh> BoatMesh(const Color& hull, const Color& cabin) {
+    MeshBuilder b("Boat");
+    b.AddBox({0, 0.3f, -0.4f}, {2.4f, 1.0f, 5.2f}, hull);
+    // A pointed bow: two sloping sides meeting ahead of the hull.
+    const Vec3 tip{0, 0.8f, 3.3f}, l{-1.2f, 0.8f, 2.2f}, r{1.2f, 0.8f, 2.2f}, lb{-1.2f, -0.2f, 2.2f},
+        rb{1.2f, -0.2f, 2.2f}, keel{0, -0.2f, 3.0f};
+    b.AddQuad(l, tip, keel, lb, {-1, 0, 1}, hull);
+    b.AddQuad(r, rb, keel, tip, {1, 0, 1}, hull);
+    b.AddTriangle(l, r, tip, {0, 1, 0}, Color::Hex(0xeeeeee));
+    b.AddBox({0, 0.81f, -0.4f}, {2.2f, 0.04f, 5.0f}, Color::Hex(0xeeeeee));
+    b.AddBox({0, 1.5f, -1.0f}, {1.6f, 1.3f, 2.0f}, cabin);
+    b.AddBox({0, 1.7f, -0.0f}, {1.4f, 0.5f, 0.05f}, Color::Hex(0x4f6d8f));
+    b.AddCylinder({0, 3.0f, -1.6f}, 0.06f, 2.4f, 6, Color::Hex(0xeeeeee));
+    return b.Build();
+}
+
+std::shared_ptr<Mesh> BollardMesh() {
+    MeshBuilder b("Bollard");
+    b.AddCylinder({0, 0.3f, 0}, 0.18f, 0.6f, 8, Color::Hex(0x37474f));
+    b.AddCylinder({0, 0.62f, 0}, 0.24f, 0.08f, 8, Color::Hex(0x37474f));
+    return b.Build();
+}
+
+std::shared_ptr<Mesh> BinMesh() {
+    MeshBuilder b("Bin");
+    b.AddCylinder({0, 0.45f, 0}, 0.3f, 0.9f, 8, Color::Hex(0x2e7d32));
+    b.AddCylinder({0, 0.92f, 0}, 0.33f, 0.06f, 8, Color::Hex(0x1b5e20));
+    return b.Build();
+}
+
 std::shared_ptr<Mesh> TreeMesh(float height, const Color& leaves) {
     MeshBuilder b("Tree");
     b.AddCylinder({0, height * 0.25f, 0}, height * 0.06f, height * 0.5f, 6, Color::Hex(0x795548));

@@ -51,6 +51,30 @@ std::vector<Platform::Vec3> PersonBonePositions(const CharacterLook& look);
 
 std::shared_ptr<Platform::Mesh> HouseMesh(float width, float depth, float height, const Platform::Color& wall,
                                           const Platform::Color& roof, int floors);
+// A building of the street fronts, its front facing +Z and standing on y = 0.
+struct BuildingLook {
+    float width = 8;  // along the street
+    float depth = 10;
+    int floors = 2;
+    Platform::Color wall = Platform::Color::White();
+    Platform::Color roof = Platform::Color::Hex(0xd84315);  // the roof, or the parapet of a flat one
+    bool pitched = true;
+    // A shop on the ground floor: a wide window under an awning of this colour.
+    bool shop = false;
+    Platform::Color awning = Platform::Color::Hex(0xe53935);
+    // A harbour shed: one tall floor, a wide door and no windows above it.
+    bool shed = false;
+};
+inline constexpr float kBuildingFloorHeight = 3.f;
+std::shared_ptr<Platform::Mesh> BuildingMesh(const BuildingLook& look);
+// Street furniture, facing +Z (toward the road when placed): a bench, a street sign on a post, a parked car of
+// one colour, a moored boat (bow toward +Z), a quay bollard and a waste bin.
+std::shared_ptr<Platform::Mesh> BenchMesh();
+std::shared_ptr<Platform::Mesh> StreetSignMesh(const Platform::Color& color);
+std::shared_ptr<Platform::Mesh> ParkedCarMesh(const Platform::Color& paint);
+std::shared_ptr<Platform::Mesh> BoatMesh(const Platform::Color& hull, const Platform::Color& cabin);
+std::shared_ptr<Platform::Mesh> BollardMesh();
+std::shared_ptr<Platform::Mesh> BinMesh();
 std::shared_ptr<Platform::Mesh> TreeMesh(float height, const Platform::Color& leaves);
 std::shared_ptr<Platform::Mesh> LampMesh();
 // A chequered banner across the road: two posts and the band, `width` apart.

@@ -120,6 +120,26 @@ bool RouteGeometry::NearCorner(float distance, float margin) const {
     return false;
 }
 
+Vec3 RouteGeometry::ExtendedPositionAt(float distance) const {
+    if (distance < 0.f) return PositionAt(0.f) + TangentAt(0.f) * distance;
+    if (distance > length_) return PositionAt(length_) + TangentAt(length_) * (distance - length_);
+    return PositionAt(distance);
+}
+
+float RouteGeometry::DistanceToExtendedRoad(const Vec3& point, float reach) const {
+    float best = DistanceToRoad(point);
+    auto segment = [&](const Vec3& a, const Vec3& b) {
+        Vec3 ab = b - a, ap = point - a;
+        ab.y = ap.y = 0.f;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0.f ? std::clamp(glm::dot(ap, ab) / len2, 0.f, 1.f) : 0.f;
+        best = std::min(best, glm::length(ap - ab * t));
+    };
+    segment(ExtendedPositionAt(-reach), PositionAt(0.f));
+    segment(PositionAt(length_), ExtendedPositionAt(length_ + reach));
+    return best;
+}
+
 float RouteGeometry::DistanceToRoad(const Vec3& point) const {
     float best = std::numeric_limits<float>::max();
     for (const auto& p : pieces_) {

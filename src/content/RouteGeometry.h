@@ -27,6 +27,11 @@ public:
     bool NearCorner(float distance, float margin) const;
     // The smallest distance from a ground point to the road's centre line (a sampled estimate, within 0.5 units).
     float DistanceToRoad(const Platform::Vec3& point) const;
+    // Before the start and past the end, the road as if it ran straight on: the street the town draws around the
+    // waiting car and beyond the finish. Inside [0, length()] the same as PositionAt.
+    Platform::Vec3 ExtendedPositionAt(float distance) const;
+    // DistanceToRoad, counting the straight runs `reach` units long before the start and past the end.
+    float DistanceToExtendedRoad(const Platform::Vec3& point, float reach) const;
     // Points along the road every `step` units, first and last included.
     std::vector<Platform::Vec3> Sample(float step) const;
 

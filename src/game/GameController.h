@@ -368,6 +368,8 @@ protected:
 
 private:
     void OnSceneLoaded(Platform::Scene& scene, Platform::LoadSceneMode mode);
+    // Asks the reward controller for the deal of the level just reached.
+    void CheckForDeal();
     // --- InitializeScene's steps, in their order (GameControllerLevels.cpp) ---
     UIManager* FindInterface();
     void BeginSceneSetUp(UIManager* ui);

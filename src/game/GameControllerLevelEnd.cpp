@@ -15,6 +15,7 @@
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/WidgetTweens.h"
+#include "rewards/RewardController.h"
 #include "ui/UIManager.h"
 #include "ui/Visibility.h"
 
@@ -233,8 +234,12 @@ Platform::TimedSequence GameController::NextGiftCoroutine() {
         co_await Platform::EndOfFrame();
     }
 
+    // The present opens on the gift just completed: its car cards, or its cash flying into the level's wallet.
+    bool cardPaidCash = false;
     if (completes) {
         if (ui = uIManager.Get(); ui) ui->OpenPresentButton();
+        if (!rewardController) rewardController = GetComponent<RewardController>();
+        if (RewardController* rewards = rewardController.Get()) cardPaidCash = rewards->OpenGift(giftIndex);
     }
     co_await Platform::WaitSeconds{kGiftOpenSeconds};
 
@@ -258,11 +263,11 @@ Platform::TimedSequence GameController::NextGiftCoroutine() {
         SetShown(ui->moneyFXGift.Get(), false);
         if (Platform::CanvasGroup* group = ui->cashPanelLevelCompleteCanvasGroup.Get()) group->alpha = 1.f;
     }
-    // The present pays the cash of the gift after the one just completed; the last gift has no such entry and pays
-    // its own, so the payment never reads past the list.
-    const std::size_t paying = giftIndex + 1 < static_cast<int>(gifts.size()) ? static_cast<std::size_t>(giftIndex + 1)
-                                                                              : static_cast<std::size_t>(giftIndex);
-    if (paying < gifts.size()) coins += gifts[paying].reward.rewardMoney;
+    // Each gift pays its own cash, once: here, unless its cash card has paid it already.
+    if (const RewardSystem::Reward& paid = gifts[static_cast<std::size_t>(giftIndex)].reward;
+        paid.getMoney && !cardPaidCash) {
+        coins += paid.rewardMoney;
+    }
     SaveProgress();
     RefreshCollectOffer();
     if (ui) {

@@ -6,7 +6,8 @@ using namespace Tavrix::App;
 
 TEST(CommandLineTest, GoodOptionsAreParsed) {
     auto r = ParseCommandLine({"--headless", "--frames", "600", "--data-dir=/tmp/d", "--seed", "7", "--autoplay",
-                               "--levels", "3", "--ads", "fill=0.5,seconds=1", "--log-level", "error"});
+                               "--levels", "3", "--ads", "fill=0.5,seconds=1", "--log-level", "error", "--size",
+                               "960x540", "--gallery", "out"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(r.options.autoplay);
@@ -16,6 +17,8 @@ TEST(CommandLineTest, GoodOptionsAreParsed) {
     EXPECT_EQ(r.options.dataDir, "/tmp/d");
     EXPECT_EQ(r.options.ads, "fill=0.5,seconds=1");
     EXPECT_EQ(r.options.logLevel, "error");
+    EXPECT_EQ(r.options.windowSize, (std::pair{960, 540}));
+    EXPECT_EQ(r.options.galleryDir, "out");
 }
 
 TEST(CommandLineTest, TheBalanceReportTakesItsFolderLevelsAndSeed) {
@@ -63,6 +66,9 @@ TEST(CommandLineTest, BadOptionsGetAClearMessage) {
         {{"--autopilot", "wild"}, "careful, average or reckless"},
         {{"--autopilot", "careful,ads"}, "--autopilot got 'careful,ads'"},
         {{"--data-dir", ""}, "--data-dir got ''"},
+        {{"--size", "960"}, "--size got '960'"},
+        {{"--size", "0x540"}, "--size got '0x540'"},
+        {{"--size", "960x54o"}, "--size got '960x54o'"},
         {{"--balance", "out"}, "--balance needs --levels N"},
         {{"--balance", "out", "--levels", "3", "--autopilot", "careful"},
          "--autopilot cannot be combined with --balance"},

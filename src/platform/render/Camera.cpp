@@ -42,6 +42,14 @@ float Camera::aspect() const {
     return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.f;
 }
 
+float Camera::verticalFieldOfView() const {
+    const float fov = Clamp(fieldOfView, 1e-2f, 179.f);
+    if (minHorizontalFieldOfView <= 0.f) return fov;
+    const float halfW = std::tan(0.5f * Clamp(minHorizontalFieldOfView, 1e-2f, 179.f) * kDeg2Rad);
+    const float needed = 2.f * std::atan(halfW / aspect()) * kRad2Deg;
+    return Clamp(std::max(fov, needed), 1e-2f, 179.f);
+}
+
 Mat4 Camera::worldToCameraMatrix() const {
     const Transform& t = transform();
     return glm::mat4_cast(glm::inverse(t.rotation())) * glm::translate(Mat4(1.f), -t.position());
@@ -53,13 +61,13 @@ Mat4 Camera::projectionMatrix() const {
         float h = orthographicSize, w = orthographicSize * aspect();
         return glm::orthoLH_NO(-w, w, -h, h, n, f);
     }
-    return glm::perspectiveLH_NO(Clamp(fieldOfView, 1e-2f, 179.f) * kDeg2Rad, aspect(), n, f);
+    return glm::perspectiveLH_NO(verticalFieldOfView() * kDeg2Rad, aspect(), n, f);
 }
 
 Vec3 Camera::ToViewport(const Vec3& world) const {
     const Transform& t = transform();
     Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
-    float halfH = orthographic ? orthographicSize : std::tan(0.5f * fieldOfView * kDeg2Rad);
+    float halfH = orthographic ? orthographicSize : std::tan(0.5f * verticalFieldOfView() * kDeg2Rad);
     float halfW = halfH * aspect();
     float x = local.x, y = local.y;
     if (!orthographic) {
@@ -73,7 +81,7 @@ Vec3 Camera::ToViewport(const Vec3& world) const {
 
 Vec3 Camera::FromViewport(const Vec3& v) const {
     const Transform& t = transform();
-    float halfH = orthographic ? orthographicSize : std::tan(0.5f * fieldOfView * kDeg2Rad);
+    float halfH = orthographic ? orthographicSize : std::tan(0.5f * verticalFieldOfView() * kDeg2Rad);
     float halfW = halfH * aspect();
     float nx = (v.x - 0.5f) * 2.f * halfW, ny = (v.y - 0.5f) * 2.f * halfH;
     Vec3 local = orthographic ? Vec3{nx, ny, v.z} : Vec3{nx * v.z, ny * v.z, v.z};

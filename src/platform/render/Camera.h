@@ -19,6 +19,9 @@ namespace Tavrix::Platform {
 class Camera : public ComponentOf<Camera> {
 public:
     float fieldOfView = 60.f;  // vertical, degrees
+    // A screen narrower than this angle across (a phone held upright) opens the vertical angle until it shows this
+    // much; 0 keeps `fieldOfView` on every screen.
+    float minHorizontalFieldOfView = 0.f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
     bool orthographic = false;
@@ -35,6 +38,8 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
+    // The vertical angle drawn on this screen: `fieldOfView`, or wider where `minHorizontalFieldOfView` asks for it.
+    float verticalFieldOfView() const;
 
     Mat4 worldToCameraMatrix() const;
     Mat4 projectionMatrix() const;

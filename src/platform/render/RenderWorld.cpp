@@ -40,7 +40,7 @@ RenderWorld RenderWorld::Collect(const Camera* camera) {
     view.projection = camera->projectionMatrix();
     view.position = camera->transform().position();
     view.forward = camera->transform().forward();
-    view.fieldOfView = camera->fieldOfView;
+    view.fieldOfView = camera->verticalFieldOfView();
     view.nearClip = camera->nearClipPlane;
     view.farClip = camera->farClipPlane;
     view.width = camera->pixelWidth();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -658,34 +660,63 @@ bool UiAtlas::Build(const std::string& fontPath, std::string* error) {
     descent_ = static_cast<float>(-descent) * scale;
     lineGap_ = static_cast<float>(gap) * scale;
 
+    // The distance fields are most of the start-up's wait and do not depend on each other: they are made on
+    // several threads, then placed in code-point order so the atlas comes out the same every time.
+    struct Baked {
+        char32_t codepoint = 0;
+        bool present = false;
+        Glyph glyph;
+        unsigned char* sdf = nullptr;
+        int w = 0, h = 0;
+    };
     const std::vector<char32_t> codepoints = BakedCodepoints();
-    for (char32_t cp : codepoints) {
-        if (stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) == 0 && cp != 0x20) continue;
-        int advance = 0, lsb = 0;
-        stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &advance, &lsb);
-        Glyph g;
-        g.advance = static_cast<float>(advance) * scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(cp), kSdfPadding, 128,
-                                                   128.f / static_cast<float>(kSdfPadding), &w, &h, &xoff, &yoff);
-        if (sdf && w > 0 && h > 0) {
-            if (!Place(w, h, g.rect)) {
-                stbtt_FreeSDF(sdf, nullptr);
+    std::vector<Baked> baked(codepoints.size());
+    std::atomic<std::size_t> nextGlyph{0};
+    auto bake = [&] {
+        for (std::size_t i; (i = nextGlyph.fetch_add(1)) < baked.size();) {
+            Baked& b = baked[i];
+            b.codepoint = codepoints[i];
+            const int cp = static_cast<int>(b.codepoint);
+            if (stbtt_FindGlyphIndex(&info, cp) == 0 && b.codepoint != 0x20) continue;
+            b.present = true;
+            int advance = 0, lsb = 0;
+            stbtt_GetCodepointHMetrics(&info, cp, &advance, &lsb);
+            b.glyph.advance = static_cast<float>(advance) * scale;
+            int xoff = 0, yoff = 0;
+            b.sdf = stbtt_GetCodepointSDF(&info, scale, cp, kSdfPadding, 128, 128.f / static_cast<float>(kSdfPadding),
+                                          &b.w, &b.h, &xoff, &yoff);
+            b.glyph.xOffset = static_cast<float>(xoff);
+            b.glyph.yOffset = static_cast<float>(yoff);
+        }
+    };
+    {
+        const unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1u);
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < helpers; ++t) pool.emplace_back(bake);
+        bake();
+        for (auto& t : pool) t.join();
+    }
+    for (Baked& b : baked) {
+        if (!b.present) continue;
+        Glyph& g = b.glyph;
+        if (b.sdf && b.w > 0 && b.h > 0) {
+            if (!Place(b.w, b.h, g.rect)) {
+                stbtt_FreeSDF(b.sdf, nullptr);
                 continue;
             }
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < b.h; ++y) {
+                for (int x = 0; x < b.w; ++x) {
                     std::size_t at = (static_cast<std::size_t>(g.rect.y + y) * kAtlasWidth +
                                       static_cast<std::size_t>(g.rect.x + x)) *
                                      4;
-                    atlas.rgba[at + 3] = sdf[y * w + x];
+                    atlas.rgba[at + 3] = b.sdf[y * b.w + x];
                 }
             }
-            g.xOffset = static_cast<float>(xoff);
-            g.yOffset = static_cast<float>(yoff);
+        } else {
+            g.xOffset = g.yOffset = 0.f;
         }
-        if (sdf) stbtt_FreeSDF(sdf, nullptr);
-        glyphs[cp] = g;
+        if (b.sdf) stbtt_FreeSDF(b.sdf, nullptr);
+        glyphs[b.codepoint] = g;
     }
     // Kerning for the pairs plain text meets most: letters, digits and punctuation of ASCII.
     for (char32_t a = 0x20; a <= 0x7E; ++a) {
