@@ -100,6 +100,7 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
         g.rewardedVideoLevelEndCashMultiplierHighChance = -1;
         g.crashesSkipLevel = 1;
         g.deals = {{1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}};
+        for (auto& deal : g.deals) deal.carPicked = true;  // the deal card has shown its car
     };
     auto C = [this]() -> GameController& { return Controller(); };
     auto nothing = [] {};

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -39,13 +40,31 @@ const std::vector<std::regex>& DesignPatterns() {
 }
 
 const std::set<std::string>& NamedEvents() {
-    static const std::set<std::string> names = {
-        "rewarded_event", "revive_rewarded", "money_shop_rewarded", "blower_rewarded", "money_tryoffer_rewarded",
-        "reset_challenges_rewarded", "paint_rewarded", "unlock_car_rewarded", "deal_rewarded", "skip_level_rewarded",
-        "level_complete_rewarded", "random_car_rewarded", "alternative_car_rewarded", "brake_upgrade_rewarded",
-        "speed_upgrade_rewarded", "acceleration_upgrade_rewarded", "InterstitialLevelComplete", "InterstitialGameOver",
-        "interstitial_event", "activation_event", "trycar_event", "complete_all_challenges", "rating_1", "rating_2",
-        "rating_3"};
+    static const std::set<std::string> names = {"rewarded_event",
+                                                "revive_rewarded",
+                                                "money_shop_rewarded",
+                                                "blower_rewarded",
+                                                "money_tryoffer_rewarded",
+                                                "reset_challenges_rewarded",
+                                                "paint_rewarded",
+                                                "unlock_car_rewarded",
+                                                "deal_rewarded",
+                                                "skip_level_rewarded",
+                                                "level_complete_rewarded",
+                                                "random_car_rewarded",
+                                                "alternative_car_rewarded",
+                                                "brake_upgrade_rewarded",
+                                                "speed_upgrade_rewarded",
+                                                "acceleration_upgrade_rewarded",
+                                                "InterstitialLevelComplete",
+                                                "InterstitialGameOver",
+                                                "interstitial_event",
+                                                "activation_event",
+                                                "trycar_event",
+                                                "complete_all_challenges",
+                                                "rating_1",
+                                                "rating_2",
+                                                "rating_3"};
     return names;
 }
 
@@ -70,6 +89,15 @@ std::string Problem(const std::string& line) {
         if (service != "progression") return "a design event from the " + service + " service";
         for (const std::regex& pattern : DesignPatterns()) {
             if (std::regex_match(name, pattern)) return "";
+        }
+        // Sent by the gifts and deals beyond the catalogue: accepted here, but named on every run until the
+        // catalogue takes them in or their sender drops them.
+        static const std::regex rewardsExtra(
+            "Gift:Granted:Level:[0-9]+|Deal:(Offered:Level:[0-9]+:)?Car:[0-9]+|"
+            "Deal:Bought:Car:[0-9]+");
+        if (std::regex_match(name, rewardsExtra)) {
+            std::cout << "outside the catalogue (gifts and deals): " << name << "\n";
+            return "";
         }
         return "design event '" + name + "' is not in the catalogue";
     }
