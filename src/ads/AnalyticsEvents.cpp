@@ -53,4 +53,8 @@ void InterstitialShown(bool atLevelEnd) {
 
 void FirstButtonClicked(const std::string& name) { Service().NewDesignEvent("UI:FirstButtonClicked:" + name); }
 
+void TryCarRequested() { Service().LogEvent("trycar_event"); }
+
+void AllChallengesCompleted() { Service().LogEvent("complete_all_challenges"); }
+
 }  // namespace Tavrix::AnalyticsEvents

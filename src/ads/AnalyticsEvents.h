@@ -27,4 +27,9 @@ void InterstitialShown(bool atLevelEnd);
 // Design event "UI:FirstButtonClicked:<name>".
 void FirstButtonClicked(const std::string& name);
 
+// Named event "trycar_event": a test drive was asked for.
+void TryCarRequested();
+// Named event "complete_all_challenges": the last prize of the day's three challenges was claimed.
+void AllChallengesCompleted();
+
 }  // namespace Tavrix::AnalyticsEvents

@@ -11,6 +11,7 @@
 
 namespace Tavrix {
 class GameController;
+class UIManager;
 }
 namespace Tavrix::Platform {
 class SceneObject;
@@ -32,6 +33,9 @@ public:
 
 private:
     bool TapIfShown(Platform::SceneObject* button);
+    // At the start menu: claims what can be claimed (challenge prizes and bonus, the daily reward) through their
+    // screens, as a player who sees the badge or remembers the calendar would. True while it is busy there.
+    bool ClaimDailyPrizes(GameController& controller, UIManager& ui);
     bool HazardAhead(const GameController& controller);
     void SetThrottle(bool held);
 
@@ -44,6 +48,8 @@ private:
     std::vector<Platform::Ref<Platform::SceneObject>> hazards;
     int framesUntilHazardLookup = 0;
     bool tapping = false;
+    bool calendarVisited = false;
+    int startMenuFrames = 0;  // frames the start button has been up  // the calendar was opened for the day now claimable
     double nextTapAllowed = 0.0;
 };
 

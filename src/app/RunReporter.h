@@ -4,6 +4,7 @@
 // wallet. It watches the game's own state once a frame, so the game needs no hooks for it.
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
@@ -27,6 +28,13 @@ private:
     int completedLevel = 0;
     std::vector<int> clientState;  // 0 waiting, 1 aboard, 2 dropped off
     int finished = 0;
+    // The daily systems: the set of challenges on offer and what of it was claimed; the calendar's claims.
+    void ReportDailySystems(std::ostream& o);
+    std::string challengeSet;
+    std::vector<bool> challengeClaimed;
+    bool bonusClaimed = false;
+    bool calendarHeard = false;
+    std::vector<int> calendarClaims;
 };
 
 }  // namespace Tavrix::App

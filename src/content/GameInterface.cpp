@@ -377,7 +377,6 @@ const std::vector<std::string>& InterfaceFieldNames() {
         "buySkinButtons",
         "watchAdSkinButtons",
         "closePanelButton",
-        "testDriveButton",
         "buyCarPriceTexts",
         "buyRandomCarPriceTexts",
         "buyPaintPriceTexts",
@@ -400,6 +399,23 @@ const std::vector<std::string>& InterfaceFieldNames() {
         "accelerationPriceText",
         "accelerationButtonTransform",
         "accelerationSlider",
+        // The test-drive garage and its offer, and the daily-rewards calendar window (content/DailySystems.cpp).
+        "testdriveCarName",
+        "testdriveCarButtons",
+        "testdriveTryButton",
+        "testdriveMoneyText",
+        "buyCarNameText",
+        "buyPanelDummyContainer",
+        "buyPriceButtonText",
+        "buyRewardedPriceButtonText",
+        "buyRewardedSaleButtonText",
+        "moneyRewardedPanel",
+        "dailyRewardsTimeDue",
+        "dailyRewardsList",
+        "dailyRewardsPanelReward",
+        "dailyRewardsButtonClaim",
+        "dailyRewardsButtonClose",
+        "dailyRewardsButtonCloseWindow",
     };
     return names;
 }

@@ -27,6 +27,13 @@ const std::map<std::string, Action>& Actions() {
         {"alternativeCarButton", &UIManager::AlternativeCarButton},
         {"PreviousLevelButton", &UIManager::PreviousLevelButton},
         {"winCarButton", &UIManager::WinCarRewardedButton},
+        {"OpenChallengesButton", &UIManager::OpenDailyChallengesButton},
+        {"CloseChallengesButton", &UIManager::CloseDailyChallengesButton},
+        {"OpenTestDriveButton", &UIManager::OpenTestDriveButton},
+        {"CloseTestDriveButton", &UIManager::CloseTestDriveButton},
+        {"testdriveTryButton", &UIManager::TryCarButton},
+        {"OpenDailyRewardsButton", &UIManager::OpenDailyRewardsButton},
+        {"rewardBackButton", &UIManager::CloseRewardPanelButton},
     };
     return actions;
 }

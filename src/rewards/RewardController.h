@@ -1,7 +1,8 @@
 #pragma once
-// Gifts and deals, on the game controller's object. Declared here with what the game flow calls; the deal check
-// and the reward cards come with the rewards work.
+// Gifts and deals, on the game controller's object. Declared here with what the game flow, the test drive and the
+// daily-rewards calendar call; the deal check and the reward cards come with the rewards work.
 #include "platform/core/Component.h"
+#include "platform/core/TimedSequence.h"
 #include "rewards/Reward.h"
 
 namespace Tavrix {
@@ -12,6 +13,10 @@ public:
 
     // Offers the deal of the level just reached, if there is one.
     void CheckForDeal() {}
+    // The locked cars of category `category` counted from its first car upward, up to its first owned car (0 … 9).
+    int NonUnlockedCarsInCategory(int category) const;
+    // The reward panel: opens it, grants `newReward` (cash and/or a car, saved at once) and shows its back button.
+    Platform::TimedSequence UpdateRewardPanelCoroutine(RewardSystem::Reward newReward);
 };
 
 }  // namespace Tavrix

@@ -12,6 +12,7 @@
 //   ui/UIManager.cpp           start-up, scene-load hook, money texts, button sound, first-press report, forwards
 //   ui/UIManagerStartMenu.cpp  the start-menu sequence, the start button, progression row, tutorial hint
 //   ui/UIManagerLevelEnd.cpp   the level-complete countdown and buttons, the gift present, the win-car sequence
+//   ui/UIManagerDaily.cpp      the ways into the daily challenges, the test drive and the daily-rewards calendar
 // The garage, paint, upgrades and settings join it with the work on those screens; where the start menu or an ad
 // grant calls one of their operations, it is reached only once the operation exists.
 #include <cstdint>
@@ -142,6 +143,18 @@ public:
     // The wallet on the HUD, the level-complete screen and the garage.
     void UpdateMoneyTexts();
     void SetCanvasCameras();
+
+    // --- the daily systems' screens (ui/UIManagerDaily.cpp) ---
+    void OpenDailyChallengesButton();
+    void CloseDailyChallengesButton();
+    // The test-drive garage, seen through the garage camera.
+    void OpenTestDriveButton();
+    void CloseTestDriveButton();
+    void TryCarButton();
+    // The daily-rewards calendar window (and its parent, hidden at every scene initialisation).
+    void OpenDailyRewardsButton();
+    // The reward panel's back button: back to the start menu.
+    void CloseRewardPanelButton();
 
     // --- settings (ui/UIManagerSettings.cpp) ---
     // Draws the saved vibration, sound and consent choices on their switches.

@@ -72,6 +72,7 @@ TAVRIX_UI_ELEMENT(Platform::Text, coinsTextShopPanel)      // wallet in the gara
 TAVRIX_UI_ELEMENT(Platform::SceneObject, watchAnAdPanel)   // not-enough-cash panel offering the "Money" video
 TAVRIX_UI_ELEMENT(Platform::Text, timerUnlockAdText)       // waiting times shown in the garage
 TAVRIX_UI_ELEMENT(Platform::Text, timerTestdriveShopText)  // waiting times shown in the garage
+TAVRIX_UI_ELEMENT(Platform::SceneObject, testDriveButton)  // the garage's way into the test drive (a button)
 
 // --- deal, gift and reward panels ---
 TAVRIX_UI_ELEMENT(Platform::Button, dealBuyButton)
