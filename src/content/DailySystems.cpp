@@ -5,6 +5,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/LayoutGroup.h"
+#include "platform/widgets/RectMask2D.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/ScrollView.h"
 #include "platform/widgets/Text.h"
@@ -58,19 +59,19 @@ Transform* TransformOf(const InterfaceBindings& b, const char* name) {
 void BuildDailyRewardEntryTemplate() {
     ObjectTemplate& t = Resources::Store().CreateTemplate("DailyRewardEntry");
     SceneObject& root = t.root();
-    root.GetOrAddComponent<RectTransform>().sizeDelta = {860.f, 190.f};
+    root.GetOrAddComponent<RectTransform>().sizeDelta = {860.f, 150.f};
     auto& entry = root.AddComponent<RewardSystem::DailyRewardUI>();
     entry.imageRewardBackground = &Picture(root, Color::White());
     const Color dark = Color::Hex(0x2b2d42);
     entry.textDay = &Label(Element(root, "Day", {-300.f, 0.f}, {220.f, 120.f}), "Day 1", 48, dark);
-    SceneObject& content = Element(root, "Content", {120.f, 0.f}, {560.f, 170.f});
+    SceneObject& content = Element(root, "Content", {120.f, 0.f}, {560.f, 140.f});
     entry.contentContainer = &content.transform();
-    SceneObject& carContent = Element(content, "Car", {0.f, 0.f}, {560.f, 170.f});
+    SceneObject& carContent = Element(content, "Car", {0.f, 0.f}, {560.f, 140.f});
     entry.imageCarReward = &Picture(Element(carContent, "CarImage", {-170.f, 0.f}, {200.f, 120.f}), Color::White(), "Car0");
     entry.textCarReward = &Label(Element(carContent, "CarName", {110.f, 25.f}, {340.f, 60.f}), "", 38, dark);
     entry.textCarClassReward =
         &Label(Element(carContent, "CarClass", {110.f, -35.f}, {340.f, 50.f}), "", 30, Color::Hex(0x7b2ff7));
-    SceneObject& cashContent = Element(content, "Cash", {0.f, 0.f}, {560.f, 170.f});
+    SceneObject& cashContent = Element(content, "Cash", {0.f, 0.f}, {560.f, 140.f});
     entry.imageMoneyReward = &Picture(Element(cashContent, "CashImage", {-170.f, 0.f}, {120.f, 120.f}), Color::White(), "Coin");
     entry.textMoneyReward = &Label(Element(cashContent, "Amount", {80.f, 0.f}, {360.f, 100.f}), "0", 56, dark);
 }
@@ -133,6 +134,7 @@ void BindDailySystems(TestdriveController& testdrive, DailyChallengesController&
     window.buttonCloseWindow = Get<Button>(b, "dailyRewardsButtonCloseWindow");
     if (auto* scroll = Get<ScrollView>(b, "dailyRewardsList")) {
         window.scrollRect = scroll;
+        scroll->gameObject().AddComponent<RectMask2D>();  // days scrolled out of the window are not drawn
         if (RectTransform* list = scroll->content.Get()) {
             auto& layout = list->gameObject().AddComponent<VerticalLayoutGroup>();
             layout.spacing = 20.f;

@@ -12,7 +12,7 @@
 namespace Tavrix::RewardSystem {
 
 namespace {
-constexpr float kEntryHeight = 190.f;
+constexpr float kEntryHeight = 150.f;
 constexpr float kEntrySpacing = 20.f;
 }  // namespace
 

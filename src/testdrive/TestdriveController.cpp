@@ -401,11 +401,6 @@ Platform::TimedSequence TestdriveController::CheckTime() {
     countdown = {};
 }
 
-void TestdriveController::StrikeSelected() {
-    if (selectedCarIndex < 0 || selectedCarIndex >= static_cast<int>(currentBatchCarsDisabled.size())) return;
-    currentBatchCarsDisabled[static_cast<std::size_t>(selectedCarIndex)] = true;
-}
-
 void TestdriveController::OnCarCrashed() {
     GameController* controller = Controller();
     if (!controller || !controller->isInTryMode) return;

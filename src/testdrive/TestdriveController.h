@@ -109,7 +109,6 @@ private:
     GameController* Controller() const;
     void RebuildBatchCars();
     void ResetBatchMarks();
-    void StrikeSelected();
     void OnCarCrashed();
     void BuyCar();
     void StartCountdown();

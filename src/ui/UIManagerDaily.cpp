@@ -41,6 +41,7 @@ void UIManager::OpenTestDriveButton() {
     GameController* controller = gameController.Get();
     OpenPanelButton(testDriveCanvas.Get());
     ClosePanelButton(startMenuCanvas.Get());
+    ClosePanelButton(gameplayCanvas.Get());
     SetGarageCamera(controller, true);
     if (TestdriveController* testdrive = controller ? controller->GetComponent<TestdriveController>() : nullptr) {
         // The garage shows the batch as it stands now (a car bought elsewhere is struck).
@@ -52,6 +53,7 @@ void UIManager::OpenTestDriveButton() {
 void UIManager::CloseTestDriveButton() {
     ClosePanelButton(testDriveCanvas.Get());
     OpenPanelButton(startMenuCanvas.Get());
+    OpenPanelButton(gameplayCanvas.Get());
     SetGarageCamera(gameController.Get(), false);
 }
 
