@@ -30,6 +30,11 @@ void LevelCompleted(int level, int coins) {
     Service().LogLevelUp(level);
 }
 
+void ShopOpened() { Service().NewDesignEvent("UI:Shop:Clicked"); }
+void ShopBuyCar() { Service().NewDesignEvent("UI:Shop:BuyCar"); }
+void ShopBuyRandom() { Service().NewDesignEvent("UI:Shop:BuyRandom"); }
+void ShopBuyPaint() { Service().NewDesignEvent("UI:Shop:BuyPaint"); }
+
 void Activation() { Service().LogEvent("activation_event"); }
 
 void RewardedRequested(const std::string& designName, const std::string& namedEvent, bool isRevive) {

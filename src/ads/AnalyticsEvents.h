@@ -24,6 +24,12 @@ void RewardedRequested(const std::string& designName, const std::string& namedEv
 void RewardedFirstWatched(const std::string& rewardedName, double seconds);
 // Named events "InterstitialLevelComplete" or "InterstitialGameOver", then "interstitial_event".
 void InterstitialShown(bool atLevelEnd);
+// The garage's design events: "UI:Shop:Clicked" (opened), "UI:Shop:BuyCar", "UI:Shop:BuyRandom",
+// "UI:Shop:BuyPaint" (a purchase asked for, whether or not the wallet holds enough).
+void ShopOpened();
+void ShopBuyCar();
+void ShopBuyRandom();
+void ShopBuyPaint();
 // Design event "UI:FirstButtonClicked:<name>".
 void FirstButtonClicked(const std::string& name);
 

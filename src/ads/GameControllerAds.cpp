@@ -19,6 +19,7 @@
 #include "platform/widgets/WidgetTweens.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
+#include "ui/UpgradesController.h"
 #include "ui/Visibility.h"
 
 namespace Tavrix {
@@ -48,11 +49,15 @@ constexpr RewardKind kRewardKinds[] = {
     {"TryCar", &GameController::alternativeCarRewarded, "AlternativeCar"},
     {"WinCar", &GameController::winCar, "WinCar"},
     {"BuyTryOffer", &GameController::buyTryOffer, "BuyTryOffer"},
+    // The upgrade videos keep the name of the last reward for analytics.
+    {"SpeedUpgrade", &GameController::speedUpgrade, nullptr},
+    {"BrakeUpgrade", &GameController::brakeUpgrade, nullptr},
+    {"AccelerationUpgrade", &GameController::accelerationUpgrade, nullptr},
 };
 
 // --- receivers built with their own screens and subsystems ---
-// A grant reaches the garage, the blower or the revive once that part of the game has its operation; a reward whose
-// receiver is missing is logged, never silently dropped.
+// A grant reaches the blower or the revive once that part of the game has its operation; a reward whose receiver is
+// missing is logged, never silently dropped.
 void Missing(const char* what) { Platform::Log::Error("a rewarded video's grant cannot reach ", what, " yet"); }
 
 template <class G>
@@ -61,47 +66,6 @@ void StartRewardedReviveOf(G& controller) {
         controller.StartSequence(controller.RewardedRevive());
     } else {
         Missing("the revive");
-    }
-}
-template <class U>
-void SelectCarOf(U* ui, int car) {
-    if constexpr (requires {
-                      ui->SelectCar(car);
-                      ui->CheckCarsButtons(car);
-                  }) {
-        if (!ui) return;
-        ui->SelectCar(car);
-        ui->CheckCarsButtons(car);
-    } else {
-        Missing("the garage's car selection");
-    }
-}
-template <class U>
-void CheckCarsButtonsOf(U* ui, int car) {
-    if constexpr (requires { ui->CheckCarsButtons(car); }) {
-        if (ui) ui->CheckCarsButtons(car);
-    }
-}
-template <class U>
-void UpdateCarsPanelOf(U* ui) {
-    if constexpr (requires { ui->UpdateCarsPanel(); }) {
-        if (ui) ui->UpdateCarsPanel();
-    }
-}
-template <class U>
-void BuyColorOf(U* ui) {
-    if constexpr (requires { ui->BuyColor(true); }) {
-        if (ui) ui->BuyColor(true);
-    } else {
-        Missing("the garage's paint");
-    }
-}
-template <class U>
-void BuyRandomCarRewardedOf(U* ui) {
-    if constexpr (requires { ui->BuyRandomCarRewarded(); }) {
-        if (ui) ui->BuyRandomCarRewarded();
-    } else {
-        Missing("the garage's random car");
     }
 }
 template <class C>
@@ -204,7 +168,7 @@ void GameController::RewardedVideoAdRewardedEvent(const std::string& placement) 
     for (const RewardKind& kind : kRewardKinds) {
         if (placement == kind.placement) {
             this->*kind.flag = true;
-            rewardedName = kind.name;
+            if (kind.name) rewardedName = kind.name;
             break;
         }
     }
@@ -232,7 +196,8 @@ void GameController::GrantRewards() {
             if (car >= 0 && car < static_cast<int>(carsLocked.size())) carsLocked[static_cast<std::size_t>(car)] = 0;
             if (ui) {
                 SetShown(ui->carsCanvas.Get(), true);
-                SelectCarOf(ui, car);
+                ui->SelectCar(car);
+                ui->CheckCarsButtons(car);
                 SetShown(ui->carsCanvas.Get(), false);
                 SetShown(ui->startMenuCanvas.Get(), true);
             }
@@ -249,15 +214,18 @@ void GameController::GrantRewards() {
     if (take(money)) {
         coins += rewardedMoney;
         SaveProgress();
-        UpdateCarsPanelOf(ui);
-        if (ui) SetShown(ui->watchAnAdPanel.Get(), false);
+        if (ui) {
+            ui->UpdateCarsPanel();
+            ui->UpdateMoneyTexts();
+            SetShown(ui->watchAnAdPanel.Get(), false);
+        }
     }
     if (take(moneyTryOffer)) {
         coins += rewardedMoney;
         SaveProgress();
         if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->RewardedCoins();
     }
-    if (take(paint)) BuyColorOf(ui);
+    if (take(paint) && ui) ui->BuyColor(true);
     if (take(levelComplete)) {
         // The level end has already paid the picked-up cash once: the multiplier pays the rest.
         coins += currentCoins * (LevelEndCashMultiplier() - 1);
@@ -281,7 +249,10 @@ void GameController::GrantRewards() {
     if (take(buyTryOffer)) {
         if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->BuyCarOffer();
     }
-    if (take(randomCarRewarded)) BuyRandomCarRewardedOf(ui);
+    if (take(randomCarRewarded) && ui) ui->BuyRandomCarRewarded();
+    if (take(speedUpgrade)) ReceiveSpeedUpgrade();
+    if (take(brakeUpgrade)) ReceiveBrakeUpgrade();
+    if (take(accelerationUpgrade)) ReceiveAccelerationUpgrade();
     if (take(winCar)) {
         if (ui) ui->StartSequence(ui->WinCarRewardedCoroutine());
     }
@@ -318,6 +289,25 @@ void GameController::CheckRewardedAnalytics() {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Upgrade videos
+
+void GameController::ReceiveSpeedUpgrade() { RaiseByVideo(&UpgradesController::UpgradeSpeed); }
+void GameController::ReceiveBrakeUpgrade() { RaiseByVideo(&UpgradesController::UpgradeBrake); }
+void GameController::ReceiveAccelerationUpgrade() { RaiseByVideo(&UpgradesController::UpgradeAcceleration); }
+
+void GameController::RaiseByVideo(void (UpgradesController::*raise)()) {
+    if (!upgradeController) upgradeController = GetComponent<UpgradesController>();
+    UpgradesController* upgrades = upgradeController.Get();
+    if (!upgrades) {
+        Platform::Log::Error("an upgrade video was watched, but the game has no upgrades to raise");
+        return;
+    }
+    (upgrades->*raise)();
+    // Unlike a bought level, a watched one reaches the car on the road at once.
+    if (CarController* car = CurrentCarController()) car->UpdateStats();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Ad unlock of cars
 
 void GameController::UnlockCarAd() {
@@ -334,7 +324,10 @@ void GameController::UnlockCarAd() {
     unlockCarTimerCoroutine = StartSequence(CheckUnlockCarRemainingTime());
     Platform::SaveStore::Current().Save(SaveKeys::unlockCarNextTime, *unlockCarNextTime);
     if (remaining == 0) carsLocked[static_cast<std::size_t>(car)] = 0;
-    SelectCarOf(uIManager.Get(), car);
+    if (UIManager* ui = uIManager.Get()) {
+        ui->SelectCar(car);
+        ui->CheckCarsButtons(car);
+    }
     SaveProgress();
 }
 
@@ -354,7 +347,7 @@ Platform::TimedSequence GameController::CheckUnlockCarRemainingTime() {
         co_await Platform::WaitRealSeconds{1.f};
     }
     UIManager* ui = uIManager.Get();
-    CheckCarsButtonsOf(ui, currentRewardedAdCarIndex);
+    if (ui) ui->CheckCarsButtons(currentRewardedAdCarIndex);
     unlockCarAvailable = true;
     if (ui) {
         if (Platform::Text* text = ui->timerUnlockAdText.Get()) text->text.clear();

@@ -9,7 +9,10 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectTransform.h"
 #include "rewards/DailyRewardsInterface.h"
+#include "platform/widgets/SnapPagedScrollView.h"
+#include "platform/widgets/Toggle.h"
 #include "ui/UIManager.h"
+#include "ui/UpgradesController.h"
 
 namespace Tavrix::App {
 namespace {
@@ -19,6 +22,7 @@ constexpr int kThrottleKey = 32;  // the space bar
 constexpr double kReadingSeconds = 0.6;
 // How long a badge on a sliding button is waited for, in frames.
 constexpr int kBadgeWaitFrames = 180;
+constexpr int kGarageVisitsPerLevel = 3;
 }  // namespace
 
 using namespace Platform;
@@ -110,7 +114,131 @@ void Autopilot::BeforeUpdate() {
     }
     if (TapIfShown(ui->continueButtonLevelComplete.Get())) return;
     if (ClaimDailyPrizes(*controller, *ui)) return;
+    // Shopping happens at the start menu, and in the garage it opens from there.
+    const bool atStartMenu = ui->startButton && ui->startButton->activeInHierarchy();
+    const bool inTheGarage = ui->carsCanvas && ui->carsCanvas->activeInHierarchy();
+    if ((atStartMenu || inTheGarage) && Shop(*controller, *ui)) return;
     TapIfShown(ui->startButton.Get());
+}
+
+std::optional<Autopilot::CarGoal> Autopilot::NextCarGoal(const GameController& controller, const UIManager& ui) {
+    std::optional<CarGoal> best;
+    for (int page = 0; page < static_cast<int>(ui.carPanels.size()); ++page) {
+        if (ui.DrawCandidatesOnPage(page) == 0) continue;
+        const int price = ui.RandomCarPrice(page);
+        if (!best || price < best->price) best = CarGoal{page, -1, price};
+    }
+    // Locked cars can be picked one by one only where the garage sells them so.
+    if (controller.buySpecificCar) {
+        const int car = ui.CheapestBuyableCar();
+        const int page = ui.PageOfCar(car);
+        if (car >= 0 && page >= 0 && page < static_cast<int>(controller.carPrices.size())) {
+            const int price = controller.carPrices[static_cast<std::size_t>(page)];
+            if (!best || price < best->price) best = CarGoal{page, car, price};
+        }
+    }
+    return best;
+}
+
+bool Autopilot::Shop(GameController& controller, UIManager& ui) {
+    if (visitsLevel != controller.level) {
+        visitsLevel = controller.level;
+        garageVisits = 0;
+    }
+    if (ui.carsCanvas && ui.carsCanvas->activeInHierarchy()) {
+        if (!inGarage) ++garageVisits;
+        inGarage = true;
+        return ShopInGarage(controller, ui);
+    }
+    inGarage = false;
+    if (shoppedForLevel == controller.level) return false;
+    garagePurchaseDone = false;
+    SceneObject* garageButton = ui.carsButtonPanel ? &ui.carsButtonPanel->gameObject() : nullptr;
+    if (garageButton && garageButton->transform().childCount() > 0) {
+        garageButton = &garageButton->transform().GetChild(0)->gameObject();
+    }
+    // A purchase that did not go through is not tried over and over.
+    const bool mayVisit = garageVisits < kGarageVisitsPerLevel;
+    const std::optional<CarGoal> goal = NextCarGoal(controller, ui);
+    // Before its first opening the garage knows nothing of reserved cars: it is built then.
+    if (mayVisit && (ui.carButtons.empty() || (goal && controller.coins >= goal->price)) && TapIfShown(garageButton)) {
+        return true;
+    }
+    // The cheapest upgrade that leaves the car within reach.
+    const UpgradesController* upgrades = controller.upgradeController.Get();
+    if (upgrades) {
+        struct Track {
+            int level, price;
+            Platform::Transform* button;
+        };
+        const Track tracks[] = {
+            {controller.speedUpgradeLevel, upgrades->CalculateSpeedUpgradePrice(), ui.speedButtonTransform.Get()},
+            {controller.brakeUpgradeLevel, upgrades->CalculateBrakeUpgradePrice(), ui.brakeButtonTransform.Get()},
+            {controller.accelerationUpgradeLevel, upgrades->CalculateAccelerationUpgradePrice(),
+             ui.accelerationButtonTransform.Get()},
+        };
+        const Track* cheapest = nullptr;
+        for (const Track& track : tracks) {
+            if (track.level >= UpgradesController::kMaxUpgradeLevel || !track.button) continue;
+            if (!cheapest || track.price < cheapest->price) cheapest = &track;
+        }
+        const bool worthIt =
+            cheapest && controller.coins >= cheapest->price &&
+            (!goal || static_cast<float>(cheapest->price) <= upgradeShareOfCar * static_cast<float>(goal->price));
+        if (worthIt && TapIfShown(&cheapest->button->gameObject())) return true;
+    }
+    shoppedForLevel = controller.level;
+    return false;
+}
+
+bool Autopilot::ShopInGarage(GameController& controller, UIManager& ui) {
+    // Still building, a draw choosing its car, or the last tap still being read: each step below is one tap.
+    if (ui.carButtons.empty() || ui.buyRandomCarCoroutine || Time::unscaledTime() < nextTapAllowed) return true;
+    auto close = [&] {
+        if (Platform::Button* button = ui.closePanelButton.Get()) TapIfShown(&button->gameObject());
+        return true;
+    };
+    if (garagePurchaseDone) return close();
+    const std::optional<CarGoal> goal = NextCarGoal(controller, ui);
+    if (!goal || controller.coins < goal->price) {
+        garagePurchaseDone = true;
+        return close();
+    }
+    SnapPagedScrollView* scroller = ui.CategoryScroller();
+    if (!scroller) {
+        garagePurchaseDone = true;
+        return close();
+    }
+    if (scroller->targetPage() != goal->page) {
+        // To the goal's page by its dot under the pages.
+        if (goal->page < static_cast<int>(scroller->paginationToggles.size())) {
+            if (Toggle* dot = scroller->paginationToggles[static_cast<std::size_t>(goal->page)].Get()) {
+                if (TapIfShown(&dot->gameObject())) return true;
+            }
+        }
+        garagePurchaseDone = true;
+        return close();
+    }
+    if (scroller->isSnapping() || scroller->dragging()) return true;
+    const int layout = ui.carPanelLayout;
+    auto perLayout = [layout](const std::vector<Ref<SceneObject>>& list) -> SceneObject* {
+        return layout >= 0 && layout < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(layout)].Get()
+                                                                     : nullptr;
+    };
+    if (goal->car < 0) {
+        if (TapIfShown(perLayout(ui.buyRandomButtons))) garagePurchaseDone = true;
+        return true;
+    }
+    if (ui.currentSelectedCar != goal->car) {
+        Button* carButton = goal->car < static_cast<int>(ui.carButtons.size())
+                                ? ui.carButtons[static_cast<std::size_t>(goal->car)].Get()
+                                : nullptr;
+        if (carButton && TapIfShown(&carButton->gameObject())) return true;
+        garagePurchaseDone = true;
+        return close();
+    }
+    if (TapIfShown(perLayout(ui.buyCarButtons))) garagePurchaseDone = true;
+    return true;
 }
 
 bool Autopilot::ClaimDailyPrizes(GameController& controller, UIManager& ui) {

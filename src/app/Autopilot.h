@@ -1,8 +1,11 @@
 #pragma once
 // The built-in player of `--autoplay`: presses start, holds the screen and lets go like a careful player (off the
-// throttle when a hazard is close ahead), and presses the level-complete buttons. It acts only through the input
-// facility — pointer taps at a button's screen centre, a held key for the throttle — so it plays the same game a
-// person does.
+// throttle when a hazard is close ahead), and presses the level-complete buttons. Between levels it spends like a
+// sensible player: it saves for the cheapest new car it can pay for with cash, buys it once it has saved enough,
+// and meanwhile buys the cheapest upgrade whenever that costs little next to the car. It acts only through the
+// input facility — pointer taps at a button's screen centre, a held key for the throttle — so it plays the same
+// game a person does.
+#include <optional>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -41,6 +44,20 @@ private:
 
     float CurrentCautionDistance();
 
+    // The next car to save for: where the garage sells it and its price (car -1: a random draw on the page).
+    struct CarGoal {
+        int page = -1;
+        int car = -1;
+        int price = 0;
+    };
+    static std::optional<CarGoal> NextCarGoal(const GameController& controller, const UIManager& ui);
+    // One step of shopping at the start menu; true while it is busy (the start button waits).
+    bool Shop(GameController& controller, UIManager& ui);
+    bool ShopInGarage(GameController& controller, UIManager& ui);
+
+    // An upgrade is worth it while it costs at most this share of the car being saved for.
+    float upgradeShareOfCar = 0.15f;
+
     bool throttle = false;
     bool distracted = false;
     double nextAttentionDraw = 0.0;
@@ -48,8 +65,12 @@ private:
     std::vector<Platform::Ref<Platform::SceneObject>> hazards;
     int framesUntilHazardLookup = 0;
     bool tapping = false;
-    bool calendarVisited = false;
-    int startMenuFrames = 0;  // frames the start button has been up  // the calendar was opened for the day now claimable
+    bool calendarVisited = false;  // the calendar was opened for the day now claimable
+    int startMenuFrames = 0;       // frames the start button has been up
+    int shoppedForLevel = -1;  // the level whose start menu has had its shopping
+    bool garagePurchaseDone = false;
+    int visitsLevel = -1, garageVisits = 0;
+    bool inGarage = false;
     double nextTapAllowed = 0.0;
 };
 

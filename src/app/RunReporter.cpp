@@ -1,5 +1,8 @@
 #include "app/RunReporter.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "car/CarController.h"
 #include "challenges/DailyChallengesController.h"
 #include "game/GameController.h"
@@ -26,6 +29,7 @@ void RunReporter::EndOfFrame() {
     }
 
     ReportDailySystems(o);
+    ReportPurchases(o, level);
 
     SceneObject* levelObj = gc->currentLevel.Get();
     if (!levelObj) return;
@@ -46,6 +50,12 @@ void RunReporter::EndOfFrame() {
         const LevelManager* manager = levelObj->GetComponent<LevelManager>();
         o << "level " << level << " ready: " << name << " (" << (manager ? manager->checkpoints.size() : 0)
           << " clients, wallet " << gc->coins << ")\n";
+        const int carIndex = gc->isInTryMode ? gc->currentTryCar : gc->currentCarIndex;
+        if (carIndex >= 0 && carIndex < static_cast<int>(gc->cars.size())) {
+            o << "level " << level << ": driving " << gc->cars[static_cast<std::size_t>(carIndex)].name
+              << ", upgrades speed " << gc->speedUpgradeLevel << " brake " << gc->brakeUpgradeLevel << " acceleration "
+              << gc->accelerationUpgradeLevel << "\n";
+        }
     }
     if (!car) return;
     if (car->active && !riding) {
@@ -123,6 +133,52 @@ void RunReporter::ReportDailySystems(std::ostream& o) {
         o << "\n";
     }
     calendarClaims.clear();
+}
+
+void RunReporter::ReportPurchases(std::ostream& o, int level) {
+    GameController* gc = GameController::Instance();
+    UIManager* ui = gc ? gc->uIManager.Get() : nullptr;
+    Belongings now;
+    now.known = true;
+    now.coins = gc->coins;
+    now.speed = gc->speedUpgradeLevel;
+    now.brake = gc->brakeUpgradeLevel;
+    now.acceleration = gc->accelerationUpgradeLevel;
+    now.carsLocked = gc->carsLocked;
+    now.colours = gc->carsCurrentColorIndex;
+    now.drawing = ui && ui->buyRandomCarCoroutine;
+    now.currentCar = gc->currentCarIndex;
+    Belongings before = std::exchange(belongings, now);
+    if (!before.known) return;
+    // A purchase is paid in the frame it is made; what left the wallet then is its price (0: a video paid).
+    const int paid = std::max(0, before.coins - now.coins);
+    auto line = [&]() -> std::ostream& { return o << "level " << level << ": "; };
+    const std::pair<const char*, std::pair<int, int>> tracks[] = {
+        {"speed", {before.speed, now.speed}},
+        {"brake", {before.brake, now.brake}},
+        {"acceleration", {before.acceleration, now.acceleration}},
+    };
+    for (const auto& [track, levels] : tracks) {
+        if (levels.second > levels.first) {
+            line() << "bought " << track << " upgrade level " << levels.second << " for " << paid << ", wallet "
+                   << now.coins << "\n";
+        }
+    }
+    if (now.drawing && !before.drawing) line() << "random car draw for " << paid << ", wallet " << now.coins << "\n";
+    for (std::size_t i = 0; i < now.carsLocked.size() && i < before.carsLocked.size() && i < gc->cars.size(); ++i) {
+        if (before.carsLocked[i] != 0 && now.carsLocked[i] == 0) {
+            line() << "new car " << gc->cars[i].name;
+            // A drawn car was paid for when its draw began.
+            if (paid > 0) o << " for " << paid;
+            o << ", wallet " << now.coins << "\n";
+        }
+    }
+    for (std::size_t i = 0; i < now.colours.size() && i < before.colours.size() && i < gc->cars.size(); ++i) {
+        if (before.colours[i] != now.colours[i]) {
+            line() << "painted " << gc->cars[i].name << " in colour " << now.colours[i] << " for " << paid
+                   << ", wallet " << now.coins << "\n";
+        }
+    }
 }
 
 }  // namespace Tavrix::App

@@ -1,7 +1,8 @@
 #pragma once
 // One line on the terminal for each thing a player would notice in a headless run: a level ready at its start
 // menu, the ride starting, each pickup, each drop-off with its stars and fare, a crash, a level completed with the
-// wallet. It watches the game's own state once a frame, so the game needs no hooks for it.
+// wallet, and each purchase: an upgrade level, a car, a paint job, a paid random draw. It watches the game's own state
+// once a frame, so the game needs no hooks for it.
 #include <functional>
 #include <ostream>
 #include <string>
@@ -35,6 +36,18 @@ private:
     bool bonusClaimed = false;
     bool calendarHeard = false;
     std::vector<int> calendarClaims;
+
+    // What the player owns, as of the last frame, to tell purchases from it.
+    struct Belongings {
+        bool known = false;
+        int coins = 0;
+        int speed = 0, brake = 0, acceleration = 0;
+        std::vector<int> carsLocked, colours;
+        bool drawing = false;
+        int currentCar = -1;
+    };
+    void ReportPurchases(std::ostream& o, int level);
+    Belongings belongings;
 };
 
 }  // namespace Tavrix::App

@@ -56,26 +56,21 @@ void CarController::TakeCoin(Vec3 pos, Platform::Transform* panel, bool isGift) 
         ReceiveCoin(nullptr);
         return;
     }
-    UIManager* ui = controller->uIManager.Get();
-    Platform::Transform* coinImage = RideInterface::CoinImage(ui);
-
+    // The coin lives under `panel`, the icon it flies onto (the wallet's, or the level-complete screen's): start and
+    // end are points of the panel's own space, and the end is the panel itself. Measured in the space of the icon's
+    // parent instead, the coin would land one icon offset beside it.
     Vec2 start{pos.x, pos.y};
     if (!isGift) {
         Platform::Camera* camera = mainCamera.Get();
         if (!camera) camera = Platform::Camera::main();
         const Vec3 screen = camera ? camera->WorldToScreenPoint(pos) : pos;
         start = Vec2{screen.x, screen.y};
-        Platform::Transform* counterParent = coinImage ? coinImage->parent() : nullptr;
-        auto* parentRect =
-            counterParent ? counterParent->gameObject().GetComponent<Platform::RectTransform>() : nullptr;
+        LayoutLocalPosition(*panel);
+        auto* panelRect = panel->gameObject().GetComponent<Platform::RectTransform>();
         Vec2 local;
-        if (parentRect && parentRect->ScreenPointToLocal(start, local)) start = local;
+        if (panelRect && panelRect->ScreenPointToLocal(start, local)) start = local;
     }
-    Vec3 end{0.f};
-    if (coinImage) {
-        const Vec3 counter = LayoutLocalPosition(*coinImage);
-        end = Vec3(counter.x, counter.y, 0.f);
-    }
+    const Vec3 end{0.f};
 
     Platform::SceneObject& coin = Platform::Instantiate(*controller->coinImageTemplate, &panel->gameObject());
     coin.GetOrAddComponent<CoinController>();

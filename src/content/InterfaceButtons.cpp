@@ -5,6 +5,7 @@
 
 #include "platform/core/Core.h"
 #include "platform/widgets/Button.h"
+#include "platform/widgets/SnapPagedScrollView.h"
 #include "ui/UIManager.h"
 
 namespace Tavrix::Content {
@@ -32,10 +33,41 @@ const std::map<std::string, Action>& Actions() {
         {"OpenTestDriveButton", &UIManager::OpenTestDriveButton},
         {"CloseTestDriveButton", &UIManager::CloseTestDriveButton},
         {"testdriveTryButton", &UIManager::TryCarButton},
+        {"testDriveButton", &UIManager::TryCarShopButton},
         {"OpenDailyRewardsButton", &UIManager::OpenDailyRewardsButton},
         {"rewardBackButton", &UIManager::CloseRewardPanelButton},
+        {"carsButtonPanel", &UIManager::OpenShopButton},
+        {"closePanelButton", &UIManager::CloseShopButton},
+        {"buyCarButtons", &UIManager::BuyCarEvent},
+        {"buyRandomButtons", &UIManager::BuyRandomCar},
+        {"buySkinButtons", &UIManager::BuyPaintButton},
+        {"changeColorButton", &UIManager::BuyPaintButton},
+        {"watchAdSkinButtons", &UIManager::RewardedColorButton},
+        {"changeColorRewardedButton", &UIManager::RewardedColorButton},
+        {"SwitchButton", &UIManager::ShopSwitch},
+        {"WatchVideoButton", &UIManager::WatchRewardedForCoins},
+        {"speedButtonTransform", &UIManager::PressSpeedUpgradeButton},
+        {"brakeButtonTransform", &UIManager::PressBrakeUpgradeButton},
+        {"accelerationButtonTransform", &UIManager::PressAccelerationUpgradeButton},
     };
     return actions;
+}
+
+// "field[3]" → "field"; other names stay as they are.
+std::string FieldOf(const std::string& name) {
+    const auto bracket = name.find('[');
+    return bracket == std::string::npos ? name : name.substr(0, bracket);
+}
+
+// The number after `prefix` in `name` ("Paint7" → 7), or -1.
+int NumberAfter(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    int value = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value;
 }
 
 void Wire(UIManager& manager, SceneObject& object) {
@@ -45,7 +77,20 @@ void Wire(UIManager& manager, SceneObject& object) {
             m.ButtonSound();
             m.CheckButton(name);
         });
-        if (auto it = Actions().find(name); it != Actions().end()) button->onClick.AddListener(&manager, it->second);
+        // A side button of the start menu is a plain "Button" inside the panel that names it.
+        std::string field = FieldOf(name);
+        if (name == "Button" && object.parentObject()) field = object.parentObject()->name;
+        if (auto it = Actions().find(field); it != Actions().end()) button->onClick.AddListener(&manager, it->second);
+        if (field == "buyCarButtons") button->onClick.AddListener(&manager, &UIManager::BuyCarButton);
+        if (field == "CloseWatchButton") {
+            button->onClick.AddListener(&manager, [](UIManager& m) { m.ClosePanelButton(m.watchAnAdPanel.Get()); });
+        }
+        if (const int category = NumberAfter(name, "CategoryButton"); category >= 0) {
+            button->onClick.AddListener(&manager, [category](UIManager& m) { m.CategoryButton(category); });
+        }
+        if (const int colour = NumberAfter(name, "Paint"); colour >= 0) {
+            button->onClick.AddListener(&manager, [colour](UIManager& m) { m.SelectColor(colour); });
+        }
         // The consent screen closes with either answer; the answer itself is the player's.
         if (name == "acceptConsentButton" || name == "DeclineConsentButton") {
             const bool consent = name == "acceptConsentButton";
@@ -54,6 +99,10 @@ void Wire(UIManager& manager, SceneObject& object) {
                 m.ClosePanelButton(m.consentCanvas.Get());
             });
         }
+    }
+    // The category view's page change refreshes the prices, the title and the category buttons.
+    if (auto* scroller = object.GetComponent<Platform::SnapPagedScrollView>()) {
+        scroller->onTargetPageChanged.AddListener(&manager, [](UIManager& m, int) { m.ChangeCategory(); });
     }
     for (const auto& child : object.children()) Wire(manager, *child);
 }

@@ -13,6 +13,7 @@
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
+#include "ui/CarButtonController.h"
 
 namespace Tavrix::Content {
 
@@ -58,34 +59,61 @@ Text& UiText(SceneObject& o, const std::string& text, int size, Color color = Co
 
 void BuildCarButton(const std::string& name, bool forTestdrive) {
     // Children the garage relies on: the badge area is the parent of the day badge; the videos badge shows its
-    // count in its second child.
+    // count in its second child. The parts stretch with the button, so a page's grid may size it.
     ObjectTemplate& t = Template(name);
     SceneObject& root = UiRoot(t, {220, 160});
     auto& frame = UiImage(root, Color::Hex(0xffffff, 0.95f));
     frame.raycastTarget = true;
-    root.AddComponent<Button>();
-    SceneObject& car = UiChild(root, "CarImage", {0, 10}, {190, 110});
-    UiImage(car, Color::White(), "Car0");
-    SceneObject& lockedFrame = UiChild(root, "HighlightLocked", {0, 0}, {236, 176});
-    UiImage(lockedFrame, Color::Hex(0xff3b3b, 0.8f));
+    auto& button = root.AddComponent<Button>();
+    auto& controller = root.AddComponent<CarButtonController>();
+    controller.forTestdrive = forTestdrive;
+    auto stretch = [](SceneObject& o, Vec2 min, Vec2 max) {
+        auto& rt = *o.GetComponent<RectTransform>();
+        rt.anchorMin = min;
+        rt.anchorMax = max;
+        rt.sizeDelta = {0, 0};
+        rt.SetAnchoredPosition({0, 0});
+        return &o;
+    };
+    SceneObject& lockedFrame =
+        *stretch(UiChild(root, "HighlightLocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
+    controller.highlightLocked = &UiImage(lockedFrame, Color::Hex(0xff3b3b, 0.85f));
     lockedFrame.SetActive(false);
-    SceneObject& ownedFrame = UiChild(root, "HighlightUnlocked", {0, 0}, {236, 176});
-    UiImage(ownedFrame, Color::Hex(0x2ec27e, 0.8f));
+    SceneObject& ownedFrame =
+        *stretch(UiChild(root, "HighlightUnlocked", {0, 0}, {0, 0}), {-0.04f, -0.05f}, {1.04f, 1.05f});
+    controller.highlightUnlocked = &UiImage(ownedFrame, Color::Hex(0x2ec27e, 0.85f));
     ownedFrame.SetActive(false);
-    SceneObject& badges = UiChild(root, "Badges", {0, -60}, {220, 40});
-    SceneObject& level = UiChild(badges, "UnlockLevel", {0, 0}, {220, 40});
-    UiText(level, "UNLOCK AT LEVEL", 20, Color::Hex(0x2b2d42));
-    level.SetActive(false);
-    SceneObject& day = UiChild(badges, "UnlockDay", {0, 0}, {220, 40});
-    UiText(day, "UNLOCK IN 1 DAY", 20, Color::Hex(0x2b2d42));
-    day.SetActive(false);
-    SceneObject& ads = UiChild(badges, "UnlockAds", {0, 0}, {220, 40});
-    UiImage(UiChild(ads, "Video", {-40, 0}, {40, 32}), Color::White(), "Video");
-    UiText(UiChild(ads, "Count", {30, 0}, {100, 40}), "X1", 24, Color::Hex(0x7b2ff7));
-    ads.SetActive(false);
-    SceneObject& lock = UiChild(root, "LockIcon", {80, 50}, {48, 48});
+    SceneObject& plate = *stretch(UiChild(root, "Plate", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
+    UiImage(plate, Color::Hex(0xffffff, 0.95f));
+    SceneObject& car = *stretch(UiChild(root, "CarImage", {0, 0}, {0, 0}), {0.06f, 0.22f}, {0.94f, 0.94f});
+    controller.carImage = &UiImage(car, Color::White(), "Car0");
+    // The badge area covers the button: the reserved-car notes run across its top, the videos left across its
+    // foot.
+    SceneObject& badges = *stretch(UiChild(root, "Badges", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f});
+    auto strip = [&](const char* stripName, Vec2 min, Vec2 max) -> SceneObject& {
+        SceneObject& o = *stretch(UiChild(badges, stripName, {0, 0}, {0, 0}), min, max);
+        UiImage(o, Color::Hex(0x2b2d42, 0.85f));
+        o.SetActive(false);
+        return o;
+    };
+    SceneObject& level = strip("UnlockLevel", {0.f, 0.72f}, {1.f, 1.f});
+    UiText(*stretch(UiChild(level, "Text", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f}), "UNLOCK AT LEVEL", 14,
+           Color::Hex(0xffd23f));
+    controller.unlockLevelGO = &level;
+    SceneObject& day = strip("UnlockDay", {0.f, 0.72f}, {1.f, 1.f});
+    UiText(*stretch(UiChild(day, "Text", {0, 0}, {0, 0}), {0.f, 0.f}, {1.f, 1.f}), "UNLOCK IN 1 DAY", 14,
+           Color::Hex(0xffd23f));
+    controller.unlockDayGO = &day;
+    SceneObject& ads = strip("UnlockAds", {0.f, 0.f}, {1.f, 0.28f});
+    UiImage(*stretch(UiChild(ads, "Video", {0, 0}, {0, 0}), {0.2f, 0.1f}, {0.45f, 0.9f}), Color::White(), "Video");
+    UiText(*stretch(UiChild(ads, "Count", {0, 0}, {0, 0}), {0.45f, 0.f}, {0.85f, 1.f}), "X1", 20, Color::White());
+    controller.unlockAdsGO = &ads;
+    badges.SetActive(false);
+    SceneObject& lock = *stretch(UiChild(root, "LockIcon", {0, 0}, {0, 0}), {0.7f, 0.6f}, {0.96f, 0.96f});
     UiImage(lock, Color::Hex(0x2b2d42), "Padlock");
-    (void)forTestdrive;
+    controller.lockIcon = &lock;
+    button.onClick.AddListener(&controller, &CarButtonController::ButtonSound);
+    button.onClick.AddListener(&controller, &CarButtonController::ChangeCarButton);
 }
 
 }  // namespace
@@ -144,9 +172,10 @@ void BuildNamedResources(ContentAssets& assets) {
         ObjectTemplate& t = Template("CameraGarage");
         auto& vc = t.root().AddComponent<VirtualCamera>();
         vc.priority = 0;
-        vc.body.followOffset = {0.f, 2.6f, -7.5f};
+        // Far enough back that the car on show fits the band above the garage's buttons.
+        vc.body.followOffset = {0.f, 3.5f, -14.f};
         vc.body.bindingMode = CameraBinding::World;
-        vc.aim.aimOffset = {0.f, 0.6f, 0.f};
+        vc.aim.aimOffset = {0.f, -0.6f, 0.f};
         vc.orbital.enabled = true;
         vc.fieldOfView = 45.f;
     }
@@ -179,6 +208,7 @@ void BuildNamedResources(ContentAssets& assets) {
         auto& fill = UiImage(UiChild(root, "Fill", {0, 0}, {62, 22}), Color::White(), "ProgressSegment");
         fill.type = ImageType::Filled;
         fill.fillMethod = FillMethod::Horizontal;
+        fill.SetFillAmount(0.f);  // a segment fills as its ride goes; one not yet started is empty
     }
     {
         // A reward card: a car or a stack of cash, its name and the amount.

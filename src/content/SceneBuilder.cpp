@@ -40,6 +40,7 @@
 #include "rewards/RewardController.h"
 #include "scenery/WeatherController.h"
 #include "testdrive/TestdriveController.h"
+#include "ui/ShopController.h"
 #include "ui/UIManager.h"
 #include "ui/UpgradesController.h"
 
@@ -204,16 +205,23 @@ SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
         MeshBuilder b(variant == 0 ? "Old garage" : "New garage");
         const Color floor = variant == 0 ? Color::Hex(0x8d6e63) : Color::Hex(0x37474f);
         const Color wall = variant == 0 ? Color::Hex(0xbcaaa4) : Color::Hex(0x263238);
-        b.AddBox({0.f, -0.25f, 0.f}, {30.f, 0.5f, 30.f}, floor);
-        b.AddCylinder({0.f, 0.05f, 0.f}, 3.6f, 0.1f, 32, variant == 0 ? Color::Hex(0xd7ccc8) : Color::Hex(0x00e5ff));
-        b.AddBox({0.f, 5.f, 12.f}, {30.f, 10.f, 0.5f}, wall);
-        b.AddBox({-12.f, 5.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
-        b.AddBox({12.f, 5.f, 0.f}, {0.5f, 10.f, 30.f}, wall);
+        // The turntable's top is one unit up, where the display models stand.
+        // The room is wide enough for the camera circling the car.
+        b.AddBox({0.f, 0.75f, 0.f}, {48.f, 0.5f, 48.f}, floor);
+        b.AddCylinder({0.f, 1.05f, 0.f}, 3.6f, 0.1f, 32, variant == 0 ? Color::Hex(0xd7ccc8) : Color::Hex(0x00e5ff));
+        for (float side : {-1.f, 1.f}) {
+            b.AddBox({0.f, 8.f, 20.f * side}, {48.f, 14.f, 0.5f}, wall);
+            b.AddBox({20.f * side, 8.f, 0.f}, {0.5f, 14.f, 48.f}, wall);
+        }
         auto& r = set.AddComponent<MeshRenderer>();
         r.mesh = b.Build();
         r.SetMaterial(content.assets->white);
         if (variant == 1) set.SetActive(false);
     }
+    // What the garage camera turns around, and the anchors of the shop's and the test drive's display models.
+    garage.AddChild("GarageTarget");
+    garage.AddChild("GarageShopTarget");
+    garage.AddChild("GarageTestdriveTarget").SetActive(false);
     return garage;
 }
 
@@ -233,6 +241,10 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     auto& manager = ui.AddComponent<UIManager>();
     SceneObject& garage = BuildGarage(root, content);
     bindings->Bind("garagesContainer", garage);
+    controller.garageTarget = &*garage.transform().Find("GarageTarget");
+    controller.garageShopTarget = &*garage.transform().Find("GarageShopTarget");
+    controller.garageTestdriveTarget = &*garage.transform().Find("GarageTestdriveTarget");
+    if (SceneObject* shop = bindings->Object("carsCanvas")) shop->AddComponent<ShopController>();
     BindInterfaceManager(manager, *bindings, content);
     WireInterfaceButtons(manager, ui);
     BindDailySystems(testdrive, challenges, *bindings, content);
@@ -442,6 +454,19 @@ void BindInterfaceManager(UIManager& m, const InterfaceBindings& b, const SceneC
         m.carPanels.push_back(panel);
     }
     m.carPanelLayout = t.carPanelLayout;
+    BindElement(m.garagesContainer, b.Object("garagesContainer"));
+    m.unlockBuyColor = t.unlockBuyColor;
+    m.unlockAdColor = t.unlockAdColor;
+    m.switchButtonSpraySprite = Sprite::Find("Spray");
+    m.categoryButtonsColorOn = t.categoryButtonsColorOn;
+    m.categoryButtonsColorOff = t.categoryButtonsColorOff;
+    m.performanceSliderColors = t.performanceSliderColors;
+    // The upgrade bars run over the levels; the garage's performance bars over fractions.
+    for (Slider* bar : {m.speedSlider.Get(), m.brakeSlider.Get(), m.accelerationSlider.Get()}) {
+        if (!bar) continue;
+        bar->minValue = 0.f;
+        bar->maxValue = static_cast<float>(UpgradesController::kMaxUpgradeLevel);
+    }
     m.color3x = t.color3x;
     m.color2x = t.color2x;
     m.challengePanels.clear();

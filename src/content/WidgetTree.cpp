@@ -122,6 +122,11 @@ void BuildNode(const WidgetNode& n, SceneObject& o, InterfaceBindings& bindings)
             SceneObject& pagination = CreateUIObject("Pagination", &o);
             Apply(*pagination.GetComponent<RectTransform>(), BottomBand(40.f, -50.f));
             paged.paginationContainer = &pagination;
+            // The page dots stand in a centred row.
+            auto& dots = pagination.AddComponent<HorizontalLayoutGroup>();
+            dots.spacing = 18.f;
+            dots.childForceExpandWidth = dots.childForceExpandHeight = false;
+            dots.childAlignment = TextAnchor::MiddleCenter;
             if (!n.pageTemplate.empty()) paged.pageTemplate = Resources::LoadTemplate(n.pageTemplate);
             if (!n.toggleTemplate.empty()) paged.paginationToggleTemplate = Resources::LoadTemplate(n.toggleTemplate);
             break;

@@ -90,6 +90,7 @@ public:
     Difficulty::PlayerSkillVariables PlayerSkillVariables;
     Platform::Ref<Platform::RouteMover> PlayerTrs;  // the player car's route mover: the player's route distance
     Platform::Ref<Platform::SceneObject> currentLevel;
+    const Platform::ObjectTemplate* currentLevelTemplate = nullptr;  // what currentLevel was built from
     Platform::Ref<Platform::SceneObject> currentCar;
     Platform::Ref<Platform::Transform> garageTarget, garageShopTarget, garageTestdriveTarget;
     Platform::ObjectTemplate* progressTemplate = nullptr;   // one progress-bar segment; resource "ProgressSegment"
@@ -166,6 +167,8 @@ public:
     bool revive = false, skipLevel = false, levelComplete = false, dealCar = false, unlockCar = false, paint = false,
          money = false, moneyTryOffer = false, resetChallenge = false, blower = false, buyTryOffer = false,
          randomCarRewarded = false, winCar = false, alternativeCarRewarded = false;
+    // The upgrade videos grant their track's next level.
+    bool speedUpgrade = false, brakeUpgrade = false, accelerationUpgrade = false;
     std::string rewardedName;
     int currentRewardedAdCarIndex = 0;
     bool unlockCarAvailable = true;
@@ -246,6 +249,8 @@ public:
     void PreviousLevel();
     void Restart(bool showTestdrive);
     void ReloadCar();
+    // Destroys the current car and stops tracking its route.
+    void DropCar();
     void TryCar();
     // The attempt of a test drive is over: leaves test-drive mode and raises CheckForTestdriveOffer.
     void EndTestDrive();
@@ -313,6 +318,10 @@ public:
     void ShowRewardedBrakeUpgrade();
     void ShowRewardedSpeedUpgrade();
     void ShowRewardedAccelerationUpgrade();
+    // A watched upgrade video: the track's next level, at once on the current car too.
+    void ReceiveSpeedUpgrade();
+    void ReceiveBrakeUpgrade();
+    void ReceiveAccelerationUpgrade();
     void RewardedVideoAdRewardedEvent(const std::string& placement);
     void RewardedVideoAdClosedEvent();
     void CheckRewardedAnalytics();
@@ -366,6 +375,7 @@ private:
     // --- level end and ad flow state (GameControllerLevelEnd.cpp, GameControllerAds.cpp) ---
     void RefreshCollectOffer();
     void GrantRewards();
+    void RaiseByVideo(void (UpgradesController::*raise)());
     Platform::TimedSequence SkipLevelSequence();
     Platform::SequenceHandle levelCompleteCoroutine, skipLevelCoroutine, unlockCarTimerCoroutine;
     bool rewardedVideoShowing = false;    // a video asked for here has not closed yet

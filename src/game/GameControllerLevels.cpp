@@ -156,7 +156,8 @@ SceneObject* GameController::BuildLevelObject() {
         Platform::Log::Error("level ", level, " has no level template; nothing to build");
         return nullptr;
     }
-    SceneObject& levelObject = Platform::Instantiate(*levels[static_cast<std::size_t>(level - 1)].levelTemplate);
+    currentLevelTemplate = levels[static_cast<std::size_t>(level - 1)].levelTemplate;
+    SceneObject& levelObject = Platform::Instantiate(*currentLevelTemplate);
     currentLevel = &levelObject;
     if (Platform::Camera* camera = Platform::Camera::main()) {
         if (auto* brain = camera->GetComponent<Platform::CameraBrain>()) brain->CutToNextLive();
@@ -356,7 +357,7 @@ void GameController::NextLevel() {
     } else {
         // A new block of ten may live in the other game scene: the loading scene picks it.
         ResetRunProgress();
-        if (SceneObject* car = currentCar.Get()) Platform::Destroy(car);
+        DropCar();
         Platform::Engine::Current().scenes().LoadSceneAsync(kLoadingSceneIndex);
     }
 }
@@ -385,7 +386,7 @@ Platform::TimedSequence GameController::RestartSequence(bool showTestdrive) {
     // The previous attempt's objects go while the loading panel is up, before the new ones are built.
     Platform::Engine::Current().CollectGarbage();
     if (SceneObject* levelObject = currentLevel.Get()) Platform::Destroy(levelObject);
-    if (SceneObject* car = currentCar.Get()) Platform::Destroy(car);
+    DropCar();
     co_await Platform::EndOfFrame();
 
     ResetRunProgress();
@@ -409,12 +410,17 @@ void GameController::ResetRunProgress() {
     currentReviveCheckpoint = 0;
 }
 
-void GameController::ReloadCar() {
-    SceneObject* oldCar = currentCar.Get();
-    if (!oldCar) return;
-    Platform::Destroy(oldCar);
+void GameController::DropCar() {
+    // The old car's route stays until the end of the frame (or of the old scene): the checkpoints of the next
+    // level must not be measured along it.
+    if (SceneObject* car = currentCar.Get()) Platform::Destroy(car);
     currentCar.Reset();
     PlayerTrs.Reset();
+}
+
+void GameController::ReloadCar() {
+    if (!currentCar) return;
+    DropCar();
     const int index = isInTryMode ? currentTryCar : currentCarIndex;
     SceneObject* levelObject = currentLevel.Get();
     if (index < 0 || index >= static_cast<int>(cars.size()) || !cars[static_cast<std::size_t>(index)].carTemplate ||

@@ -99,7 +99,8 @@ void ClientController::ShowFare(int cashRate, const Platform::Color& color) {
     if (!controller) return;
     UIManager* ui = Interface();
     if (Platform::Text* fare = RideInterface::PotentialMoneyText(ui)) {
-        fare->text = std::to_string(RideRating::PotentialFare(distance, controller->level, cashRate));
+        // The label is laid out as "$" and the amount: the amount alone reads as a score.
+        fare->text = "$" + std::to_string(RideRating::PotentialFare(distance, controller->level, cashRate));
         fare->color = color;
     }
     if (Platform::Text* timer = RideInterface::TimerText(ui)) timer->color = color;

@@ -22,6 +22,9 @@ int TensFactor(int level) {
 
 float AllowedTime(float distance, int level, float clientTimerFactor, float clientTimerLevelFactor) {
     float rate = clientTimerFactor + clientTimerLevelFactor * static_cast<float>(TensFactor(level));
+    if (!(rate > 0.f) || !std::isfinite(rate)) {
+        rate = kBuiltInTimerFactor + kBuiltInTimerLevelFactor * static_cast<float>(TensFactor(level));
+    }
     return distance / rate;
 }
 

@@ -11,7 +11,12 @@ inline constexpr int kCashPerCoin = 10;
 // Grows by one every ten levels (level 9 is the first to get 1) and falls back to 0 after every hundred.
 int TensFactor(int level);
 
-// Seconds allowed for a ride of `distance` route units.
+// The built-in timer factors: the speed a client allows, and what it grows by every ten levels.
+inline constexpr float kBuiltInTimerFactor = 5.6f;
+inline constexpr float kBuiltInTimerLevelFactor = 0.6f;
+
+// Seconds allowed for a ride of `distance` route units. Factors that give no positive speed (a remote value of 0,
+// say) are not divided by: the built-in factors stand in for them.
 float AllowedTime(float distance, int level, float clientTimerFactor, float clientTimerLevelFactor);
 
 // 3 under half the allowed time, 2 under the allowed time, else 1; both comparisons are strict.

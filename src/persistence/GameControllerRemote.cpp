@@ -1,8 +1,12 @@
 // GameController: the remote configuration values and the parsing of the configuration strings.
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "ads/AnalyticsEvents.h"
 #include "car/CarController.h"
@@ -20,27 +24,81 @@ namespace {
 using Platform::Log;
 using Platform::RemoteConfigService;
 
+// A key the fetched document does not hold keeps the built-in value; one it holds replaces it. An empty value
+// reads as "", 0 or false; a value that does not read as its key's type is logged and keeps the built-in value.
+
+std::string_view Trimmed(std::string_view s) {
+    constexpr std::string_view blanks = " \t\r\n";
+    const std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// The value's text as a finite number (empty text is 0), or nothing.
+std::optional<double> NumberIn(const std::string& text) {
+    const std::string t(Trimmed(text));
+    if (t.empty()) return 0.0;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+template <class T>
+void KeepBuiltIn(const char* key, const std::string& text, const char* expected, const T& builtIn) {
+    Log::Error("remote value ", key, " = \"", text, "\" is not ", expected, "; keeping ", builtIn);
+}
+
 void ReadText(const RemoteConfigService& service, const char* key, std::string& field) {
-    field = service.GetValue(key).StringValue();
+    const Platform::ConfigValue value = service.GetValue(key);
+    if (value.IsDefined()) field = value.StringValue();
 }
 
 void ReadNumber(const RemoteConfigService& service, const char* key, float& field) {
-    field = static_cast<float>(service.GetValue(key).DoubleValue());
+    const Platform::ConfigValue value = service.GetValue(key);
+    if (!value.IsDefined()) return;
+    const std::optional<double> number = NumberIn(value.StringValue());
+    constexpr double most = std::numeric_limits<float>::max();
+    if (!number || std::abs(*number) > most) {
+        KeepBuiltIn(key, value.StringValue(), "a number", field);
+        return;
+    }
+    field = static_cast<float>(*number);
 }
 
 void ReadInteger(const RemoteConfigService& service, const char* key, int& field) {
-    std::int64_t value = service.GetValue(key).LongValue();
-    constexpr std::int64_t lo = std::numeric_limits<int>::min();
-    constexpr std::int64_t hi = std::numeric_limits<int>::max();
-    if (value < lo || value > hi) {
-        Log::Error("remote value ", key, " = ", value, " does not fit an integer; using ", value < lo ? lo : hi);
-        value = std::clamp(value, lo, hi);
+    const Platform::ConfigValue value = service.GetValue(key);
+    if (!value.IsDefined()) return;
+    const std::optional<double> number = NumberIn(value.StringValue());
+    if (!number) {
+        KeepBuiltIn(key, value.StringValue(), "a number", field);
+        return;
     }
-    field = static_cast<int>(value);
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    if (*number < lo || *number > hi) {
+        Log::Error("remote value ", key, " = ", value.StringValue(), " does not fit an integer; using ",
+                   static_cast<long long>(*number < lo ? lo : hi));
+    }
+    field = static_cast<int>(std::clamp(std::trunc(*number), lo, hi));  // a fraction is dropped
 }
 
 void ReadBoolean(const RemoteConfigService& service, const char* key, bool& field) {
-    field = service.GetValue(key).BooleanValue();
+    const Platform::ConfigValue value = service.GetValue(key);
+    if (!value.IsDefined()) return;
+    std::string word(Trimmed(value.StringValue()));
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    constexpr std::string_view yes[] = {"true", "t", "yes", "y", "on"};
+    constexpr std::string_view no[] = {"", "false", "f", "no", "n", "off"};
+    if (std::find(std::begin(yes), std::end(yes), word) != std::end(yes)) {
+        field = true;
+    } else if (std::find(std::begin(no), std::end(no), word) != std::end(no)) {
+        field = false;
+    } else if (const std::optional<double> number = NumberIn(word)) {
+        field = *number != 0.0;
+    } else {
+        KeepBuiltIn(key, value.StringValue(), "true or false", field ? "true" : "false");
+    }
 }
 
 // Entry i of a "_"-separated list replaces `current[i]` when it reads as a number; missing or bad entries keep
@@ -66,12 +124,19 @@ Platform::TimedSequence GameController::CheckForConfig() {
     LoadRemoteConfigs();
     GetDVRPlayerSkillVariables();
     ParseConfigStrings(true);
+    // The first level was built before the remote values came. When their level order puts another level at this
+    // position, build that one: the checkpoints read from now on are its own, and they must match the road the car
+    // drives on.
+    const bool inRange = level >= 1 && level <= static_cast<int>(levels.size());
+    if (inRange && currentLevel && levels[static_cast<std::size_t>(level - 1)].levelTemplate != currentLevelTemplate) {
+        Platform::Log::Info("the remote level order puts another level first; building it");
+        StartSequence(RestartSequence(false));
+    }
 }
 
 void GameController::LoadRemoteConfigs() {
     if (!PlayerSkillVariables.UseDVR) return;
     const RemoteConfigService& s = RemoteConfigService::Instance();
-    // A key the configuration does not define reads "", 0 or false and replaces the value all the same.
     ReadText(s, "CAR_SPEED_MAX", carSpeedMax);
     ReadText(s, "CAR_SPEED_ACCELERATION", carSpeedAcceleration);
     ReadText(s, "CAR_SPEED_DECELERATION", carSpeedDeceleration);

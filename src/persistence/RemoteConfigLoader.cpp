@@ -43,6 +43,14 @@ void RemoteConfigLoader::Start() {
                 return;
             }
             if (alreadyRead) return;
+            // No source is an ordinary way to play (offline): the game has its built-in values, and a later launch
+            // with a source still fetches, as after a faulted fetch.
+            if (Platform::RemoteConfigService::Instance().Settings().source.empty()) {
+                Platform::Log::Info("No remote configuration source is set: playing with the built-in values.");
+                fetchCompleted = true;
+                remoteConfigsAvailable = false;
+                return;
+            }
             if (RemoteConfigLoader* loader = self.Get()) loader->FetchDataAsync();
         });
 

@@ -15,19 +15,9 @@
 #include "platform/render/Camera.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Canvas.h"
+#include "testdrive/TestdriveController.h"
 
 namespace Tavrix {
-namespace {
-
-// The garage joins the interface manager with its own work; until its refresh exists, a scene load has nothing
-// to refresh there.
-template <class U>
-void UpdateCarsPanelOf(U& ui) {
-    if constexpr (requires { ui.UpdateCarsPanel(); }) ui.UpdateCarsPanel();
-}
-
-}  // namespace
-
 void UIManager::Awake() {
     carButtonTemplate = Platform::Resources::LoadTemplate("CarButton");
     carButtonTestdriveTemplate = Platform::Resources::LoadTemplate("CarButtonTestdrive");
@@ -55,7 +45,7 @@ void UIManager::OnDisable() {
 
 void UIManager::OnSceneLoaded() {
     if (!gameController) gameController = GameController::Instance();
-    UpdateCarsPanelOf(*this);
+    UpdateCarsPanel();
 }
 
 void UIManager::Start() {
@@ -140,6 +130,15 @@ void UIManager::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(buttonAudio);
     map.Remap(mainCamera);
     for (auto& panel : carPanels) map.Remap(panel.panel);
+    // The garage's own state.
+    map.Remap(garagesContainer);
+    map.Remap(colorButtonsContainer);
+    for (auto* list : {&carDummies, &subPanels, &shopBackgrounds}) map.Remap(*list);
+    map.Remap(colorButtons);
+    map.Remap(categoryScroller);
+    map.Remap(carButtons);
+    map.Remap(categoryButtons);
+    map.Remap(testdriveController);
     for (auto& row : challengePanels) {
         map.Remap(row.challengeName);
         map.Remap(row.progressionText);

@@ -12,9 +12,11 @@
 //   ui/UIManager.cpp           start-up, scene-load hook, money texts, button sound, first-press report, forwards
 //   ui/UIManagerStartMenu.cpp  the start-menu sequence, the start button, progression row, tutorial hint
 //   ui/UIManagerLevelEnd.cpp   the level-complete countdown and buttons, the gift present, the win-car sequence
+//   ui/UIManagerGarage.cpp     the garage: pages of car buttons, choosing, buying and drawing cars, its layouts
+//   ui/UIManagerPaint.cpp      the paint colours of the garage
+//   ui/UIManagerUpgrades.cpp   the upgrade cards of the start menu and the garage's performance sliders
 //   ui/UIManagerDaily.cpp      the ways into the daily challenges, the test drive and the daily-rewards calendar
-// The garage, paint, upgrades and settings join it with the work on those screens; where the start menu or an ad
-// grant calls one of their operations, it is reached only once the operation exists.
+// The settings join it with the work on that screen.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Slider.h"
+#include "platform/widgets/SnapPagedScrollView.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
@@ -48,6 +51,7 @@ class Camera;
 namespace Tavrix {
 
 class GameController;
+class TestdriveController;
 
 class UIManager : public Platform::ComponentOf<UIManager> {
 public:
@@ -80,12 +84,26 @@ public:
     Vec3 clientImageDefaultPos{0.f};  // the avatar's resting anchored position, stored at start
     Vec3 clientImageOutPos{0.f};      // where it hides
 
-    // --- garage state these screens touch (the garage itself is its own work) ---
-    std::vector<CarPanel> carPanels;
-    int carPanelLayout = 0;
+    // --- garage (ui/UIManagerGarage.cpp); its elements are in ui/UIManagerElements.h ---
+    // Per-layout arrays are indexed by CarPanelLayouts; each holds that layout's own element.
+    std::vector<CarPanel> carPanels;  // one per category, in category order
+    Ref<Transform> garagesContainer;  // child 0 the old garage scenery, child 1 the new one (scenery, not interface)
+    std::vector<Ref<SceneObject>> carDummies;  // one display model per car, on the turntable
+    Color unlockBuyColor = Color::Hex(0x2ec27e), unlockAdColor = Color::Hex(0x7b2ff7);
+    std::vector<Ref<Platform::Button>> carButtons;  // one per car
+    int carPanelLayout = 0;                         // a CarPanelLayouts value
+    Platform::SpritePtr switchButtonSpraySprite;
+    Color categoryButtonsColorOn = Color::Hex(0xffb703), categoryButtonsColorOff = Color::Hex(0x8d99ae);
     Platform::ObjectTemplate* carButtonTemplate = nullptr;           // resource "CarButton"
     Platform::ObjectTemplate* carButtonTestdriveTemplate = nullptr;  // resource "CarButtonTestdrive"
     Platform::ObjectTemplate* carPanelTemplate = nullptr;            // resource "CarPanel"
+    std::vector<Color> performanceSliderColors;                      // five, from low to high
+    Ref<Transform> colorButtonsContainer;                            // the active layout's paint buttons
+    std::vector<Ref<Transform>> colorButtons;                        // paint button i previews colour i
+    int currentSelectedCar = 0;                                      // the locked car the buy button acts on
+    Platform::SequenceHandle buyRandomCarCoroutine;                  // the running random draw, empty otherwise
+    std::vector<bool> dailyUnlockableCars, levelUnlockableCars;
+    std::vector<int> dailyUnlockableCarsDay, levelUnlockableCarsIndex;
 
     // --- level-complete screen ---
     Color color3x = Color::Hex(0x7b2ff7), color2x = Color::Hex(0xffb703);
@@ -151,6 +169,8 @@ public:
     void OpenTestDriveButton();
     void CloseTestDriveButton();
     void TryCarButton();
+    // The garage's test-drive button: a drive of the garage's selected car when the batch offers it.
+    void TryCarShopButton();
     // The daily-rewards calendar window (and its parent, hidden at every scene initialisation).
     void OpenDailyRewardsButton();
     // The reward panel's back button: back to the start menu.
@@ -160,11 +180,68 @@ public:
     // Draws the saved vibration, sound and consent choices on their switches.
     void CheckSettings();
 
-    // --- the garage, paint and upgrade screens: their own work ---
-    void UpdateSpeedUpgradeButton() {}
-    void UpdateBrakeUpgradeButton() {}
-    void UpdateAccelerationUpgradeButton() {}
-    void InitializeShop() {}
+    // --- garage (ui/UIManagerGarage.cpp) ---
+    // Builds the garage of the active layout once: one page per category, a button and a display model per car.
+    void InitializeShop();
+    void OpenShopButton();
+    Platform::TimedSequence OpenShopButtonCoroutine();
+    // Leaves the garage: the car chosen there, in its paint, is the one on the road from now on.
+    void CloseShopButton();
+    // Price labels, random-draw button and title of the page the category view is going to.
+    void ChangeCategory();
+    void CheckRandomButtons();
+    void CheckCategoryButtons();
+    // DefaultButtons layout: a category button sends the view to its page.
+    void CategoryButton(int category);
+    void SelectCar(int i);
+    void CheckCarsButtons(int index);
+    void CheckNonBuyableCars();
+    void UpdateShopButtons();
+    void UpdateCarsPanel();
+    void ChangeShopButtonIcon();
+    void CheckShopItemAvailable();
+    void BuyCarButton();
+    void BuyCarEvent();
+    void ShowUnlockCarRewarded();
+    void BuyCar(bool isFree);
+    void BuyRandomCar();
+    void BuyRandomCarRewarded();
+    // The draw on the page the view is going to; `paid` is handed back when that page has nothing left to draw.
+    Platform::TimedSequence BuyRandomCarCoroutine(int paid = 0);
+    void ApplyShopLayout();
+    void ShopSwitch();
+    void ResetShop();
+    // The garage's page geometry: the first car of page p, the page holding car i (-1 for none), the number of
+    // owned cars and of draw candidates of page p, and the price of a random draw there now.
+    int PageStart(int page) const;
+    int PageOfCar(int car) const;
+    int OwnedCarsOnPage(int page) const;
+    int DrawCandidatesOnPage(int page) const;
+    int RandomCarPrice(int page) const;
+    bool IsDrawCandidate(int car) const;
+    // The page the active layout's category view is going to (0 before the garage is built).
+    int TargetPage() const;
+    // The cheapest locked car that can be bought directly (not reserved, not unlocked by videos), or -1.
+    int CheapestBuyableCar() const;
+    Platform::SnapPagedScrollView* CategoryScroller() const { return categoryScroller.Get(); }
+
+    // --- paint (ui/UIManagerPaint.cpp) ---
+    void SelectColor(int index);
+    void BuyColor(bool isFree);
+    void BuyPaintButton() { BuyColor(false); }
+    void RewardedColorButton();
+    int CurrentSelectedColor() const { return currentSelectedColor; }
+
+    // --- upgrades (ui/UIManagerUpgrades.cpp) ---
+    void PressSpeedUpgradeButton();
+    void PressBrakeUpgradeButton();
+    void PressAccelerationUpgradeButton();
+    void UpdateSpeedUpgradeButton();
+    void UpdateBrakeUpgradeButton();
+    void UpdateAccelerationUpgradeButton();
+    void UpdateUpgradeSlider(Platform::Slider* slider, int value);
+    void UpdatePowerSlider();
+    void UpdateBrakingSlider();
 
     void RemapRefs(const Platform::CloneMap& map) override;
 
@@ -201,6 +278,22 @@ private:
         initialIapButtonPanelPos{0.f}, initialRateButtonPanelPos{0.f}, initialMissionButtonPanelPos{0.f},
         initialAlternativeCarButtonPanelPos{0.f}, initialAchievementsButtonPanelPos{0.f},
         initialLeaderboardCarsButtonPanelPos{0.f}, initialLevelPanelPos{0.f}, initialCoinPanelPos{0.f};
+    // --- garage working state ---
+    Platform::TimedSequence ResetShopCoroutine(int oldLayout);
+    // Switch layout: the car grid and the paint grid under the node tagged "subPanelsContainer" of the first
+    // background; false when there is none.
+    bool FindSubPanels();
+    // The lock look of a car's button: the picture black and the padlock shown while the car is locked.
+    void ShowCarButtonLock(int car, bool locked);
+    SceneObject* LayoutElement(const std::vector<Ref<SceneObject>>& perLayout) const;
+    Ref<Platform::SnapPagedScrollView> categoryScroller;  // categoryScrollers[carPanelLayout]
+    std::vector<Ref<SceneObject>> subPanels;              // Switch layout: 0 the car grid, 1 the paint grid
+    std::vector<Ref<SceneObject>> shopBackgrounds;
+    std::vector<Ref<Platform::Button>> categoryButtons;
+    int currentSelectedColor = 0;
+    bool shopState = true;  // Switch layout: true while the paint grid is shown
+    Ref<TestdriveController> testdriveController;
+
     Ref<Platform::AudioSource> buttonAudio;  // made on the first button sound
     Ref<Platform::Camera> mainCamera;
     Platform::SequenceHandle startSceneCoroutine;  // one start menu at a time

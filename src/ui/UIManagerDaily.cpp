@@ -64,6 +64,13 @@ void UIManager::TryCarButton() {
     }
 }
 
+void UIManager::TryCarShopButton() {
+    GameController* controller = gameController.Get();
+    if (TestdriveController* testdrive = controller ? controller->GetComponent<TestdriveController>() : nullptr) {
+        testdrive->TryCarShopButton();
+    }
+}
+
 void UIManager::OpenDailyRewardsButton() {
     Platform::SceneObject* window = dailyRewardsCanvas.Get();
     if (!window) return;

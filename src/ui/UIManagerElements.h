@@ -67,12 +67,51 @@ TAVRIX_UI_ELEMENT(Platform::Text, messageText)
 TAVRIX_UI_ELEMENT(Platform::Image, clientImage)
 TAVRIX_UI_ELEMENT_LIST(Platform::Image, stars)
 
-// --- garage state these screens touch (the garage itself is its own work) ---
-TAVRIX_UI_ELEMENT(Platform::Text, coinsTextShopPanel)      // wallet in the garage
-TAVRIX_UI_ELEMENT(Platform::SceneObject, watchAnAdPanel)   // not-enough-cash panel offering the "Money" video
-TAVRIX_UI_ELEMENT(Platform::Text, timerUnlockAdText)       // waiting times shown in the garage
-TAVRIX_UI_ELEMENT(Platform::Text, timerTestdriveShopText)  // waiting times shown in the garage
-TAVRIX_UI_ELEMENT(Platform::SceneObject, testDriveButton)  // the garage's way into the test drive (a button)
+// --- garage (per-layout lists are indexed by CarPanelLayouts; each holds that layout's own element) ---
+TAVRIX_UI_ELEMENT(Platform::Text, rewardedMoneyText)   // the "Money" video's cash on the watch-a-video button
+TAVRIX_UI_ELEMENT(Platform::Text, coinsTextShopPanel)  // wallet in the garage
+TAVRIX_UI_ELEMENT_LIST(Platform::SnapPagedScrollView, categoryScrollers)
+TAVRIX_UI_ELEMENT(Platform::Text, testDriveTimerShop)
+TAVRIX_UI_ELEMENT(Platform::Text, testDriveTimer)
+TAVRIX_UI_ELEMENT(Platform::Text, unlockCarTimerShop)
+TAVRIX_UI_ELEMENT(Platform::Text, timerUnlockAdText)          // waiting times shown in the garage
+TAVRIX_UI_ELEMENT(Platform::Text, timerTestdriveShopText)     // waiting times shown in the garage
+TAVRIX_UI_ELEMENT(Platform::Text, categoryText)               // found by the tag "categoryText" when empty
+TAVRIX_UI_ELEMENT(Platform::Transform, backgroundsContainer)  // one background child per layout
+TAVRIX_UI_ELEMENT(Platform::Image, switchButtonImage)
+TAVRIX_UI_ELEMENT(Platform::Transform, categoryButtonsContainer)  // the category buttons of the DefaultButtons layout
+TAVRIX_UI_ELEMENT(Platform::Text, currentCarName)
+TAVRIX_UI_ELEMENT_LIST(Platform::Transform, colorButtonContainers)  // paint buttons, per layout
+TAVRIX_UI_ELEMENT(Platform::Slider, performanceSlider)              // its parent is the performance panel
+TAVRIX_UI_ELEMENT(Platform::Slider, brakingSlider)
+TAVRIX_UI_ELEMENT_LIST(Platform::SceneObject, colorPanels)  // paint panels, per layout
+TAVRIX_UI_ELEMENT(Platform::SceneObject, changeColorButton)
+TAVRIX_UI_ELEMENT(Platform::SceneObject, changeColorRewardedButton)
+TAVRIX_UI_ELEMENT_LIST(Platform::SceneObject, buyCarButtons)
+TAVRIX_UI_ELEMENT_LIST(Platform::SceneObject, buyRandomButtons)
+TAVRIX_UI_ELEMENT_LIST(Platform::SceneObject, buySkinButtons)
+TAVRIX_UI_ELEMENT_LIST(Platform::SceneObject, watchAdSkinButtons)
+TAVRIX_UI_ELEMENT(Platform::SceneObject, watchAnAdPanel)  // not-enough-cash panel offering the "Money" video
+TAVRIX_UI_ELEMENT(Platform::Button, closePanelButton)
+TAVRIX_UI_ELEMENT(Platform::SceneObject, testDriveButton)
+TAVRIX_UI_ELEMENT_LIST(Platform::Text, buyCarPriceTexts)
+TAVRIX_UI_ELEMENT_LIST(Platform::Text, buyRandomCarPriceTexts)
+TAVRIX_UI_ELEMENT_LIST(Platform::Text, buyPaintPriceTexts)
+
+// --- upgrade cards of the start menu: each button node's child 3 is a decoration hidden at the top level, child 4
+// the price group and child 5 the watch-a-video badge ---
+TAVRIX_UI_ELEMENT(Platform::Text, speedLevelText)
+TAVRIX_UI_ELEMENT(Platform::Text, speedPriceText)
+TAVRIX_UI_ELEMENT(Platform::Transform, speedButtonTransform)
+TAVRIX_UI_ELEMENT(Platform::Slider, speedSlider)
+TAVRIX_UI_ELEMENT(Platform::Text, brakeLevelText)
+TAVRIX_UI_ELEMENT(Platform::Text, brakePriceText)
+TAVRIX_UI_ELEMENT(Platform::Transform, brakeButtonTransform)
+TAVRIX_UI_ELEMENT(Platform::Slider, brakeSlider)
+TAVRIX_UI_ELEMENT(Platform::Text, accelerationLevelText)
+TAVRIX_UI_ELEMENT(Platform::Text, accelerationPriceText)
+TAVRIX_UI_ELEMENT(Platform::Transform, accelerationButtonTransform)
+TAVRIX_UI_ELEMENT(Platform::Slider, accelerationSlider)
 
 // --- deal, gift and reward panels ---
 TAVRIX_UI_ELEMENT(Platform::Button, dealBuyButton)

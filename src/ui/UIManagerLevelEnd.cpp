@@ -1,7 +1,6 @@
 // UIManager: the level-complete screen's countdown and buttons, the gift present and deal card animations, and the
 // win-car sequence that opens the garage after its video.
 #include "game/GameController.h"
-#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/services/AdMediation.h"
 #include "ui/UIManager.h"
@@ -12,41 +11,6 @@ namespace {
 constexpr float kLevelCompleteSeconds = 10.f;
 constexpr float kLevelCompleteDelaySeconds = 5.f;
 constexpr int kDefaultButtonsLayout = 2;  // the garage layout whose first page the win-car draw starts on
-
-void ReportMissingOnce(bool& reported, const char* what) {
-    if (reported) return;
-    reported = true;
-    Platform::Log::Error("the win-car sequence cannot reach ", what, " yet");
-}
-
-// The garage's opening and its random draw are the garage's own work; the win-car sequence reaches them once
-// they exist.
-template <class U>
-void OpenGarageOf(U& ui) {
-    if constexpr (requires { ui.StartSequence(ui.OpenShopButtonCoroutine()); }) {
-        ui.StartSequence(ui.OpenShopButtonCoroutine());
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the garage's opening sequence");
-    }
-}
-template <class U>
-void FirstDefaultButtonsPageOf(U& ui) {
-    if constexpr (requires { ui.categoryScrollers.at(0)->GoToScreen(0); }) {
-        if (static_cast<int>(ui.categoryScrollers.size()) > kDefaultButtonsLayout) {
-            if (auto* scroller = ui.categoryScrollers[kDefaultButtonsLayout].Get()) scroller->GoToScreen(0);
-        }
-    }
-}
-template <class U>
-void StartRandomDrawOf(U& ui) {
-    if constexpr (requires { ui.buyRandomCarCoroutine = ui.StartSequence(ui.BuyRandomCarCoroutine()); }) {
-        ui.buyRandomCarCoroutine = ui.StartSequence(ui.BuyRandomCarCoroutine());
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the garage's random-car draw");
-    }
-}
 
 }  // namespace
 
@@ -114,10 +78,14 @@ void UIManager::CloseDeal() {
 Platform::TimedSequence UIManager::WinCarRewardedCoroutine() {
     if (SceneObject* garage = carsCanvas.Get()) garage->SetActive(true);
     SetCanvasCameras();
-    OpenGarageOf(*this);
+    StartSequence(OpenShopButtonCoroutine());
     co_await Platform::EndOfFrame();
-    FirstDefaultButtonsPageOf(*this);
-    StartRandomDrawOf(*this);
+    if (auto* scroller = static_cast<int>(categoryScrollers.size()) > kDefaultButtonsLayout
+                             ? categoryScrollers[kDefaultButtonsLayout].Get()
+                             : nullptr) {
+        scroller->GoToScreen(0);
+    }
+    if (!buyRandomCarCoroutine) buyRandomCarCoroutine = StartSequence(BuyRandomCarCoroutine());
 }
 
 }  // namespace Tavrix

@@ -36,13 +36,6 @@ Platform::CanvasGroup* GroupOf(const Platform::Component* component) {
     return component ? component->GetComponent<Platform::CanvasGroup>() : nullptr;
 }
 
-// The garage joins the interface with its own work; until its refresh exists the start menu simply has nothing to
-// refresh there.
-template <class U>
-void CheckShopItemAvailableOf(U& ui) {
-    if constexpr (requires { ui.CheckShopItemAvailable(); }) ui.CheckShopItemAvailable();
-}
-
 // Moves `rect` to anchored x `x` at once (y stays) and slides it to `target`, ending any slide it was in.
 void SlideFrom(Platform::RectTransform* rect, float x, Platform::Vec3 target, float seconds, bool easeInOutSine) {
     if (!rect) return;
@@ -163,7 +156,7 @@ Platform::TimedSequence UIManager::StartSceneCoroutine() {
     co_await Platform::NextFrame();
     co_await Platform::NextFrame();
 
-    CheckShopItemAvailableOf(*this);
+    CheckShopItemAvailable();
     if (SceneObject* start = startButton.Get(); start && start->transform().childCount() > 0) {
         if (Text* label = start->transform().GetChild(0)->gameObject().GetComponent<Text>()) {
             label->color.a = 0.f;

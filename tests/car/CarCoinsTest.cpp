@@ -62,6 +62,20 @@ TEST_F(Coins, ACoinFromTheRoadFliesToo) {
     EXPECT_EQ(controller().currentCoins, 20);
 }
 
+TEST_F(Coins, ACoinLandsOnTheIconItFliesTo) {
+    Build();
+    P::Transform& icon = *scene.ui->coinImage.Get();  // off its panel's centre
+    ASSERT_NE(icon.localPosition, P::Vec3(0.f));
+    car().TakeCoin(P::Vec3(100.f, 50.f, 0.f), &icon, true);
+    ASSERT_EQ(icon.childCount(), 1);
+    P::Transform& coin = *icon.GetChild(0);
+    RunSeconds(1.78f);  // the last frame before it lands
+    ASSERT_EQ(icon.childCount(), 1);
+    EXPECT_LT(glm::length(coin.position() - icon.position()), 2.f) << "it flew beside the icon";
+    RunSeconds(0.1f);
+    EXPECT_EQ(controller().currentCoins, 10);
+}
+
 TEST_F(Coins, ACoinWhoseCarIsGoneLandsNowhere) {
     Build();
     car().TakeCoin(P::Vec3(0.f), &panel->transform(), true);

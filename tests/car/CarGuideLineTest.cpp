@@ -124,7 +124,8 @@ TEST_F(GuideLine, TheCarEatsTheLineFromItsEndAndLeavesTheRestAhead) {
 }
 
 TEST_F(GuideLine, ALineThatStartsAheadOfAWaitingCarStays) {
-    // A car that stopped short of the pickup spot waits a little behind the ride's first point.
+    // A car that stopped short of the pickup spot waits a little behind the ride's first point. Dropping the first
+    // point for as long as the car is more than a unit from it would wipe this whole line while the car stands.
     Build();
     car().StartRiding();
     int start = 0;
@@ -135,8 +136,10 @@ TEST_F(GuideLine, ALineThatStartsAheadOfAWaitingCarStays) {
     car().SetGpsLine(false);
     const int drawn = line().positionCount();
     ASSERT_GT(drawn, 10);
+    ASSERT_GT(P::Distance(line().GetPosition(0), car().transform().position()), 1.f)
+        << "the case: the car more than a unit short of the line's first point";
     Step(30);  // not held: the car stands still
-    EXPECT_EQ(line().positionCount(), drawn);
+    EXPECT_EQ(line().positionCount(), drawn) << "the line ahead of a waiting car was eaten";
 }
 
 TEST_F(GuideLine, ARevivedCarRestartsTheLineAtTheFirstPointNearIt) {

@@ -287,6 +287,26 @@ TEST_F(ContentBuild, TheLoadingSceneAndBothGameScenesBuild) {
     }
 }
 
+// What a player waiting at a level start sees: the progress bar empty, and after a while the hold-to-drive hint.
+TEST_F(ContentBuild, ALevelStartShowsAnEmptyProgressBarAndThenTheHoldHint) {
+    ScopedLogCapture quiet;
+    engine().scenes().LoadScene(1);
+    Step(3);
+    GameController* controller = GameController::Instance();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_FALSE(controller->progressImages.empty());
+    for (const auto& segment : controller->progressImages) {
+        ASSERT_TRUE(segment);
+        EXPECT_FLOAT_EQ(segment->fillAmount(), 0.f) << "a segment not yet ridden must not look full";
+    }
+    auto* ui = FindObjectOfType<UIManager>(true);
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->tutorialImage);
+    EXPECT_FALSE(ui->tutorialImage->activeInHierarchy());
+    RunSeconds(controller->tutorialTime + 0.5f);
+    EXPECT_TRUE(ui->tutorialImage->activeInHierarchy()) << "the hint is shown under a screen that is up";
+}
+
 // Where the interface code looks for an element by its place rather than its name.
 TEST_F(ContentBuild, InterfaceElementsSitWhereTheyAreLookedFor) {
     ScopedLogCapture quiet;

@@ -37,6 +37,14 @@ protected:
     std::vector<int> loads;
 };
 
+// Runs a call once, where input runs: before the components' Update.
+struct InputPhaseCall : Platform::EngineSystem {
+    std::function<void()> call;
+    void BeforeUpdate() override {
+        if (call) std::exchange(call, {})();
+    }
+};
+
 }  // namespace
 
 TEST(GameScene, LevelsAlternateBetweenTheTwoGameScenesByBlocksOfTen) {
@@ -71,6 +79,29 @@ TEST_F(LevelFlowTest, NextLevelGoesThroughTheLoadingSceneExactlyWhenANewBlockOfT
                 EXPECT_TRUE(loads.empty()) << c.from << " → " << c.to;
                 EXPECT_EQ(ProgressionStarts(c.to), 1);
             }
+        });
+    }
+}
+
+TEST_F(LevelFlowTest, ANewLevelSendsOnlyTheEventsOfItsFirstCheckpointWhateverTheLastCarReached) {
+    for (auto [from, to] : {std::pair{10, 11}, std::pair{20, 21}, std::pair{30, 1}, std::pair{4, 5}}) {
+        Relaunch([&, from = from, to = to] {
+            StartAtLevel(from);
+            GameController& controller = Controller();
+            Platform::RouteMover& car = DriveableCar();
+            car.distance = 400.f;  // past every checkpoint of the level just played
+            Frames(4);
+            ASSERT_EQ(controller.currentCheckpoint, 3);
+            Platform::Analytics::Instance().ClearEvents();
+
+            // As a button press does: in the input phase, before the controller's Update of the same frame.
+            Platform::Engine::Current().System<InputPhaseCall>().call = [&] { controller.NextLevel(); };
+            ASSERT_TRUE(StepUntil([&] { return LevelBuilt(to); })) << from << " → " << to;
+            Frames(3);
+            for (const std::string& event : DesignEvents()) {
+                EXPECT_EQ(event, "LevelStart: Level:" + std::to_string(to) + ":0") << from << " → " << to;
+            }
+            EXPECT_EQ(controller.currentCheckpoint, 0) << from << " → " << to;
         });
     }
 }

@@ -137,7 +137,7 @@ TEST_F(ClientRide, ATwoStarDropOffPaysItsFareAndHoldsTheCarForTwoSeconds) {
     client.currentTime = 60.f;  // between half and all of the allowed time: two stars
     const int dropoffs = controller().dropoffsPerLevel;
     Step(1);
-    EXPECT_EQ(scene.ui->potentialMoneyText->text, "80") << "the fare shown in the two-star state";
+    EXPECT_EQ(scene.ui->potentialMoneyText->text, "$80") << "the fare shown in the two-star state, with its sign";
     EXPECT_EQ(scene.ui->potentialMoneyText->color, scene.ui->okRideColor);
     EXPECT_EQ(scene.ui->timerText->text, "00:40");
 

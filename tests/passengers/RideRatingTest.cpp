@@ -18,6 +18,13 @@ TEST(RideRating, AllowedTimeGrowsWithTheTensOfLevels) {
     EXPECT_FLOAT_EQ(RideRating::AllowedTime(3000.f, 99, 5.6f, 0.6f), 3000.f / 5.6f);
 }
 
+TEST(RideRating, FactorsGivingNoPositiveSpeedAreNeverDividedBy) {
+    const float builtIn = 3000.f / 6.2f;  // level 9 with the built-in factors
+    EXPECT_FLOAT_EQ(RideRating::AllowedTime(3000.f, 9, 0.f, 0.f), builtIn);
+    EXPECT_FLOAT_EQ(RideRating::AllowedTime(3000.f, 9, -5.6f, 0.6f), builtIn);
+    EXPECT_FLOAT_EQ(RideRating::AllowedTime(3000.f, 9, 1.f, -1.f), builtIn);
+}
+
 TEST(RideRating, StarsUseStrictComparisons) {
     EXPECT_EQ(RideRating::Stars(4.99f, 10.f), 3);
     EXPECT_EQ(RideRating::Stars(5.f, 10.f), 2) << "exactly half the allowed time";

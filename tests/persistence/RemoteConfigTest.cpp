@@ -58,9 +58,13 @@ TEST_F(RemoteConfigTest, FirstLaunchOnlineWaitsForTheFetchAndReadsTheValuesOnce)
     EXPECT_EQ(c.cashEarnedGoodRide, 45);
     EXPECT_FLOAT_EQ(c.topSpeedMultiplier, 1.5f);
     EXPECT_FALSE(c.enableBlower);
-    EXPECT_FLOAT_EQ(c.reviveDistanceOffset, 0.f) << "a key the document lacks reads 0 and still replaces the value";
+    EXPECT_FLOAT_EQ(c.reviveDistanceOffset, -16.f) << "a key the document lacks keeps its built-in value";
     EXPECT_EQ(c.levels[0].name, "Level3");
     EXPECT_EQ(c.levels[1].name, "Level1");
+    Frames(2);  // the level built before the values came gives way to the one the order puts first
+    ASSERT_TRUE(c.currentLevel);
+    EXPECT_EQ(c.currentLevel->name, "Level3");
+    EXPECT_EQ(c.currentLevelTemplate, c.levels[0].levelTemplate) << "the checkpoints read are the built level's";
     ASSERT_EQ(c.gifts.size(), 2u);
     EXPECT_EQ(c.gifts[1].reward.rewardCarIndex, 12);
     EXPECT_EQ(c.interstitialShowIndex, 2);
@@ -83,13 +87,73 @@ TEST_F(RemoteConfigTest, FirstLaunchOnlineWaitsForTheFetchAndReadsTheValuesOnce)
     });
 }
 
+TEST_F(RemoteConfigTest, KeysTheDocumentLacksKeepTheirValuesAndEmptyOnesReadAsEmpty) {
+    configure = [](GameController& c) {
+        c.cashEarnedOkRide = 7;
+        c.levelsOrder = "2_1_3";
+        c.carSpeedMax = "9_9";
+    };
+    remoteSource = WriteRemoteConfig(R"({"REWARDED_MONEY": 500, "GIFT_REWARDS_STRING": "", "ENABLE_BLOWER": ""})");
+    Boot();
+    Launch();
+    Frames(2);
+    GameController& c = Controller();
+    ASSERT_TRUE(RemoteValuesRead());
+    EXPECT_EQ(c.rewardedMoney, 500);
+    EXPECT_FALSE(c.enableBlower) << "a key present with an empty value reads false";
+    EXPECT_EQ(c.giftRewardsString, "");
+    // Everything else stands as built: fares, level order, car stats, timers.
+    EXPECT_EQ(c.cashEarnedOkRide, 7);
+    EXPECT_EQ(c.levelsOrder, "2_1_3");
+    EXPECT_EQ(c.levels[0].name, "Level2");
+    EXPECT_EQ(c.carSpeedMax, "9_9");
+    EXPECT_FLOAT_EQ(carTemplates[0]->GetComponent<CarController>()->maxSpeed, 9.f);
+    EXPECT_FLOAT_EQ(c.reviveDistanceOffset, -16.f);
+    EXPECT_FLOAT_EQ(c.clientTimerFactor, 5.6f);
+    EXPECT_FLOAT_EQ(c.topSpeedMultiplier, 1.f);
+}
+
+TEST_F(RemoteConfigTest, AValueThatDoesNotReadAsItsTypeKeepsTheBuiltInValueAndIsNamedOnce) {
+    configure = [](GameController& c) { c.cashEarnedGoodRide = 45; };
+    remoteSource = WriteRemoteConfig(R"({
+        "CLIENT_TIMER_FACTOR": "fast",
+        "CASH_EARNED_GOOD_RIDE": "lots",
+        "ENABLE_PEDESTRIANS": "maybe",
+        "TOP_SPEED_MULTIPLIER": "1e400",
+        "CAMERA_DISTANCE_BASE": " 7.5 ",
+        "AD_FREQUENCY_LEVELS": "2.9",
+        "CLIENT_TIMER_LEVEL_FACTOR": ""
+    })");
+    Boot();
+    Platform::ScopedLogCapture log;
+    Launch();
+    Frames(2);
+    GameController& c = Controller();
+    ASSERT_TRUE(RemoteValuesRead());
+    EXPECT_FLOAT_EQ(c.clientTimerFactor, 5.6f);
+    EXPECT_EQ(c.cashEarnedGoodRide, 45);
+    EXPECT_TRUE(c.enablePedestrians);
+    EXPECT_FLOAT_EQ(c.topSpeedMultiplier, 1.f) << "a number too large for the field is not one";
+    EXPECT_FLOAT_EQ(c.cameraDistanceBase, 7.5f);
+    EXPECT_EQ(c.interstitialShowIndex, 2) << "an integer key drops the fraction";
+    EXPECT_FLOAT_EQ(c.clientTimerLevelFactor, 0.f) << "empty reads 0";
+    for (const char* line : {"CLIENT_TIMER_FACTOR = \"fast\"", "CASH_EARNED_GOOD_RIDE = \"lots\"",
+                             "ENABLE_PEDESTRIANS = \"maybe\"", "TOP_SPEED_MULTIPLIER = \"1e400\""}) {
+        int count = 0;
+        for (const auto& l : log.Lines())
+            count += l.level == Platform::LogLevel::Error && l.text.find(line) != std::string::npos;
+        EXPECT_EQ(count, 1) << line;
+    }
+}
+
 TEST_F(RemoteConfigTest, FirstLaunchOfflineStartsWithBuiltInValuesAndFetchesAgainNextTime) {
     Platform::ScopedLogCapture log;
     LaunchWatchingTheHold();
     EXPECT_FALSE(openedBeforeFetchEnded);
     EXPECT_TRUE(RemoteConfigLoader::fetchCompleted);
     EXPECT_FALSE(RemoteConfigLoader::remoteConfigsAvailable);
-    EXPECT_TRUE(log.Contains("Fetch encountered an error."));
+    EXPECT_EQ(log.ErrorCount(), 0) << "having no remote source is not an error";
+    EXPECT_TRUE(log.Contains("No remote configuration source is set", Platform::LogLevel::Info));
     Frames(2);
     EXPECT_EQ(Controller().rewardedMoney, 300);
     EXPECT_FALSE(RemoteValuesRead());

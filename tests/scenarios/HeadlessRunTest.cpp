@@ -10,6 +10,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
 using namespace Tavrix::App;
@@ -91,6 +92,35 @@ TEST_F(HeadlessRunTest, TheAutopilotFinishesLevelsAndTheNextRunGoesOnWithTheWall
     EXPECT_NE(Save().find("save1\tcoins\tint\t" + wallet[1].str() + "\n"), std::string::npos);
 }
 
+TEST_F(HeadlessRunTest, TheAutopilotSpendsBetweenLevelsAndTheNextRunDrivesWhatItBought) {
+    RunResult first = Run({"--autoplay", "--levels", "15"});
+    ASSERT_EQ(first.code, 0) << first.err << first.out;
+    std::smatch upgrade;
+    ASSERT_TRUE(std::regex_search(first.out, upgrade, std::regex("bought (speed|brake|acceleration) upgrade level")))
+        << first.out;
+    // The last car it got is the one it drives next.
+    std::string lastCar;
+    const std::regex newCar("new car ([A-Za-z ]+), wallet");
+    for (auto it = std::sregex_iterator(first.out.begin(), first.out.end(), newCar); it != std::sregex_iterator();
+         ++it) {
+        lastCar = (*it)[1];
+    }
+    ASSERT_FALSE(lastCar.empty()) << first.out;
+
+    RunResult second = Run({"--frames", "300"});
+    ASSERT_EQ(second.code, 0) << second.err;
+    std::smatch driving;
+    ASSERT_TRUE(std::regex_search(
+        second.out, driving,
+        std::regex("level 16: driving ([A-Za-z ]+), upgrades speed ([0-9]+) brake ([0-9]+) acceleration ([0-9]+)")))
+        << second.out;
+    EXPECT_EQ(driving[1].str(), lastCar);
+    EXPECT_GT(std::stoi(driving[2]) + std::stoi(driving[3]) + std::stoi(driving[4]), 3);
+    const std::string save = Save();
+    EXPECT_NE(save.find("save1\tspeedUpgradeLevel\tint\t" + driving[2].str() + "\n"), std::string::npos) << save;
+    EXPECT_NE(save.find("save1\tbrakeUpgradeLevel\tint\t" + driving[3].str() + "\n"), std::string::npos);
+}
+
 TEST_F(HeadlessRunTest, RemoteValuesAreUsedOnTheFirstLaunchOnlyAndRemembered) {
     fs::create_directories(dataDir);
     const fs::path remote = dataDir / "remote.json";
@@ -114,6 +144,35 @@ TEST_F(HeadlessRunTest, RemoteValuesAreUsedOnTheFirstLaunchOnlyAndRemembered) {
     RunResult later = Run({"--frames", "300", "--remote-config", remote.string()});
     EXPECT_EQ(later.code, 0) << later.err;
     EXPECT_NE(later.out.find("level 2 ready: "), std::string::npos) << later.out;
+}
+
+TEST_F(HeadlessRunTest, EveryLevelOrderGivesLevelsTheAutopilotFinishes) {
+    // The first positions of each order: the first level is built before the remote order arrives.
+    std::string reversed;
+    for (int level = 30; level >= 1; --level) reversed += std::to_string(level) + (level > 1 ? "_" : "");
+    const std::string orders[] = {"2_3_1", "5_4_3_2_1", "27_17_12_11_24", reversed};
+    const fs::path base = dataDir;
+    for (const std::string& order : orders) {
+        dataDir = base / ("order-" + order.substr(0, 12));
+        fs::create_directories(dataDir);
+        const fs::path remote = dataDir / "remote.json";
+        std::ofstream(remote) << R"({"LEVELS_ORDER": ")" << order << R"("})";
+        RunResult r = Run({"--autoplay", "--levels", "2", "--seconds", "600", "--remote-config", remote.string()});
+        EXPECT_EQ(r.code, 0) << order << "\n" << r.err << r.out;
+        EXPECT_NE(r.out.find("level 2 complete: wallet "), std::string::npos) << order << "\n" << r.out;
+    }
+    dataDir = base;
+}
+
+TEST_F(HeadlessRunTest, ADefaultOfflineRunLogsNoErrorBeyondWhatIsNotBuiltYet) {
+    Tavrix::Platform::ScopedLogCapture log;
+    RunResult r = Run({"--autoplay", "--levels", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& line : log.Lines()) {
+        // Subsystems not built yet say so; everything else a plain offline game does is no error.
+        const bool notBuiltYet = line.text.find("cannot reach") != std::string::npos;
+        if (line.level == Tavrix::Platform::LogLevel::Error && !notBuiltYet) ADD_FAILURE() << line.text;
+    }
 }
 
 TEST_F(HeadlessRunTest, BadInputFromOutsideGetsAClearMessage) {

@@ -182,7 +182,7 @@ void Engine::DeliverDisableComponent(Component& c) {
 }
 
 void Engine::BringToLife(SceneObject& root) {
-    if (!root.IsLive() || !root.activeInHierarchy_ || root.destroyPending_) return;
+    if (!root.IsLive() || !root.activeInHierarchy_ || root.IsOnItsWayOut()) return;
     // By index: a hook may add components or children while we walk.
     for (std::size_t i = 0; i < root.components_.size(); ++i) {
         Component& c = *root.components_[i];
@@ -227,28 +227,37 @@ void Engine::CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 
 void Engine::DestroyNow(SceneObject& object) {
+    // From inside another destroy's hooks, freeing a tree now would pull it from under that destroy's walk: it
+    // goes at the end of this frame instead.
+    if (destroyDepth > 0) {
+        if (!object.destroyPending_) ScheduleDestroy(object, 0.f);
+        return;
+    }
+    ++destroyDepth;
     std::vector<SceneObject*> subtree;
     CollectSubtree(object, subtree);
     for (SceneObject* o : subtree) o->destroyPending_ = true;
+    // By index: a hook may add a component to its own object (it is never woken, see AttachComponent). A child
+    // added to a dying object goes with it, unwoken, for the same reason.
     for (SceneObject* o : subtree) {
-        for (auto& c : o->components_) {
-            c->destroyPending_ = true;
-            scheduler->StopAllOf(c.get());
-            CancelInvokes(*c, nullptr);
-            DeliverDisableComponent(*c);
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            c.destroyPending_ = true;
+            scheduler->StopAllOf(&c);
+            scheduler->StopAllRunningCodeOf(&c);
+            CancelInvokes(c, nullptr);
+            DeliverDisableComponent(c);
         }
     }
     for (SceneObject* o : subtree) {
-        for (auto& c : o->components_) {
-            if (c->awoken_) c->OnDestroy();
-            if (c->liveIndex_ != static_cast<std::size_t>(-1) && c->liveIndex_ < live.size() &&
-                live[c->liveIndex_] == c.get()) {
-                live[c->liveIndex_] = nullptr;
-                liveHasHoles = true;
-            }
-            c->liveIndex_ = static_cast<std::size_t>(-1);
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            c.destroyPending_ = true;
+            if (c.awoken_) c.OnDestroy();
+            ForgetLive(c);
         }
     }
+    --destroyDepth;
     if (auto* list = OwnerList(object)) {
         for (auto it = list->begin(); it != list->end(); ++it) {
             if (it->get() == &object) {
@@ -267,16 +276,28 @@ void Engine::DestroyComponentNow(Component& c) {
         Log::Error("the Transform of '", owner->name, "' cannot be destroyed");
         return;
     }
+    if (destroyDepth > 0) {
+        if (!c.destroyPending_) ScheduleDestroy(c, 0.f);
+        return;
+    }
+    ++destroyDepth;
     c.destroyPending_ = true;
     scheduler->StopAllOf(&c);
+    scheduler->StopAllRunningCodeOf(&c);
     CancelInvokes(c, nullptr);
     DeliverDisableComponent(c);
     if (c.awoken_) c.OnDestroy();
+    ForgetLive(c);
+    --destroyDepth;
+    std::erase_if(owner->components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Engine::ForgetLive(Component& c) {
     if (c.liveIndex_ < live.size() && live[c.liveIndex_] == &c) {
         live[c.liveIndex_] = nullptr;
         liveHasHoles = true;
     }
-    std::erase_if(owner->components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    c.liveIndex_ = static_cast<std::size_t>(-1);
 }
 
 void Engine::RunDeferredDestroys() {

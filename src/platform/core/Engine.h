@@ -99,6 +99,7 @@ private:
     void DeliverEnable(Component& c);
     void DeliverDisableComponent(Component& c);
     void CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
+    void ForgetLive(Component& c);
 
     struct DelayedCall {
         Ref<Component> target;
@@ -122,6 +123,7 @@ private:
     std::vector<Ref<Component>> startQueue;
     std::vector<DelayedCall> delayedCalls;
     std::vector<PendingDestroy> destroyQueue;
+    int destroyDepth = 0;  // > 0 while the hooks of a destroy run
     double fixedAccumulator = 0.0;
     std::mutex postedMutex;
     std::vector<std::function<void()>> posted;

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/ObjectTemplate.h"
 
 namespace Tavrix::Platform {
@@ -23,7 +24,13 @@ SceneObject& AdoptChild(SceneObject& parent, std::unique_ptr<SceneObject> child)
     child->SetSceneRecursive(parent.scene_);
     child->RefreshActiveInHierarchy();
     parent.children_.push_back(std::move(child));
-    if (ref.IsLive() && ref.activeInHierarchy() && Engine::HasCurrent()) Engine::Current().BringToLife(ref);
+    if (!ref.IsLive() || !ref.activeInHierarchy() || !Engine::HasCurrent()) return ref;
+    if (parent.IsOnItsWayOut()) {
+        Log::Error("'", ref.name, "' was placed under '", parent.name,
+                   "' while it is being destroyed: it is never called");
+        return ref;
+    }
+    Engine::Current().BringToLife(ref);
     return ref;
 }
 

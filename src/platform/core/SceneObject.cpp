@@ -22,6 +22,13 @@ SceneObject::~SceneObject() {
 
 bool SceneObject::IsLive() const { return scene_ && scene_->loaded_; }
 
+bool SceneObject::IsOnItsWayOut() const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (o->destroyPending_) return true;
+    }
+    return false;
+}
+
 void SceneObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool before = activeInHierarchy_;
@@ -53,11 +60,15 @@ SceneObject& SceneObject::AddChild(std::string childName) {
 }
 
 void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
-    Component& ref = *c;
     c->owner_ = this;
     components_.push_back(std::move(c));
-    if (IsLive() && activeInHierarchy_ && Engine::HasCurrent()) Engine::Current().BringToLife(*this);
-    (void)ref;
+    if (!IsLive() || !activeInHierarchy_ || !Engine::HasCurrent()) return;
+    // Its object goes at the end of the frame, and a component woken now would miss the destroy's hooks.
+    if (IsOnItsWayOut()) {
+        Log::Error("a component added to '", name, "' while it is being destroyed is never called");
+        return;
+    }
+    Engine::Current().BringToLife(*this);
 }
 
 SceneObject* SceneObject::Find(std::string_view objectName) {

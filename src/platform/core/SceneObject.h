@@ -41,6 +41,8 @@ public:
     Scene* scene() const { return scene_; }
     // True when this object is in a scene that has been loaded and activated (its components are being called).
     bool IsLive() const;
+    // Destroyed, or below an object that is: on its way out at the end of the frame.
+    bool IsOnItsWayOut() const;
 
     // A new child object, in the same scene or template.
     SceneObject& AddChild(std::string childName);

@@ -24,6 +24,7 @@ SequenceHandle SequenceScheduler::Start(Component* owner, TimedSequence sequence
     auto record = std::make_unique<Record>();
     record->id = nextId++;
     record->owner = owner;
+    record->codeOwner = root.promise().codeOwner;
     record->root = root;
     record->resumePoint = root;
     Record& r = *record;
@@ -78,6 +79,13 @@ void SequenceScheduler::Stop(std::uint64_t id) {
 void SequenceScheduler::StopAllOf(const Component* owner) {
     for (auto& r : records) {
         if (r->owner == owner) r->stopped = true;
+    }
+    if (resumeDepth == 0) Compact();
+}
+
+void SequenceScheduler::StopAllRunningCodeOf(const Component* component) {
+    for (auto& r : records) {
+        if (r->codeOwner == component) r->stopped = true;
     }
     if (resumeDepth == 0) Compact();
 }

@@ -21,6 +21,8 @@ public:
     SequenceHandle Start(Component* owner, TimedSequence sequence);
     void Stop(std::uint64_t id);
     void StopAllOf(const Component* owner);
+    // Stops the sequences whose code is `component`'s own, whichever component they were started on.
+    void StopAllRunningCodeOf(const Component* component);
     bool IsRunning(std::uint64_t id) const;
     std::size_t RunningCount() const;
 
@@ -35,6 +37,7 @@ private:
     struct Record {
         std::uint64_t id = 0;
         const Component* owner = nullptr;
+        const Component* codeOwner = nullptr;
         TimedSequence::Handle root;
         std::coroutine_handle<> resumePoint;
         WaitKind kind = WaitKind::None;

@@ -24,7 +24,8 @@ public:
     // `owner` lets a component drop all of its handlers at once (UnsubscribeAll) when it goes away.
     Token Subscribe(Handler handler, const void* owner = nullptr) {
         Token token = nextToken.fetch_add(1);
-        Update([&](List& list) { list.push_back({token, owner, std::move(handler)}); });
+        // Copied, not moved: an exchange that loses a race runs the edit again on a fresh copy of the list.
+        Update([&](List& list) { list.push_back({token, owner, handler}); });
         return token;
     }
 

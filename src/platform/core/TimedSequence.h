@@ -14,7 +14,9 @@
 //   NextPhysicsStep — after the FixedUpdate of the next fixed step.
 // `co_await OtherSequence()` runs another sequence as part of this one; `co_await handle` waits for a sequence
 // started separately. A sequence stops when its component's object is deactivated or destroyed, or by
-// StopSequence. Write sequences as member functions and take parameters by value: a sequence outlives the call.
+// StopSequence. A member sequence of one component started on another (`other.StartSequence(Fade())`) also stops
+// when the component whose code it runs is destroyed: its `this` would dangle. Write sequences as member functions
+// and take parameters by value: a sequence outlives the call.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -23,10 +25,25 @@
 
 namespace Tavrix::Platform {
 
+class Component;
+
+namespace Detail {
+// The component a coroutine is a member of: overload resolution picks the Component* form for anything derived from
+// Component (better than the conversion to void*), at the point the coroutine is defined, where its class is known.
+inline const Component* CodeOwnerOf(const void*) { return nullptr; }
+inline const Component* CodeOwnerOf(const Component* component) { return component; }
+}  // namespace Detail
+
 class TimedSequence {
 public:
     struct promise_type {
         std::coroutine_handle<> continuation;
+        const Component* codeOwner = nullptr;  // the component a member sequence belongs to
+
+        promise_type() = default;
+        // A member coroutine's promise is built from the object it is called on, then its parameters.
+        template <class Self, class... Args>
+        explicit promise_type(Self& self, Args&&...) : codeOwner(Detail::CodeOwnerOf(&self)) {}
 
         TimedSequence get_return_object() {
             return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));

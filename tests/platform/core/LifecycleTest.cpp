@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -163,6 +164,143 @@ TEST_F(LifecycleTest, RefSlotReuseDoesNotResurrectAnOldRef) {
     EXPECT_FALSE(old);
     EXPECT_NE(old.Get(), &second);
 }
+
+// --- structural changes from inside the hooks of a destroy --------------------------------------------------
+
+namespace {
+
+enum class Hook { OnDisable, OnDestroy };
+enum class Doomed { TheObject, TheComponent };
+enum class Change {
+    AddComponentToItsObject,
+    AddChildWithAComponent,
+    CreateARootWithAComponent,
+    DestroyItsObjectAtOnce,
+    DestroyItsChildAtOnce,
+    DestroyAnotherObjectAtOnce,
+    DeactivateItsObject,
+};
+
+struct ProbeCounts {
+    int awoken = 0, destroyed = 0, madeAndWoken = 0;
+    bool making = false;
+} probes;
+
+class Probe : public ComponentOf<Probe> {
+protected:
+    void Awake() override {
+        ++probes.awoken;
+        if (probes.making) ++probes.madeAndWoken;
+    }
+    void OnDestroy() override { ++probes.destroyed; }
+};
+
+class Changer : public ComponentOf<Changer> {
+public:
+    Hook hook = Hook::OnDestroy;
+    Change change = Change::AddComponentToItsObject;
+    SceneObject* child = nullptr;
+    SceneObject* other = nullptr;
+
+protected:
+    void Awake() override { ++probes.awoken; }
+    void OnDisable() override {
+        if (hook == Hook::OnDisable) Apply();
+    }
+    void OnDestroy() override {
+        ++probes.destroyed;
+        if (hook == Hook::OnDestroy) Apply();
+    }
+
+private:
+    void Apply() {
+        probes.making = true;
+        switch (change) {
+            case Change::AddComponentToItsObject:
+                gameObject().AddComponent<Probe>();
+                break;
+            case Change::AddChildWithAComponent:
+                gameObject().AddChild("late").AddComponent<Probe>();
+                break;
+            case Change::CreateARootWithAComponent:
+                CreateObject("elsewhere").AddComponent<Probe>();
+                break;
+            case Change::DestroyItsObjectAtOnce:
+                DestroyImmediate(&gameObject());
+                break;
+            case Change::DestroyItsChildAtOnce:
+                DestroyImmediate(child);
+                break;
+            case Change::DestroyAnotherObjectAtOnce:
+                DestroyImmediate(other);
+                break;
+            case Change::DeactivateItsObject:
+                gameObject().SetActive(false);
+                break;
+        }
+        probes.making = false;
+    }
+};
+
+struct ChangeCase {
+    Change change;
+    int wokenWhenTheObjectDies;  // what the change made and brought to life
+    int wokenWhenTheComponentDies;
+};
+constexpr ChangeCase kChanges[] = {
+    {Change::AddComponentToItsObject, 0, 1},   {Change::AddChildWithAComponent, 0, 1},
+    {Change::CreateARootWithAComponent, 1, 1}, {Change::DestroyItsObjectAtOnce, 0, 0},
+    {Change::DestroyItsChildAtOnce, 0, 0},     {Change::DestroyAnotherObjectAtOnce, 0, 0},
+    {Change::DeactivateItsObject, 0, 0},
+};
+
+class HookChangeTest : public TestWorld, public ::testing::WithParamInterface<std::tuple<Hook, Doomed, ChangeCase>> {
+protected:
+    HookChangeTest() { probes = {}; }
+};
+
+}  // namespace
+
+// Whatever a hook changes, the walk of the destroy survives it (the sanitizers see any stale read), everything
+// that woke gets its OnDestroy once, and what was made on a dying object is never called.
+TEST_P(HookChangeTest, TheDestroyWalkSurvivesAndEveryWokenComponentIsDestroyedOnce) {
+    const auto [hook, doomed, row] = GetParam();
+    const std::size_t baseline = engine().LiveComponentCount();
+    auto& object = Create("object");
+    auto& changer = object.AddComponent<Changer>();
+    changer.hook = hook;
+    changer.change = row.change;
+    // Components after the changer, enough that one more moves the object's list: the walk then reads on.
+    object.AddComponent<Probe>();
+    object.AddComponent<Probe>();
+    changer.child = &Create("child", &object);
+    changer.child->AddComponent<Probe>();
+    changer.other = &Create("other");
+    changer.other->AddComponent<Probe>();
+    Ref<SceneObject> objectRef(&object);
+    Step();
+
+    if (doomed == Doomed::TheObject) {
+        Destroy(&object);
+    } else {
+        Destroy(&changer);
+    }
+    Step(2);
+
+    EXPECT_EQ(probes.madeAndWoken,
+              doomed == Doomed::TheObject ? row.wokenWhenTheObjectDies : row.wokenWhenTheComponentDies);
+    if (doomed == Doomed::TheObject) {
+        EXPECT_FALSE(objectRef);
+    }
+    EXPECT_EQ(static_cast<std::size_t>(probes.awoken - probes.destroyed), engine().LiveComponentCount() - baseline)
+        << "a woken component went without its OnDestroy, or got two";
+    Step();  // and the frame loop goes on over what is left
+}
+
+INSTANTIATE_TEST_SUITE_P(HookTimesChange, HookChangeTest,
+                         ::testing::Combine(::testing::Values(Hook::OnDisable, Hook::OnDestroy),
+                                            ::testing::Values(Doomed::TheObject, Doomed::TheComponent),
+                                            ::testing::ValuesIn(kChanges)));
 
 TEST_F(LifecycleTest, TransformWorldPoseAndReparenting) {
     auto& parent = Create("parent");

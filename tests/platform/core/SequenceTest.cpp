@@ -158,6 +158,25 @@ TEST_F(SequenceTest, DestroyingTheObjectEndsItsSequencesAndDelayedCalls) {
     EXPECT_EQ(engine().sequences().RunningCount(), 0u);
 }
 
+TEST_F(SequenceTest, ASequenceStartedOnAnotherObjectEndsWithTheComponentWhoseCodeItRuns) {
+    Sequencer& host = Create("host").AddComponent<Sequencer>();
+    SequenceHandle h = host.StartSequence(seq.Forever());  // seq's code, on host's object
+    Step();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(seq.log.size(), 1u);
+    Destroy(&seq.gameObject());
+    Step(3);
+    EXPECT_FALSE(h) << "it would go on writing into a destroyed component";
+    EXPECT_EQ(engine().sequences().RunningCount(), 0u);
+
+    // Destroying the host still ends what runs on it.
+    Sequencer& code = Create("code").AddComponent<Sequencer>();
+    SequenceHandle onHost = host.StartSequence(code.Forever());
+    Destroy(&host);
+    Step();
+    EXPECT_FALSE(onHost);
+}
+
 TEST_F(SequenceTest, DelayedCallsByNameOnScaledTime) {
     seq.Invoke("Ping", 0.5f);
     EXPECT_TRUE(seq.IsInvoking("Ping"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,4 +44,34 @@ TEST(StaticEventTest, UnsubscribeAllByOwner) {
     event.Raise();
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
+}
+
+namespace {
+// A handler whose first copy subscribes to the same event: copying the list inside Subscribe then races it,
+// so the compare-and-exchange of that Subscribe fails once and its edit runs again.
+struct SubscribesWhenCopied {
+    StaticEvent<>* event;
+    std::shared_ptr<bool> armed;
+    SubscribesWhenCopied(StaticEvent<>* e, std::shared_ptr<bool> a) : event(e), armed(std::move(a)) {}
+    SubscribesWhenCopied(const SubscribesWhenCopied& other) : event(other.event), armed(other.armed) {
+        if (*armed) {
+            *armed = false;
+            event->Subscribe([] {});
+        }
+    }
+    void operator()() const {}
+};
+}  // namespace
+
+TEST(StaticEventTest, ASubscribeThatLosesTheExchangeStillInstallsItsHandler) {
+    StaticEvent<> event;
+    auto armed = std::make_shared<bool>(false);
+    event.Subscribe(SubscribesWhenCopied(&event, armed));
+    *armed = true;
+    int calls = 0;
+    event.Subscribe([&] { ++calls; });
+    EXPECT_FALSE(*armed) << "the list copy did not race the exchange";
+    EXPECT_EQ(event.SubscriberCount(), 3u);
+    EXPECT_NO_THROW(event.Raise());
+    EXPECT_EQ(calls, 1);
 }
