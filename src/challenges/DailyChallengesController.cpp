@@ -30,9 +30,14 @@ struct TypeText {
     const char* suffix;
 };
 constexpr TypeText kTypes[kTypeCount] = {
-    {1, "complete ", " without crashing"}, {3, "get ", " perfect ratings"}, {1000, "travel ", " meters"},
-    {600, "collect ", "$"},                {5, "scare ", " pedestrians"},  {5, "drop ", " clients"},
-    {3, "hit ", " cars"},                  {5, "hit ", " pedestrians"},
+    {1, "complete ", " without crashing"},
+    {3, "get ", " perfect ratings"},
+    {1000, "travel ", " meters"},
+    {600, "collect ", "$"},
+    {5, "scare ", " pedestrians"},
+    {5, "drop ", " clients"},
+    {3, "hit ", " cars"},
+    {5, "hit ", " pedestrians"},
 };
 
 bool KnownType(int type) { return type >= 0 && type < kTypeCount; }
@@ -210,7 +215,8 @@ Platform::TimedSequence DailyChallengesController::CheckTime() {
         }
         if (!resetTime || resetTime->SecondsSince(now) <= 0.0) break;
         UIManager* ui = Interface();
-        if (Platform::Text* timer = ui ? ui->challengeTimer.Get() : nullptr; timer && timer->gameObject().activeInHierarchy()) {
+        if (Platform::Text* timer = ui ? ui->challengeTimer.Get() : nullptr;
+            timer && timer->gameObject().activeInHierarchy()) {
             timer->text = TimerText();
         }
         co_await Platform::WaitRealSeconds{1.f};
@@ -435,7 +441,7 @@ void DailyChallengesController::CheckCompleteAllGraphics() {
 }
 
 Platform::TimedSequence DailyChallengesController::TakeCoin(Platform::Ref<Platform::Transform> from,
-                                                             Platform::Ref<Platform::Transform> to) {
+                                                            Platform::Ref<Platform::Transform> to) {
     GameController* controller = Controller();
     Platform::ObjectTemplate* coinTemplate = controller ? controller->coinImageTemplate : nullptr;
     if (!coinTemplate) coinTemplate = Platform::Resources::LoadTemplate("CoinImage");

@@ -26,7 +26,8 @@ SceneObject& Element(SceneObject& parent, const std::string& name, Vec2 position
     return o;
 }
 
-Text& Label(SceneObject& o, const std::string& text, int size, Color color, TextAnchor align = TextAnchor::MiddleCenter) {
+Text& Label(SceneObject& o, const std::string& text, int size, Color color,
+            TextAnchor align = TextAnchor::MiddleCenter) {
     auto& label = o.AddComponent<Text>();
     label.text = text;
     label.fontSize = size;
@@ -67,20 +68,23 @@ void BuildDailyRewardEntryTemplate() {
     SceneObject& content = Element(root, "Content", {120.f, 0.f}, {560.f, 140.f});
     entry.contentContainer = &content.transform();
     SceneObject& carContent = Element(content, "Car", {0.f, 0.f}, {560.f, 140.f});
-    entry.imageCarReward = &Picture(Element(carContent, "CarImage", {-170.f, 0.f}, {200.f, 120.f}), Color::White(), "Car0");
+    entry.imageCarReward =
+        &Picture(Element(carContent, "CarImage", {-170.f, 0.f}, {200.f, 120.f}), Color::White(), "Car0");
     entry.textCarReward = &Label(Element(carContent, "CarName", {110.f, 25.f}, {340.f, 60.f}), "", 38, dark);
     entry.textCarClassReward =
         &Label(Element(carContent, "CarClass", {110.f, -35.f}, {340.f, 50.f}), "", 30, Color::Hex(0x7b2ff7));
     SceneObject& cashContent = Element(content, "Cash", {0.f, 0.f}, {560.f, 140.f});
-    entry.imageMoneyReward = &Picture(Element(cashContent, "CashImage", {-170.f, 0.f}, {120.f, 120.f}), Color::White(), "Coin");
+    entry.imageMoneyReward =
+        &Picture(Element(cashContent, "CashImage", {-170.f, 0.f}, {120.f, 120.f}), Color::White(), "Coin");
     entry.textMoneyReward = &Label(Element(cashContent, "Amount", {80.f, 0.f}, {360.f, 100.f}), "0", 56, dark);
 }
 
-void BindDailySystems(TestdriveController& testdrive, DailyChallengesController& challenges,
-                      const InterfaceBindings& b, const SceneContent& content) {
+void BindDailySystems(TestdriveController& testdrive, DailyChallengesController& challenges, const InterfaceBindings& b,
+                      const SceneContent& content) {
     // Every pass through the list raises the tier. Hitting pedestrians earns nothing, so it is never drawn.
-    challenges.challenges = {ChallengeTypes::TravelDistance, ChallengeTypes::DropClients, ChallengeTypes::MakeMoney,
-                             ChallengeTypes::NoCrash,        ChallengeTypes::ThreeStars,  ChallengeTypes::ScarePedestrians,
+    challenges.challenges = {ChallengeTypes::TravelDistance, ChallengeTypes::DropClients,
+                             ChallengeTypes::MakeMoney,      ChallengeTypes::NoCrash,
+                             ChallengeTypes::ThreeStars,     ChallengeTypes::ScarePedestrians,
                              ChallengeTypes::HitCars};
     // --- the test-drive garage and its offer ---
     testdrive.currentCarName = Get<Text>(b, "testdriveCarName");

@@ -60,9 +60,15 @@ void DailyRewardUI::Refresh() {
     Platform::Image* background = imageRewardBackground.Get();
     if (!background) return;
     switch (state) {
-        case DailyRewardState::CLAIMED: background->color = colorClaim; break;
-        case DailyRewardState::UNCLAIMED_UNAVAILABLE: background->color = colorUnclaimed; break;
-        case DailyRewardState::UNCLAIMED_AVAILABLE: background->color = colorAvailable; break;
+        case DailyRewardState::CLAIMED:
+            background->color = colorClaim;
+            break;
+        case DailyRewardState::UNCLAIMED_UNAVAILABLE:
+            background->color = colorUnclaimed;
+            break;
+        case DailyRewardState::UNCLAIMED_AVAILABLE:
+            background->color = colorAvailable;
+            break;
     }
 }
 

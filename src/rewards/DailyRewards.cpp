@@ -53,7 +53,8 @@ void DailyRewards::CheckRewards() {
         lastRewardTime = *parsed;
     } else {
         // A damaged time gives nothing away: it counts as a claim made now.
-        Platform::Log::Error("daily rewards: the last claim time '", stored, "' is not a date-time; it is taken as now");
+        Platform::Log::Error("daily rewards: the last claim time '", stored,
+                             "' is not a date-time; it is taken as now");
         lastRewardTime = clock;
         prefs.SetString(LAST_REWARD_TIME, lastRewardTime.ToIso());
     }

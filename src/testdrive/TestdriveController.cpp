@@ -78,10 +78,11 @@ void TestdriveController::Start() {
     if (GameController* controller = Controller()) defaultWaitTime = controller->testDriveTimerWaitTime;
     LoadData();
     if (Platform::Transform* turntable = carDummyContainer.Get()) {
-        turntableSpin = Platform::Sequence::Create()
-                            .Append(Platform::Tween::LocalRotate(*turntable, {0.f, 0.f, 180.f}, 14.f)
-                                        .SetEase(Platform::Ease::Linear))
-                            .SetLoops(-1, Platform::LoopType::Incremental);
+        turntableSpin =
+            Platform::Sequence::Create()
+                .Append(
+                    Platform::Tween::LocalRotate(*turntable, {0.f, 0.f, 180.f}, 14.f).SetEase(Platform::Ease::Linear))
+                .SetLoops(-1, Platform::LoopType::Incremental);
     }
     if (Platform::Text* price = buyRewardedPriceButtonText.Get()) {
         if (Platform::Transform* button = price->transform().parent()) {
@@ -148,8 +149,9 @@ std::vector<int>& TestdriveController::GetCarBatch(int batch) {
     for (int& entry : row) {
         if (!filling || entry < 0 || entry >= carCount) {
             // No car: past the car list, or after a category ran out of locked cars. Shown as none.
-            if (entry >= carCount) Platform::Log::Error("test drive: batch ", batch, " names car ", entry,
-                                                        ", which the car list does not have");
+            if (entry >= carCount)
+                Platform::Log::Error("test drive: batch ", batch, " names car ", entry,
+                                     ", which the car list does not have");
             entry = -1;
             continue;
         }
@@ -273,8 +275,10 @@ void TestdriveController::InitializeGarage() {
                     }
                 }
             }
-            if (Platform::Transform* frame = ChildNamed(*button, "HighlightUnlocked")) frame->gameObject().SetActive(false);
-            if (Platform::Transform* lock = ChildNamed(*button, "LockIcon")) lock->gameObject().SetActive(car != nullptr);
+            if (Platform::Transform* frame = ChildNamed(*button, "HighlightUnlocked"))
+                frame->gameObject().SetActive(false);
+            if (Platform::Transform* lock = ChildNamed(*button, "LockIcon"))
+                lock->gameObject().SetActive(car != nullptr);
         }
         carButtonControllers.emplace_back(button);
     }
@@ -597,9 +601,9 @@ void TestdriveController::LoadData() {
         carsList = store.Load(SaveKeys::carList, std::vector<std::vector<int>>{}, two);
     } else {
         const GameController* controller = Controller();
-        carsList = controller ? RemoteConfigUtils::ParseDynamicIntIntoBidimentionalList(controller->testDriveString,
-                                                                                         '_', '.')
-                              : std::vector<std::vector<int>>{};
+        carsList = controller
+                       ? RemoteConfigUtils::ParseDynamicIntIntoBidimentionalList(controller->testDriveString, '_', '.')
+                       : std::vector<std::vector<int>>{};
     }
     if (currentBatch < 0 || currentBatch >= static_cast<int>(carsList.size())) {
         if (!carsList.empty()) {

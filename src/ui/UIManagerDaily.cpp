@@ -77,7 +77,8 @@ void UIManager::OpenDailyRewardsButton() {
     OpenPanelButton(window->parentObject());
     OpenPanelButton(window);
     GameController* controller = gameController.Get();
-    if (RewardSystem::DailyRewardsInterface* calendar = controller ? controller->dailyRewardsInterface.Get() : nullptr) {
+    if (RewardSystem::DailyRewardsInterface* calendar =
+            controller ? controller->dailyRewardsInterface.Get() : nullptr) {
         calendar->Open();
     }
 }

@@ -129,8 +129,10 @@ TEST_F(DailyRewardsTest, AMovedClockNeverOpensADayEarlyNorStretchesTheWait) {
         double seconds;
         int available;
     };
-    const Move moves[] = {{"back 24 h", -24 * 3600.0, 0}, {"forward 25 h", 25 * 3600.0, 2},
-                          {"summer time ends", -3600.0, 0}, {"summer time starts", 3600.0, 0}};
+    const Move moves[] = {{"back 24 h", -24 * 3600.0, 0},
+                          {"forward 25 h", 25 * 3600.0, 2},
+                          {"summer time ends", -3600.0, 0},
+                          {"summer time starts", 3600.0, 0}};
     for (const Move& m : moves) {
         P::PreferenceStore::Current().DeleteAll();
         Clock::SetSimulated(DateTime::FromParts(2027, 10, 31, 2, 30, 0));
@@ -148,7 +150,8 @@ TEST_F(DailyRewardsTest, AMovedClockNeverOpensADayEarlyNorStretchesTheWait) {
         if (m.available == 0) {
             Clock::Advance(23 * 3600.0);
             clock->CheckRewards();
-            EXPECT_EQ(clock->availableReward, 0) << m.what << ": still within a day of the claim as the clock now reads";
+            EXPECT_EQ(clock->availableReward, 0)
+                << m.what << ": still within a day of the claim as the clock now reads";
         }
     }
 }

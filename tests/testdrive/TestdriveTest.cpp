@@ -76,7 +76,7 @@ TEST_F(TestdriveTest, CooldownsGrowWithTheDrivesOfTheDay) {
 TEST_F(TestdriveTest, TheOfferSellsAtFullPriceOrAtTheSalePercentageOff) {
     TestdriveController& t = Open();
     Controller().carPrices = {1999, 5000, 9000, 20000};  // the price of each category
-    t.selectedCar = 3;  // a Generic car: 1999
+    t.selectedCar = 3;                                   // a Generic car: 1999
     EXPECT_EQ(t.FullPrice(), 1999);
     EXPECT_EQ(t.SalePrice(), 1400);
     Controller().coins = 1500;
@@ -101,8 +101,10 @@ TEST_F(TestdriveTest, EntriesMapToLockedCarsOrToNoCar) {
         {"locked cars stay", "3.12.20", {}, {3, 12, 20}},
         {"an owned Sport car gives way to a locked Sport car", "3.12.20", {12}, {3, -2, 20}},
         {"a car past the list is no car", "3.99", {}, {3, -1}},
-        {"a category with no locked car empties the entry and the rest of the batch", "1.12.20",
-         {1, 2, 3, 4, 5, 6, 7, 8}, {-1, -1, -1}},
+        {"a category with no locked car empties the entry and the rest of the batch",
+         "1.12.20",
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {-1, -1, -1}},
     };
     for (const Case& k : cases) {
         batches = k.batches;
@@ -130,9 +132,7 @@ TEST_F(TestdriveTest, EntriesMapToLockedCarsOrToNoCar) {
 
 TEST_F(TestdriveTest, TheBatchMovesOnAtLevelsOneSixteenAndThirtyOneAndNeverPastTheLast) {
     TestdriveController& t = Open();
-    const struct {
-        int level, batch;
-    } steps[] = {{16, 1}, {20, 1}, {31, 1}, {46, 1}, {1, 0}};
+    const struct { int level, batch; } steps[] = {{16, 1}, {20, 1}, {31, 1}, {46, 1}, {1, 0}};
     for (const auto& s : steps) {
         Controller().level = s.level;
         GameController::OnNextLevel.Raise();
@@ -174,7 +174,7 @@ TEST_F(TestdriveTest, ASecondDriveStrikesTheCarAndTheEndOfTheCooldownKeepsItUnav
 
 TEST_F(TestdriveTest, AMovedClockNeverMakesTheCooldownLongerThanItsLength) {
     TestdriveController& t = Open();
-    t.DisableTestDrive();  // 5.5 minutes
+    t.DisableTestDrive();     // 5.5 minutes
     Clock::Advance(-3600.0);  // summer time ends: the wall clock repeats an hour
     RunSeconds(1.5f);
     EXPECT_LE(t.nextTime->SecondsSince(Clock::Now()), 5.5 * 60.0);
