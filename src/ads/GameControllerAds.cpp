@@ -55,28 +55,6 @@ constexpr RewardKind kRewardKinds[] = {
     {"AccelerationUpgrade", &GameController::accelerationUpgrade, nullptr},
 };
 
-// --- receivers built with their own screens and subsystems ---
-// A grant reaches the blower or the revive once that part of the game has its operation; a reward whose receiver is
-// missing is logged, never silently dropped.
-void Missing(const char* what) { Platform::Log::Error("a rewarded video's grant cannot reach ", what, " yet"); }
-
-template <class G>
-void StartRewardedReviveOf(G& controller) {
-    if constexpr (requires { controller.StartSequence(controller.RewardedRevive()); }) {
-        controller.StartSequence(controller.RewardedRevive());
-    } else {
-        Missing("the revive");
-    }
-}
-template <class C>
-void ActivateBlowerOf(C* car) {
-    if constexpr (requires { car->ActivateBlower(); }) {
-        if (car) car->ActivateBlower();
-    } else {
-        Missing("the car's blower");
-    }
-}
-
 std::string TwoDigits(long long value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02lld", value);
@@ -188,7 +166,7 @@ void GameController::GrantRewards() {
     // Each flag is cleared before its grant runs, so a grant that leads to another callback never grants twice.
     auto take = [](bool& flag) { return std::exchange(flag, false); };
 
-    if (take(revive)) StartRewardedReviveOf(*this);
+    if (take(revive) && !rewardedReviveCoroutine) rewardedReviveCoroutine = StartSequence(RewardedRevive());
     if (take(unlockCar)) UnlockCarAd();
     if (take(dealCar)) {
         if (currentDealIndex >= 0 && currentDealIndex < static_cast<int>(deals.size())) {
@@ -236,8 +214,11 @@ void GameController::GrantRewards() {
         if (DailyChallengesController* challenges = DailyChallenges()) challenges->ResetDay();
     }
     if (take(blower)) {
-        CarController* car = currentCar ? currentCar->GetComponent<CarController>() : nullptr;
-        ActivateBlowerOf(car);
+        if (CarController* car = currentCar ? currentCar->GetComponent<CarController>() : nullptr) {
+            car->ActivateBlower();
+        } else {
+            Platform::Log::Error("a blower video was watched with no car to fit it to");
+        }
         powerupEnterSequence.Kill();
         if (ui) {
             if (Platform::Transform* message = ui->powerUpMessagePanel.Get()) message->localScale = Platform::Vec3{0.f};

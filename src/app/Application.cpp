@@ -178,6 +178,7 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
         return 1;
     }
     if (!InstallGame(engine, err)) return 2;
+    if (onEngineReady) onEngineReady(engine);
     if (options.headless) Clock::SetSimulated(Clock::Now());
     if (inputScript) engine.System<InputScriptPlayer>().Play(*inputScript);
     auto& reporter = engine.System<RunReporter>();
@@ -208,6 +209,7 @@ int Application::RunHeadless(std::ostream& out, std::ostream& err) {
     // Nothing here draws or reads what would have been drawn; gathering the scene each frame would be wasted.
     InstallHeadlessBackends(engine).render->KeepSummaries(false);
     if (!InstallGame(engine, err)) return 2;
+    if (onEngineReady) onEngineReady(engine);
     if (inputScript) engine.System<InputScriptPlayer>().Play(*inputScript);
     if (!options.clock.empty()) {
         Clock::SetSimulated(*DateTime::Parse(options.clock));
@@ -244,7 +246,8 @@ int Application::RunHeadless(std::ostream& out, std::ostream& err) {
     SaveStore::CloseCurrent();
     out << "tavrix: headless run of " << frames << " frames, " << std::fixed << std::setprecision(2)
         << Time::unscaledTime() << " s at " << fps << " fps, " << reporter.levelsFinished()
-        << " levels finished; data in " << dataDir << "\n";
+        << " levels finished, " << reporter.revives() << " revives, " << reporter.skips() << " revives skipped, "
+        << reporter.restarts() << " restarts; data in " << dataDir << "\n";
     return code;
 }
 

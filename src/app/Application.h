@@ -1,6 +1,7 @@
 #pragma once
 // What `tavrix` does once its command line is parsed: sets up the log, the clock, the seed and the data
 // directory, builds the engine and runs it in a window or headless.
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ public:
     explicit Application(Options options);
     // The process exit code: 0 on success, 2 on bad input, 1 on a failure of the run itself.
     int Run(std::ostream& out, std::ostream& err);
+
+    // Called once the game is installed in the run's engine, before the first frame: whole-game tests and tools add
+    // their own engine systems there (a scripted event, a recorder).
+    std::function<void(Platform::Engine&)> onEngineReady;
 
     // $XDG_DATA_HOME/tavrix, else ~/.local/share/tavrix, else ./tavrix-data.
     static std::string DefaultDataDir();

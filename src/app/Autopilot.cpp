@@ -5,6 +5,7 @@
 #include "game/GameController.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
+#include "platform/services/AdMediation.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectTransform.h"
@@ -23,6 +24,18 @@ constexpr double kReadingSeconds = 0.6;
 // How long a badge on a sliding button is waited for, in frames.
 constexpr int kBadgeWaitFrames = 180;
 constexpr int kGarageVisitsPerLevel = 3;
+
+Platform::SceneObject* FirstChild(Platform::SceneObject* object) {
+    return object && object->transform().childCount() > 0 ? &object->transform().GetChild(0)->gameObject() : nullptr;
+}
+Platform::SceneObject* FindDescendant(Platform::SceneObject* object, const std::string& name) {
+    if (!object) return nullptr;
+    for (const auto& child : object->children()) {
+        if (child->name == name) return child.get();
+        if (Platform::SceneObject* found = FindDescendant(child.get(), name)) return found;
+    }
+    return nullptr;
+}
 }  // namespace
 
 using namespace Platform;
@@ -107,9 +120,22 @@ void Autopilot::BeforeUpdate() {
     }
     SetThrottle(false);
     if (!ui) return;
+    // Nothing to press behind the loading cover or while an ad plays (the ad ends by itself).
+    if (ui->loadingCanvas && ui->loadingCanvas->activeInHierarchy()) return;
+    if (AdMediation::Instance().IsShowing()) return;
     if (ui->consentCanvas && ui->consentCanvas->activeInHierarchy()) {
         // A careful player reads the consent screen and agrees.
         if (Button* accept = ui->acceptConsentButton.Get()) TapIfShown(&accept->gameObject());
+        return;
+    }
+    if (SceneObject* offer = ui->revivePanel.Get(); offer && offer->activeInHierarchy() && ui->ReviveOfferOpen()) {
+        // With videos the player watches the revive video; otherwise they decline and see the game-over screen.
+        SceneObject* choice = plan.takesVideos ? FirstChild(offer) : FindDescendant(offer, "SkipReviveButton");
+        TapIfShown(choice);
+        return;
+    }
+    if (SceneObject* screen = ui->gameOverCanvas.Get(); screen && screen->activeInHierarchy()) {
+        TapIfShown(FindDescendant(screen, "RestartButton"));
         return;
     }
     if (TapIfShown(ui->continueButtonLevelComplete.Get())) return;

@@ -33,15 +33,52 @@ void RunReporter::EndOfFrame() {
 
     SceneObject* levelObj = gc->currentLevel.Get();
     if (!levelObj) return;
+    UIManager* ui = gc->uIManager.Get();
+    const bool placingNow = static_cast<bool>(gc->setCarDistance);
     if (levelObj->handle() != levelObject) {
         levelObject = levelObj->handle();
-        announced = riding = crashed = false;
-        clientState.clear();
+        // A level rebuilt from the game-over screen is a restart; one rebuilt behind a revive is the same attempt
+        // going on, and its clients keep their state.
+        if (gameOverShown && !placingNow) {
+            if (gc->level == attemptLevel) {
+                ++restarted;
+                o << "level " << level << ": restarted\n";
+            } else {
+                o << "level " << level << ": reached by skipping the level before\n";
+            }
+        }
+        attemptLevel = gc->level;
+        announced = riding = crashed = offered = gameOverShown = false;
+        if (!placingNow) clientState.clear();
     }
     CarController* car = gc->currentCar ? gc->currentCar->GetComponent<CarController>() : nullptr;
-    UIManager* ui = gc->uIManager.Get();
 
-    if (!announced && car && car->initialized && ui && ui->startButton && ui->startButton->activeInHierarchy()) {
+    if (placing && !placingNow && car && car->trs) {
+        ++revived;
+        o << "level " << level << ": revived, back on the road at " << static_cast<int>(car->trs->distance)
+          << " (crash at " << static_cast<int>(gc->reviveDistance) << ")\n";
+        // The ride goes on without a start press: the revived car is riding already.
+        announced = riding = true;
+    }
+    placing = placingNow;
+    // The car placed by a revive drives behind the loading cover: its ride goes on, it does not start.
+    if (placingNow) riding = true;
+    if (ui && ui->revivePanel && ui->revivePanel->activeInHierarchy()) {
+        if (!offered) o << "level " << level << ": revive offered\n";
+        offered = true;
+    }
+    if (ui && ui->gameOverCanvas && ui->gameOverCanvas->activeInHierarchy() && !gameOverShown) {
+        gameOverShown = true;
+        if (offered) {
+            ++skipped;
+            o << "level " << level << ": revive skipped\n";
+        }
+        o << "level " << level << ": game over screen (" << gc->crashesPerLevel
+          << (gc->crashesPerLevel == 1 ? " crash" : " crashes") << " this level)\n";
+    }
+
+    if (!announced && !placingNow && car && car->initialized && ui && ui->startButton &&
+        ui->startButton->activeInHierarchy()) {
         announced = true;
         std::string name;
         if (gc->level >= 1 && gc->level <= static_cast<int>(gc->levels.size())) {
@@ -66,13 +103,15 @@ void RunReporter::EndOfFrame() {
         crashed = true;
         o << "level " << level << ": crashed\n";
     }
-    clientState.resize(car->clientControllers.size(), 0);
+    // Never shrunk within an attempt: a revived car learns its clients only when its ride goes on again.
+    if (clientState.size() < car->clientControllers.size()) clientState.resize(car->clientControllers.size(), 0);
     for (std::size_t i = 0; i < car->clientControllers.size(); ++i) {
         ClientController* client = car->clientControllers[i].Get();
         if (!client) continue;
         if (clientState[i] == 0 && client->isMoving) {
             clientState[i] = 1;
-            o << "level " << level << ": picked up client " << i + 1 << " of " << clientState.size() << "\n";
+            o << "level " << level << ": picked up client " << i + 1 << " of " << car->clientControllers.size()
+              << "\n";
         }
         if (clientState[i] < 2 && client->isFinished) {
             clientState[i] = 2;

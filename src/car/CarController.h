@@ -13,6 +13,7 @@
 //   car/CarControllerSetup.cpp     the set-up sequence, the guide-line indexing and the audio sources
 //   car/CarControllerGuideLine.cpp the route guide line
 //   car/CarControllerCoins.cpp     flying coins and the revive shield
+//   car/CarControllerBlower.cpp    the blower power-up: armed, the blast, the push
 //
 // Public fields are editor data (set on the car template by the content) or state that other components read and
 // write; fields marked "set-up" are filled by the set-up sequence.
@@ -160,6 +161,12 @@ public:
     // The revived car is in place: the shield goes up and the guide line restarts at the car.
     void SetCurrentGpsLineIndexRevive();
 
+    // The blower: the car stops colliding and blasts the first hazards that come close off the road.
+    void ActivateBlower();
+    // One blow attempt: blasts when an obstacle is inside the proximity box and the blower is still armed.
+    void Blow();
+    Platform::TimedSequence BlowAttempt();
+
     // One coin flies from `pos` into the coin counter: a world position for a ride's fare, a position in the panel
     // for the reward screens (`isGift`).
     void TakeCoin(Platform::Vec3 pos, Platform::Transform* panel, bool isGift);
@@ -182,8 +189,10 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
 
 private:
+    Platform::TimedSequence BlowerBlast();
     // --- InitializeCar's steps, in their order (CarControllerSetup.cpp) ---
     void ResetForAttempt(GameController* controller);
     void SetUpCarCamera(GameController* controller, Platform::SceneObject* levelRoot);

@@ -36,6 +36,8 @@ const std::map<std::string, Action>& Actions() {
         {"testDriveButton", &UIManager::TryCarShopButton},
         {"OpenDailyRewardsButton", &UIManager::OpenDailyRewardsButton},
         {"rewardBackButton", &UIManager::CloseRewardPanelButton},
+        {"ReviveButton", &UIManager::ReviveButton},
+        {"SkipReviveButton", &UIManager::SkipReviveButton},
         {"carsButtonPanel", &UIManager::OpenShopButton},
         {"closePanelButton", &UIManager::CloseShopButton},
         {"buyCarButtons", &UIManager::BuyCarEvent},
@@ -90,6 +92,14 @@ void Wire(UIManager& manager, SceneObject& object) {
         }
         if (const int colour = NumberAfter(name, "Paint"); colour >= 0) {
             button->onClick.AddListener(&manager, [colour](UIManager& m) { m.SelectColor(colour); });
+        }
+        // The game-over screen's restart counts against the player's skill, once per screen.
+        if (name == "RestartButton") {
+            button->onClick.AddListener(&manager, [](UIManager& m) {
+                if (m.gameOverCanvas && !m.gameOverCanvas->activeSelf()) return;
+                m.HandlePlayerRestartSkillTracking();
+                m.RestartButton(false);
+            });
         }
         // The consent screen closes with either answer; the answer itself is the player's.
         if (name == "acceptConsentButton" || name == "DeclineConsentButton") {

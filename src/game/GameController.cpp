@@ -184,6 +184,8 @@ void GameController::Update() {
         ++currentReviveCheckpoint;
     }
 
+    // A crashed car drops nobody off: its attempt ends here, whatever its route mover still does.
+    if (gameOver) return;
     const auto& checkpoints = data->checkpoints;
     if (currentCheckpoint >= 0 && currentCheckpoint < static_cast<int>(checkpoints.size()) &&
         distance > checkpoints[static_cast<std::size_t>(currentCheckpoint)].endPoint) {

@@ -11,8 +11,9 @@
 //   persistence/GameControllerSave.cpp   SaveProgress / LoadProgress
 //   persistence/GameControllerRemote.cpp remote values and the parsing of the configuration strings
 //   game/GameControllerLevelEnd.cpp      the level-complete sequence and the gift progress
+//   game/GameControllerGameOver.cpp      the game-over sequence, the quotes, the revive and the repositioning
 //   ads/GameControllerAds.cpp            rewarded videos, their grants and the paced interstitials
-// The game-over, revive and consent operations join it with the work on those sequences.
+//   ads/GameControllerConsent.cpp        consent for ads and analytics
 //
 // Public fields are editor data: content builders fill them and every default below is the built-in value.
 #include <functional>
@@ -297,6 +298,25 @@ public:
     // The challenges on this object (null when the scene has none).
     DailyChallengesController* DailyChallenges();
 
+    // --- game over and revive (game/GameControllerGameOver.cpp) ---
+    // The car crashed: records where, and starts the game-over sequence once per attempt. A crash after the level
+    // is won changes nothing here.
+    void GameOver();
+    Platform::TimedSequence GameOverCoroutine();
+    // The revive offer was declined or ran out: the game-over screen with its quote.
+    void SkipRevive();
+    Platform::TimedSequence ShowGameOverQuotes();
+    // Rebuilds the level and the car, and puts the car back just before the crash behind the loading cover.
+    void Revive();
+    // The revive video paid out: the revive starts at the end of this frame, if the offer is still open.
+    Platform::TimedSequence RewardedRevive();
+    Platform::TimedSequence SetCarDistanceRevive();
+    // Where a revived car is put, from the crash distance: reviveDistanceOffset before it, or 5 before it when
+    // that would still lie past the last drop-off; never past the crash.
+    float ReviveTargetDistance() const;
+    // The quote being typed on the game-over screen; empty when there are no quotes.
+    std::string gameOverQuote;
+
     // --- rewarded videos and interstitials (ads/GameControllerAds.cpp) ---
     // Subscribes the reward and closed callbacks to the ad service; later calls do nothing.
     void SubscribeAdCallbacks();
@@ -378,6 +398,11 @@ private:
     void RaiseByVideo(void (UpgradesController::*raise)());
     Platform::TimedSequence SkipLevelSequence();
     Platform::SequenceHandle levelCompleteCoroutine, skipLevelCoroutine, unlockCarTimerCoroutine;
+    Platform::SequenceHandle rewardedReviveCoroutine, gameOverQuotesCoroutine;
+    // What the crashed car carried into a revive: the client aboard and its ride timer.
+    struct ReviveCarry {
+        float remainingTime = 0.f, distance = 0.f, bestTime = 0.f, currentTime = 0.f;
+    } reviveCarry;
     bool rewardedVideoShowing = false;    // a video asked for here has not closed yet
     const void* adCallbacksOf = nullptr;  // the ad service the callbacks are subscribed to
 

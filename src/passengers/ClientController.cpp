@@ -130,7 +130,10 @@ void ClientController::Update() {
     }
     if (!isMoving || isFinished) return;
 
-    if (CarController* car = carController.Get(); car && car->currentClient == this) {
+    // The ride clock stops at a crash: a revive gives the client back the time that was left when the car hit.
+    const GameController* controller = gameController.Get();
+    const bool crashed = controller && controller->gameOver;
+    if (CarController* car = carController.Get(); car && car->currentClient == this && !crashed) {
         RideTimerStep(Platform::Time::deltaTime());
     }
 

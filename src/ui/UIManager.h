@@ -12,6 +12,7 @@
 //   ui/UIManager.cpp           start-up, scene-load hook, money texts, button sound, first-press report, forwards
 //   ui/UIManagerStartMenu.cpp  the start-menu sequence, the start button, progression row, tutorial hint
 //   ui/UIManagerLevelEnd.cpp   the level-complete countdown and buttons, the gift present, the win-car sequence
+//   ui/UIManagerGameOver.cpp   the revive offer and its countdown, the game-over screen's restart
 //   ui/UIManagerGarage.cpp     the garage: pages of car buttons, choosing, buying and drawing cars, its layouts
 //   ui/UIManagerPaint.cpp      the paint colours of the garage
 //   ui/UIManagerUpgrades.cpp   the upgrade cards of the start menu and the garage's performance sliders
@@ -140,6 +141,21 @@ public:
     void ResetAnimator(Platform::Animator* animator);
     // Advances to the next deal and saves: a bought, taken or dismissed deal is not offered again.
     void CloseDeal();
+
+    // --- revive offer and game-over screen ---
+    // The revive button starts to wobble and its countdown to run; when it runs out the offer is declined.
+    void RevivePanel();
+    Platform::TimedSequence ReviveTime(float time);
+    void ReviveButton();
+    // The revive video paid out: the countdown stops and the revive runs.
+    void StartRevive();
+    void SkipReviveButton();
+    // The offer is on screen and its countdown has not run out: the only time a revive video may revive.
+    bool ReviveOfferOpen() const;
+    // The game-over screen's restart (showTestDrive false: after the game-over interstitial).
+    void RestartButton(bool showTestDrive);
+    // A restart counts against the player's skill: the level's restart count grows and is reported.
+    void HandlePlayerRestartSkillTracking();
 
     // --- buttons that ask the controller for something ---
     void SkipLevelButton();
@@ -297,6 +313,9 @@ private:
     Ref<Platform::AudioSource> buttonAudio;  // made on the first button sound
     Ref<Platform::Camera> mainCamera;
     Platform::SequenceHandle startSceneCoroutine;  // one start menu at a time
+    void StopReviveCountdown();
+    Platform::SequenceHandle revivePanelCoroutine;  // the running revive countdown
+    Platform::Sequence buttonRotateSequence, buttonScaleSequence;  // the revive button's wobble
     bool interfaceInitialized = false;
     std::uint64_t sceneLoadedToken = 0;
 };

@@ -219,6 +219,9 @@ Platform::TimedSequence UIManager::StartSceneCoroutine() {
 }
 
 void UIManager::StartButton() {
+    // Behind the loading cover a revive is placing the car: a press that reaches the start button there would set
+    // the car off before it is in place. The placing presses start itself once it is done.
+    if (GameController* controller = gameController.Get(); controller && controller->setCarDistance) return;
     if (startSceneCoroutine) {
         // A revive starts the ride while its start menu may still be opening: the ride gets its screen at once and
         // the menu does not come back over it.

@@ -98,10 +98,11 @@ TEST_F(Coins, ARevivedCarCannotCollideForItsFirstTenUnits) {
     EXPECT_FALSE(body->enabled());
     ASSERT_NE(P::SceneObject::Find("ShieldPurple"), nullptr);
 
-    RideScene::Hold(true);
-    while (mover().distance < 69.5f) Step(1);
+    // Exactly ten units on, not a step later or earlier.
+    mover().distance = 69.99f;
+    Step(1);
     EXPECT_FALSE(body->enabled());
-    while (mover().distance < 70.f) Step(1);
+    mover().distance = 70.f;
     Step(1);
     EXPECT_TRUE(body->enabled());
     Step(2);
