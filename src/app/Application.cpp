@@ -35,8 +35,44 @@ std::string Application::DefaultDataDir() {
     return "tavrix-data";
 }
 
-bool Application::PrepareDataDir(std::ostream& err) {
+bool Application::CheckOptions(std::ostream& err) {
     dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    std::error_code ec;
+    if (std::filesystem::exists(dataDir, ec) && !std::filesystem::is_directory(dataDir, ec)) {
+        err << "tavrix: cannot use data directory '" << dataDir << "': not a directory\n";
+        return false;
+    }
+    if (options.printSave) return true;  // nothing else is used
+    if (!options.clock.empty()) {
+        if (!DateTime::Parse(options.clock)) {
+            err << "tavrix: --clock got '" << options.clock
+                << "'; expected a date-time such as 2026-12-23T10:00:00 (month 01-12, a day of that month, hour "
+                   "00-23, minutes and seconds 00-59)\n";
+            return false;
+        }
+        if (!options.headless) {
+            err << "tavrix: --clock is for headless runs (a window follows the real clock)\n";
+            return false;
+        }
+    }
+    std::string adError;
+    adSettings = AdSettings::Parse(options.ads, options.headless, adError);
+    if (!adSettings) {
+        err << "tavrix: --ads: " << adError << "\n";
+        return false;
+    }
+    if (!options.inputFile.empty()) {
+        std::string scriptError;
+        inputScript = InputScript::Load(options.inputFile, &scriptError);
+        if (!inputScript) {
+            err << "tavrix: " << scriptError << "\n";
+            return false;
+        }
+    }
+    return ReadSettings(err);
+}
+
+bool Application::PrepareDataDir(std::ostream& err) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec || !std::filesystem::is_directory(dataDir)) {
@@ -61,33 +97,12 @@ int Application::Run(std::ostream& out, std::ostream& err) {
         Log::ParseLevel(options.logLevel, level);
         Log::SetConsoleLevel(level);
     }
-    if (options.printSave) {
-        dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-        return SaveStore::PrintSave(dataDir, out) ? 0 : 1;
-    }
+    // Nothing is created or written before every option has been found good.
+    if (!CheckOptions(err)) return 2;
+    if (options.printSave) return SaveStore::PrintSave(dataDir, out) ? 0 : 1;
     if (!PrepareDataDir(err)) return 2;
     if (options.seed) Random::InitState(*options.seed);
-    if (!ConfigureServices(err)) return 2;
-    if (!options.inputFile.empty()) {
-        std::string scriptError;
-        inputScript = InputScript::Load(options.inputFile, &scriptError);
-        if (!inputScript) {
-            err << "tavrix: " << scriptError << "\n";
-            return 2;
-        }
-    }
-
-    if (!options.clock.empty()) {
-        auto start = DateTime::Parse(options.clock);
-        if (!start) {
-            err << "tavrix: --clock got '" << options.clock << "'; expected a date-time such as 2026-12-23T10:00:00\n";
-            return 2;
-        }
-        if (!options.headless) {
-            err << "tavrix: --clock is for headless runs (a window follows the real clock)\n";
-            return 2;
-        }
-    }
+    if (!ConfigureServices(err)) return 1;
 
     if (!options.headless || !options.screenshot.empty()) return RunWindow(out, err);
     return RunHeadless(out, err);
@@ -118,20 +133,18 @@ bool Application::ReadSettings(std::ostream& err) {
 }
 
 bool Application::ConfigureServices(std::ostream& err) {
-    if (!ReadSettings(err)) return false;
-    std::string adError;
-    auto ads = AdSettings::Parse(options.ads, options.headless, adError);
-    if (!ads) {
-        err << "tavrix: --ads: " << adError << "\n";
-        return false;
-    }
-    AdMediation::SetDefaultSettings(*ads);
+    AdMediation::SetDefaultSettings(*adSettings);
     RemoteConfigSettings remote = RemoteConfigService::DefaultSettings();
     remote.source = RemoteConfigSettings::ResolveSource(
         options.remoteConfig.empty() ? std::nullopt : std::optional<std::string>(options.remoteConfig));
     RemoteConfigService::SetDefaultSettings(remote);
     Analytics::SetDefaultDataDirectory(dataDir);
-    SaveStore::Open(dataDir);
+    const SaveStore& store = SaveStore::Open(dataDir);
+    if (!store.Usable()) {
+        // Playing on would start the player at level 1 over a save that is only out of reach for now.
+        err << "tavrix: " << store.OpenError() << "\n";
+        return false;
+    }
     return true;
 }
 

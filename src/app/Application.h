@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/input/InputScript.h"
+#include "platform/services/AdMediation.h"
 
 #include "app/CommandLine.h"
 
@@ -34,6 +35,8 @@ public:
 private:
     int RunHeadless(std::ostream& out, std::ostream& err);
     int RunWindow(std::ostream& out, std::ostream& err);
+    // Everything the command line and the settings say, checked before anything is written.
+    bool CheckOptions(std::ostream& err);
     bool PrepareDataDir(std::ostream& err);
     bool ConfigureServices(std::ostream& err);
     bool ReadSettings(std::ostream& err);
@@ -42,6 +45,7 @@ private:
     Options options;
     std::string dataDir;
     std::optional<Platform::InputScript> inputScript;
+    std::optional<Platform::AdSettings> adSettings;
 };
 
 }  // namespace Tavrix::App

@@ -1,10 +1,16 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "car/CarController.h"
 #include "challenges/DailyChallengesController.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/route/RouteMover.h"
 #include "platform/services/AdMediation.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
@@ -12,6 +18,8 @@
 #include "rewards/DailyRewardsInterface.h"
 #include "platform/widgets/SnapPagedScrollView.h"
 #include "platform/widgets/Toggle.h"
+#include "traffic/AICarController.h"
+#include "traffic/PedestrianController.h"
 #include "ui/UIManager.h"
 #include "ui/UpgradesController.h"
 
@@ -23,7 +31,11 @@ constexpr int kThrottleKey = 32;  // the space bar
 constexpr double kReadingSeconds = 0.6;
 // How long a badge on a sliding button is waited for, in frames.
 constexpr int kBadgeWaitFrames = 180;
+constexpr float kPoliceApproachSpeed = 6.f;
+constexpr float kCrossingApproachSpeed = 4.f;
 constexpr int kGarageVisitsPerLevel = 3;
+constexpr float kProgressUnits = 6.f;
+constexpr double kPatienceSeconds = 2.5;
 
 Platform::SceneObject* FirstChild(Platform::SceneObject* object) {
     return object && object->transform().childCount() > 0 ? &object->transform().GetChild(0)->gameObject() : nullptr;
@@ -41,7 +53,8 @@ Platform::SceneObject* FindDescendant(Platform::SceneObject* object, const std::
 using namespace Platform;
 
 void Autopilot::SetThrottle(bool held) {
-    if (held == throttle) return;
+    // A press the input facility cancelled meanwhile (a panel taking the touch) is pressed again.
+    if (held == throttle && (!held || Input::IsHeld())) return;
     throttle = held;
     auto& input = Engine::Current().System<InputSystem>();
     if (held) {
@@ -78,28 +91,118 @@ float Autopilot::CurrentCautionDistance() {
     return distracted ? lateCautionDistance : cautionDistance;
 }
 
+bool Autopilot::WillCross(const HazardSighting& hazard, float carSpeed, float watchDistance, bool impatient) {
+    constexpr float kLaneHalfWidth = 2.4f;    // the car's half width, the hazard's and a little room
+    constexpr float kReachHalfLength = 3.5f;  // the car's half length and the hazard's
+    // What a careful player keeps between them, and how fast he reckons a standing car gets across; one who has
+    // waited long at a crossing that never clears takes the first gap the car can make.
+    const float kMarginSeconds = impatient ? 0.15f : 0.6f;
+    const float kSettingOffSpeed = impatient ? 12.f : 5.f;
+    if (hazard.along < -kReachHalfLength || hazard.along > watchDistance) return false;
+
+    // When the hazard is in the lane, from now on.
+    float enter = 0.f, leave = 0.f;
+    if (std::fabs(hazard.asideSpeed) < 1e-3f) {
+        if (std::fabs(hazard.aside) >= kLaneHalfWidth) return false;
+        leave = 1e9f;
+    } else {
+        const float a = (-kLaneHalfWidth - hazard.aside) / hazard.asideSpeed;
+        const float b = (kLaneHalfWidth - hazard.aside) / hazard.asideSpeed;
+        enter = std::min(a, b);
+        leave = std::max(a, b);
+        if (leave < 0.f) return false;  // it has crossed already
+    }
+    // When the car covers the hazard's place along the road, closing at its speed less the hazard's.
+    const float closing = std::max(carSpeed, kSettingOffSpeed) - hazard.alongSpeed;
+    if (closing <= 0.f) return false;
+    // Long stopped at a crossing that never clears, a player noses out once nothing is about to be in the lane:
+    // the traffic looks out for a car in its way.
+    if (impatient && enter > kMarginSeconds) return false;
+    const float arrive = (hazard.along - kReachHalfLength) / closing;
+    const float pass = (hazard.along + kReachHalfLength) / closing;
+    return arrive <= leave + kMarginSeconds && pass >= enter - kMarginSeconds;
+}
+
 bool Autopilot::HazardAhead(const GameController& controller) {
     if (plan.style == AutopilotStyle::Reckless) return false;
     const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
     if (!car) return false;
     if (--framesUntilHazardLookup <= 0) {
         framesUntilHazardLookup = 10;
-        hazards.clear();
-        for (SceneObject* hazard : SceneObject::FindGameObjectsWithTag("Enemy")) hazards.emplace_back(hazard);
+        trafficCars.clear();
+        pedestrians.clear();
+        for (AICarController* c : FindObjectsOfType<AICarController>()) trafficCars.emplace_back(c);
+        for (PedestrianController* p : FindObjectsOfType<PedestrianController>()) pedestrians.emplace_back(p);
     }
     const Transform& t = car->transform();
     const Vec3 position = t.position();
     const Vec3 forward = t.forward();
-    const float caution = CurrentCautionDistance();
-    for (const Ref<SceneObject>& ref : hazards) {
-        SceneObject* hazard = ref.Get();
-        if (!hazard || !hazard->activeInHierarchy()) continue;
-        Vec3 offset = hazard->transform().position() - position;
-        float ahead = glm::dot(offset, forward);
-        float aside = glm::length(offset - forward * ahead);
-        if (ahead > 0.f && ahead < caution && aside < 6.f) return true;
+    const Vec3 right = t.right();
+    const float carSpeed = car->trs ? car->trs->speed : 0.f;
+    const float watch = CurrentCautionDistance();
+    // Held up at a crossing, creeping on a little now and then: patience runs out after a while.
+    const float travelled = car->trs ? car->trs->distance : 0.f;
+    if (travelled > progressMark + kProgressUnits || travelled < progressMark - kProgressUnits) {
+        progressMark = travelled;
+        waitingSince = Time::time();
+    }
+    const bool impatient = Time::time() - waitingSince > kPatienceSeconds;
+
+    auto crosses = [&](const Vec3& at, const Vec3& velocity) {
+        const Vec3 offset = at - position;
+        HazardSighting sighting{glm::dot(offset, forward), glm::dot(offset, right), glm::dot(velocity, forward),
+                                glm::dot(velocity, right)};
+        return WillCross(sighting, carSpeed, watch, impatient);
+    };
+    auto routeVelocity = [](const RouteMover* mover) {
+        return mover && mover->enabled() ? mover->tangent() * mover->speed : Vec3{0.f};
+    };
+    for (const auto& ref : trafficCars) {
+        const AICarController* traffic = ref.Get();
+        if (!traffic || !traffic->isActiveAndEnabled() || !traffic->currentCarGO) continue;
+        const bool driving = traffic->OnRoute();
+        if (crosses(traffic->currentCarGO->transform().position(),
+                    driving ? routeVelocity(traffic->trs.Get()) : Vec3{0.f}))
+            return true;
+    }
+    for (const auto& ref : pedestrians) {
+        const PedestrianController* walker = ref.Get();
+        if (!walker || !walker->isActiveAndEnabled() || !walker->currentCharacterGO || walker->hasColided) continue;
+        const RouteMover* mover = walker->trs.Get();
+        const bool walking =
+            walker->started && mover && mover->GetMovedObject() == &walker->currentCharacterGO->transform();
+        if (crosses(walker->currentCharacterGO->transform().position(), walking ? routeVelocity(mover) : Vec3{0.f}))
+            return true;
     }
     return false;
+}
+
+bool Autopilot::TutorialStopAhead(const GameController& controller) {
+    const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
+    if (!car || controller.level != 1 || controller.tutorialIndex > 1) return false;
+    if (car->tutorialTriggerCoroutine) {
+        return true;  // the stop holds the car anyway
+    }
+    if (tutorialZones.empty() || !tutorialZones.front()) {
+        tutorialZones.clear();
+        for (SceneObject* zone : SceneObject::FindGameObjectsWithTag("tutorialStopZoneTrigger")) {
+            tutorialZones.emplace_back(zone);
+        }
+    }
+    if (static_cast<std::size_t>(controller.tutorialIndex) >= tutorialZones.size()) return false;
+    const SceneObject* zone = tutorialZones[static_cast<std::size_t>(controller.tutorialIndex)].Get();
+    if (!zone) return false;
+    const auto* volume = zone->GetComponent<BoxCollider>();
+    const float halfLength = volume ? volume->size.z / 2 : 10.f;
+    const float along =
+        glm::dot(zone->transform().position() - car->transform().position(), car->transform().forward());
+    if (along > halfLength + 25.f || along < -halfLength) return false;
+    const float speed = car->trs ? car->trs->speed : 0.f;
+    // Slow down on the way in, as the brake hint asks. Inside the police zone stop, and the officer takes over;
+    // at the pedestrian crossing roll on to the line, where the stop holds the car.
+    const bool inside = along < halfLength;
+    if (controller.tutorialIndex == 0 && inside) return true;
+    return speed > (controller.tutorialIndex == 0 ? kPoliceApproachSpeed : kCrossingApproachSpeed);
 }
 
 void Autopilot::BeforeUpdate() {
@@ -115,7 +218,8 @@ void Autopilot::BeforeUpdate() {
     CarController* car = controller->currentCar ? controller->currentCar->GetComponent<CarController>() : nullptr;
 
     if (car && car->active) {
-        SetThrottle(!HazardAhead(*controller));
+        const bool stopAhead = plan.style != AutopilotStyle::Reckless && TutorialStopAhead(*controller);
+        SetThrottle(!stopAhead && !HazardAhead(*controller));
         return;
     }
     SetThrottle(false);

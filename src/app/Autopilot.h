@@ -1,10 +1,12 @@
 #pragma once
-// The built-in player of `--autoplay`: presses start, holds the screen and lets go like a careful player (off the
-// throttle when a hazard is close ahead), and presses the level-complete buttons. Between levels it spends like a
-// sensible player: it saves for the cheapest new car it can pay for with cash, buys it once it has saved enough,
-// and meanwhile buys the cheapest upgrade whenever that costs little next to the car. It acts only through the
-// input facility — pointer taps at a button's screen centre, a held key for the throttle — so it plays the same
-// game a person does.
+// The built-in player of `--autoplay`: presses start, holds the screen and lets go like a careful player, and presses
+// the level-complete buttons. It looks ahead as a person does: it lets go for a hazard that will be in its lane when
+// it gets there (from where each hazard is and how it moves) and for the first level's tutorial stops, and holds
+// again once the way is clear. A reckless player never lets go for hazards; an average one now and then notices
+// them late. Between levels it spends like a sensible player: it saves for the cheapest new car it can pay for with
+// cash, buys it once it has saved enough, and meanwhile buys the cheapest upgrade whenever that costs little next to
+// the car. It acts only through the input facility — pointer taps at a button's screen centre, a held key for the
+// throttle — so it plays the same game a person does.
 #include <optional>
 #include <vector>
 
@@ -13,9 +15,11 @@
 #include "platform/core/Ref.h"
 
 namespace Tavrix {
+class AICarController;
 class GameController;
+class PedestrianController;
 class UIManager;
-}
+}  // namespace Tavrix
 namespace Tavrix::Platform {
 class SceneObject;
 }
@@ -29,10 +33,21 @@ public:
     void BeforeUpdate() override;
 
     AutopilotPlan plan;
-    // How close a hazard ahead makes a careful player let go, in route units.
-    float cautionDistance = 14.f;
+    // How far ahead a careful player watches the hazards, in route units.
+    float cautionDistance = 40.f;
     // An average player, now and then distracted, notices a hazard only this close.
-    float lateCautionDistance = 4.f;
+    float lateCautionDistance = 6.f;
+
+    // One hazard as the autopilot sees it, in the car's frame: `along` ahead of the car's centre, `aside` to its
+    // right, moving `alongSpeed` and `asideSpeed` (route units per second).
+    struct HazardSighting {
+        float along = 0.f, aside = 0.f;
+        float alongSpeed = 0.f, asideSpeed = 0.f;
+    };
+    // Whether a car at `carSpeed` that keeps going meets the hazard in its lane. The car reaches the hazard no
+    // slower than a car setting off would, so a standing car still sees what it would drive into. An `impatient`
+    // player (long stopped before a crossing that never clears) keeps a smaller margin.
+    static bool WillCross(const HazardSighting& hazard, float carSpeed, float watchDistance, bool impatient = false);
 
 private:
     bool TapIfShown(Platform::SceneObject* button);
@@ -40,6 +55,7 @@ private:
     // screens, as a player who sees the badge or remembers the calendar would. True while it is busy there.
     bool ClaimDailyPrizes(GameController& controller, UIManager& ui);
     bool HazardAhead(const GameController& controller);
+    bool TutorialStopAhead(const GameController& controller);
     void SetThrottle(bool held);
 
     float CurrentCautionDistance();
@@ -62,8 +78,12 @@ private:
     bool distracted = false;
     double nextAttentionDraw = 0.0;
     // The hazards of the level, looked up a few times a second rather than by a walk of the scene every frame.
-    std::vector<Platform::Ref<Platform::SceneObject>> hazards;
+    std::vector<Platform::Ref<AICarController>> trafficCars;
+    std::vector<Platform::Ref<PedestrianController>> pedestrians;
+    std::vector<Platform::Ref<Platform::SceneObject>> tutorialZones;  // the first level's, in stop order
     int framesUntilHazardLookup = 0;
+    double waitingSince = 0.0;  // when the car last made headway
+    float progressMark = 0.f;   // the route distance it had then
     bool tapping = false;
     bool calendarVisited = false;  // the calendar was opened for the day now claimable
     int startMenuFrames = 0;       // frames the start button has been up

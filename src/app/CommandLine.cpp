@@ -73,7 +73,7 @@ std::string UsageText() {
            "  --remote-config SRC   remote configuration: a JSON file or an http(s) URL\n"
            "  --ads SPEC            ad service settings: fill=F,seconds=S,order=reward-first|close-first\n"
            "  --clock ISO-8601      the local date-time a headless run starts at\n"
-           "  --fps N               frames per second (simulated frame time when headless)\n"
+           "  --fps N               frames per second, 1 to 1000 (simulated frame time when headless)\n"
            "  --screenshot FILE     render one frame offscreen to a PNG and exit\n"
            "  --fps-report          print frame-time percentiles on exit\n"
            "  --print-save          print every stored key and exit\n"
@@ -132,14 +132,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         {"--remote-config", {text(o.remoteConfig), "a JSON file or an http(s) URL"}},
         {"--ads", {text(o.ads), "fill=F,seconds=S,order=reward-first|close-first"}},
         {"--clock", {text(o.clock), "a date-time such as 2026-12-23T10:00:00"}},
-        {"--fps", {positive(o.fps, "fps"), "a whole number above 0"}},
+        {"--fps",
+         {[&o](const std::string& v) {
+              int n = 0;
+              if (!ParseNumber(v, n) || n < 1 || n > kMaxFps) return false;
+              o.fps = n;
+              return true;
+          },
+          "a whole number from 1 to 1000"}},
         {"--screenshot", {text(o.screenshot), "a PNG file name"}},
-        {"--log-level", {[&o](const std::string& v) {
-                             if (v != "info" && v != "error" && v != "off") return false;
-                             o.logLevel = v;
-                             return true;
-                         },
-                         "info, error or off"}},
+        {"--log-level",
+         {[&o](const std::string& v) {
+              if (v != "info" && v != "error" && v != "off") return false;
+              o.logLevel = v;
+              return true;
+          },
+          "info, error or off"}},
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -18,6 +18,10 @@ struct AutopilotPlan {
 std::optional<AutopilotPlan> ParseAutopilotPlan(const std::string& text);
 const char* AutopilotStyleName(AutopilotStyle style);
 
+// Above this a headless run spends its time on frames far shorter than any physics step or game timer needs, and a
+// level stalls for minutes.
+inline constexpr int kMaxFps = 1000;
+
 struct Options {
     bool headless = false;
     bool autoplay = false;  // also set by --autopilot

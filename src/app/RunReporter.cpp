@@ -93,6 +93,8 @@ void RunReporter::EndOfFrame() {
               << ", upgrades speed " << gc->speedUpgradeLevel << " brake " << gc->brakeUpgradeLevel << " acceleration "
               << gc->accelerationUpgradeLevel << "\n";
         }
+        // At once, not when the buffer fills: scripts that stop or measure the run go by this line.
+        o.flush();
     }
     if (!car) return;
     if (car->active && !riding) {
@@ -101,7 +103,8 @@ void RunReporter::EndOfFrame() {
     }
     if (car->crashed && !crashed) {
         crashed = true;
-        o << "level " << level << ": crashed\n";
+        o << "level " << level << ": crashed into " << car->lastHitDescription() << " at "
+          << static_cast<int>(car->crashDistance) << " m\n";
     }
     // Never shrunk within an attempt: a revived car learns its clients only when its ride goes on again.
     if (clientState.size() < car->clientControllers.size()) clientState.resize(car->clientControllers.size(), 0);

@@ -3,7 +3,8 @@
 // menu, the ride starting, each pickup, each drop-off with its stars and fare, a crash, the revive offer, a revive
 // and where it put the car back, a declined revive and the game-over screen, a restart, a level completed with the
 // wallet, and each purchase: an upgrade level, a car, a paint job, a paid random draw. It watches the game's own state
-// once a frame, so the game needs no hooks for it.
+// once a frame, so the game needs no hooks for it. The "ready" line is flushed as it is written: a level announced
+// ready has had its progress saved (scripts/killtest relies on it).
 #include <functional>
 #include <ostream>
 #include <string>

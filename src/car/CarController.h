@@ -13,6 +13,7 @@
 //   car/CarControllerSetup.cpp     the set-up sequence, the guide-line indexing and the audio sources
 //   car/CarControllerGuideLine.cpp the route guide line
 //   car/CarControllerCoins.cpp     flying coins and the revive shield
+//   car/CarControllerCrash.cpp     crashes into hazards, waking hazards up, the first level's tutorial stops
 //   car/CarControllerBlower.cpp    the blower power-up: armed, the blast, the push
 //
 // Public fields are editor data (set on the car template by the content) or state that other components read and
@@ -142,6 +143,13 @@ public:
     std::uint32_t obstacleLayerMask = 0;         // editor: layers of crossing cars and pedestrians
     Ref<Platform::SceneObject> blowerContainer;  // editor: the blower's visual on the car
     Platform::Sequence slowmoSequence;
+    // What the last crash hit ("a car", "a pedestrian") and the route distance where it happened.
+    enum class HitKind { None, Car, Pedestrian, Other } crashHit = HitKind::None;
+    float crashDistance = 0.f;
+    const char* lastHitDescription() const;
+    // The longest a tutorial stop waits for the officer's go, in real seconds: a crossing car that never comes by
+    // (knocked off its route, switched off) must not hold the car for ever.
+    float tutorialStopLimit = 15.f;
 
     // --- operations ---
     // The player pressed start (after the game flow handed over the level's clients).
@@ -182,6 +190,11 @@ public:
     // Labels every polyline point with the checkpoint ends and starts passed up to it.
     void IndexPolylinePoints();
     Platform::TimedSequence ReviveInvulnerabilityCoroutine();
+    // The scripted stop of the first level: brake to a stop, wait for `target`'s officer to let the car go (or
+    // `time` seconds without a target), then ride on and count the stop done.
+    Platform::TimedSequence TutorialTriggerCoroutine(Platform::Ref<Platform::SceneObject> target, float time);
+    // The front wheels' turn after a crash: 10 … 44 degrees either way, never nearly straight.
+    static int CrashSteeringAngle();
 
     void RemapRefs(const Platform::CloneMap& map) override;
 
@@ -189,10 +202,19 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnCollisionEnter(const Platform::Collision& collision) override;
+    void OnTriggerEnter(Platform::Collider& other) override;
+    void OnTriggerStay(Platform::Collider& other) override;
     void FixedUpdate() override;
 
 private:
     Platform::TimedSequence BlowerBlast();
+    void HitEffects(const Platform::Collision& collision);
+    void Crash();
+    void TutorialVolumeEntered(Platform::Collider& other, GameController& controller);
+    void WakeUpObstacle(Platform::Collider& other);
+    bool TutorialVolumesListen(const GameController& controller) const;
+    Platform::Ref<Platform::SceneObject> lastTutorialZone;  // both the body and the proximity box enter a zone
     // --- InitializeCar's steps, in their order (CarControllerSetup.cpp) ---
     void ResetForAttempt(GameController* controller);
     void SetUpCarCamera(GameController* controller, Platform::SceneObject* levelRoot);

@@ -13,6 +13,7 @@
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/widgets/Sprite.h"
+#include "traffic/CollisionChecker.h"
 
 namespace Tavrix::Content {
 
@@ -218,6 +219,7 @@ std::vector<ObjectTemplate*> BuildTrafficModels(ContentAssets& assets) {
         skin.SetMaterials({assets.trafficPaints.front(), assets.white});
         SceneObject& front = root.AddChild("Front");
         front.transform().localPosition = layout.front;
+        root.AddComponent<CollisionChecker>();
         out.push_back(&tmpl);
     }
     return out;

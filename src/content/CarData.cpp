@@ -33,7 +33,9 @@ CarCatalog ReadCars(const JsonValue& root) {
         JsonValue category = c["category"];
         car.category = category.Choice({kCategoryNames[0], kCategoryNames[1], kCategoryNames[2], kCategoryNames[3]});
         // The game finds a car's category as index / 9, so the list must keep the categories in order.
-        if (category.IsString() && car.category != static_cast<int>(i) / kCarsPerCategory) {
+        // A car beyond the last category is already reported by the count above; it has no place to check.
+        if (category.IsString() && static_cast<int>(i) < kCarCount &&
+            car.category != static_cast<int>(i) / kCarsPerCategory) {
             category.Error(std::string("car ") + std::to_string(i) + " belongs to " +
                            kCategoryNames[i / kCarsPerCategory] + ": nine cars per category, in category order");
         }

@@ -11,9 +11,12 @@
 #include "platform/route/RouteSpline.h"
 #include "platform/widgets/Animator.h"
 #include "scenery/DecalColors.h"
+#include "scenery/DecalsController.h"
+#include "traffic/AICarController.h"
+#include "traffic/EnemyNotification.h"
 #include "traffic/ObstacleGroupController.h"
-
-// The hazards' own components come with the traffic and scenery code; where they exist the builder fills them.
+#include "traffic/PedestrianController.h"
+#include "traffic/PoliceTutorialController.h"
 
 namespace Tavrix::Content {
 
@@ -35,45 +38,89 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
     return route;
 }
 
-void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, LevelBuildContext& context) {
+// A crossing hazard sets off when the player's car comes within reach of the crossing: far enough that, at the pace
+// a player usually rides, it is in the middle of the car's lane when the car gets there. A hazard the level marks as
+// waiting for the car sets off only when the car is close.
+constexpr float kApproachSpeed = 30.f;          // route units per second of a player riding up to a crossing
+constexpr float kReferenceCarSpeed = 11.f;      // the traffic's usual speed
+constexpr float kReferenceWalkingSpeed = 2.2f;  // the pedestrians' usual pace
+constexpr float kSettingOffSeconds = 0.15f;     // a standing hazard takes about this long to come up to speed
+constexpr float kCloseStartRadius = 9.f;
+
+float ApproachStartRadius(float distanceToLane, float hazardSpeed, float delay) {
+    return kApproachSpeed * (distanceToLane / hazardSpeed + kSettingOffSeconds + delay);
+}
+
+// Hazards look out for each other; a crossing car also stops for the player's car standing in its way (a player who
+// drives into it still crashes).
+constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
+constexpr unsigned kCrossingCarLooksFor = kCarsLayers | Layers::Mask(Layers::Player);
+
+void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
+                      LevelBuildContext& context) {
     (void)roadWidth;
-    (void)context;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     // The car drives across the road and round again: its route wraps to the start.
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
-    AddTriggerSphere(car, Vec3{0.f}, 9.f);
+    AddTriggerSphere(car, Vec3{0.f, 0.f, h.offset},
+                     tutorialReach >= 0.f ? tutorialReach
+                     : h.triggerStart     ? kCloseStartRadius
+                                          : ApproachStartRadius(kCarCrossingHalfLength, kReferenceCarSpeed, h.delay));
+    auto& controller = car.AddComponent<AICarController>();
+    for (ObjectTemplate* model : context.trafficModels)
+        controller.cars.push_back({model, context.assets->trafficPaints});
+    controller.delay = h.delay;
+    controller.triggerStart = true;
+    controller.isInteractable = true;
+    controller.pedestrianLayerMask = LayerMask(Layers::Mask(Layers::Pedestrians));
+    controller.carsLayerMask = LayerMask(kCrossingCarLooksFor);
 }
 
-void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth,
+void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
                              LevelBuildContext& context) {
-    (void)context;
     SceneObject& walker = group.AddChild("Pedestrian" + std::to_string(index));
     walker.layer = Layers::Pedestrians;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
-    AddTriggerSphere(walker, Vec3{0.f}, 8.f);
+    AddTriggerSphere(walker, Vec3{0.f, 0.f, h.offset},
+                     tutorialReach >= 0.f ? tutorialReach
+                     : h.triggerStart     ? kCloseStartRadius
+                                          : ApproachStartRadius(reach, kReferenceWalkingSpeed, h.delay));
+    auto& controller = walker.AddComponent<PedestrianController>();
+    for (ObjectTemplate* model : context.pedestrianModels) {
+        controller.characters.push_back({model, context.assets->pedestrianShirts});
+    }
+    controller.delay = h.delay;
+    controller.triggerStart = true;
+    controller.isInteractable = true;
+    controller.animatorControllers = {"Pedestrian", "PedestrianTexting"};
+    controller.pedestrianAnimations = h.texting ? PedestrianAnimations::Texting : PedestrianAnimations::Default;
+    controller.carsLayerMask = LayerMask(kCarsLayers);
+    controller.playerLayerMask = LayerMask(Layers::Mask(Layers::Player));
 }
 
 }  // namespace
 
 void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const ObstacleGroupData& data, int index,
-                        const RouteGeometry& road, LevelBuildContext& context) {
+                        const RouteGeometry& road, LevelBuildContext& context, float tutorialReach) {
     SceneObject& group = parent.AddChild("ObstacleGroup" + std::to_string(index));
     group.transform().localPosition = road.PositionAt(data.position);
     group.transform().localRotation = AngleAxis(Yaw(road.TangentAt(data.position)), kUp);
     auto& controller = group.AddComponent<ObstacleGroupController>();
     controller.positionOnAxis = data.position;
     controller.checkpoint = data.checkpoint;
+    controller.startCheckpoint = data.startCheckpoint;
 
     const bool cars = data.watches() == HazardKind::TrafficCar;
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
         if (cars) {
-            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, context);
+            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, context);
         } else {
-            BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, context);
+            BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach,
+                                    context);
         }
     }
 
@@ -85,10 +132,14 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     sprite.sprite = cars ? "carcrossing" : "pedestriancrossing";
     sprite.size = {level.roadWidth * 0.7f, 4.f};
     sprite.SetMaterial(context.assets->decal);
+    decal.AddComponent<DecalsController>();
 
     // The notification zone covers the crossing, wide enough to see a hazard step onto the road.
     SceneObject& zone = group.AddChild("NotificationZone");
     AddTriggerBox(zone, {0.f, 1.5f, 0.f}, {level.roadWidth + (cars ? 10.f : 4.f), 3.f, data.zoneLength});
+    auto& notification = zone.AddComponent<EnemyNotification>();
+    notification.decalType = cars ? DecalType::Cars : DecalType::Pedestrians;
+    notification.inactive = data.inactiveZone;
 
     if (!cars) {
         SceneObject& zebra = group.AddChild("Zebra");
@@ -115,6 +166,7 @@ void BuildPoliceOfficer(SceneObject& zone, const RouteGeometry& road, float cros
     // Facing the road, the officer's x runs with the road, so the crossing car's path is the line x = 2.5 in its
     // own axes: the volume straddles it.
     AddTriggerBox(*officer, {2.5f, 1.f, 0.f}, {4.f, 2.f, 3.f});
+    officer->AddComponent<PoliceTutorialController>();
     SceneObject& sign = officer->AddChild("StopSign");
     sign.transform().localPosition = {0.35f, 0.6f, 0.25f};
     auto& r = sign.AddComponent<MeshRenderer>();

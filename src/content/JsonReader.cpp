@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/core/JsonNesting.h"
+
 namespace Tavrix::Content {
 
 namespace {
@@ -50,6 +52,14 @@ std::string ContentErrors::Text() const {
 }
 
 std::optional<JsonDocument> ParseJsonText(const std::string& text, const std::string& file, ContentErrors& errors) {
+    if (auto nesting = Platform::CheckJsonNesting(text); !nesting.ok) {
+        int line = 0;
+        int column = 0;
+        LineAndColumn(text, nesting.offset + 1, line, column);
+        errors.Add(file + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                   Platform::DescribeJsonNesting(nesting));
+        return std::nullopt;
+    }
     try {
         return JsonDocument{file, nlohmann::json::parse(text)};
     } catch (const nlohmann::json::parse_error& e) {

@@ -18,6 +18,7 @@
 #include "platform/route/PolylineSplitter.h"
 #include "platform/route/RouteMover.h"
 #include "platform/route/RouteSpline.h"
+#include "scenery/WeatherController.h"
 
 namespace Tavrix::Content {
 
@@ -272,8 +273,15 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
     BuildClients(clients, level, road);
 
     SceneObject& groups = root.AddChild("ObstacleGroups");
+    std::vector<float> tutorialReach(level.obstacleGroups.size(), -1.f);
+    for (const TutorialStopData& stop : level.tutorial) {
+        if (stop.obstacleGroup < 0 || stop.obstacleGroup >= static_cast<int>(tutorialReach.size())) continue;
+        const auto g = static_cast<std::size_t>(stop.obstacleGroup);
+        tutorialReach[g] = std::max(0.f, level.obstacleGroups[g].position - (stop.position - stop.zoneLength));
+    }
     for (std::size_t i = 0; i < level.obstacleGroups.size(); ++i) {
-        BuildObstacleGroup(groups, level, level.obstacleGroups[i], static_cast<int>(i), road, context);
+        BuildObstacleGroup(groups, level, level.obstacleGroups[i], static_cast<int>(i), road, context,
+                           tutorialReach[i]);
     }
     BuildTutorial(root, level, road, context);
     BuildRoadSurface(root, level, road, assets);
@@ -316,6 +324,7 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
         rain.transform().localRotation = AngleAxis(90.f, kRight);
         auto& drops = rain.AddComponent<ParticleEffect>();
         assets.ApplyParticles(drops, "Rain");
+        rain.AddComponent<Rain>();
     }
 }
 

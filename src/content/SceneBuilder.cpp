@@ -38,6 +38,7 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "rewards/RewardController.h"
+#include "scenery/SceneryComponents.h"
 #include "scenery/WeatherController.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/ShopController.h"
@@ -162,7 +163,7 @@ SceneObject& BuildMainCamera(Scene& scene) {
 void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
                 const std::vector<std::shared_ptr<Mesh>>& town) {
     const SceneLook& look = kSceneLooks[sceneIndex];
-    BuildMainCamera(scene);
+    SceneObject& camera = BuildMainCamera(scene);
 
     SceneObject& sun = scene.CreateObject("Sun");
     sun.transform().localRotation = Euler(50.f, -30.f, 0.f);
@@ -170,6 +171,7 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
     light.type = LightType::Directional;
     light.color = Color::Hex(0xfff4e0);
     light.intensity = 1.1f;
+    sun.AddComponent<ToonLight>();
 
     // The ground under everything; the levels carry the solid ground their cars drive and fall on.
     SceneObject& ground = scene.CreateObject("Ground");
@@ -183,6 +185,7 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
         auto& seaRenderer = sea.AddComponent<MeshRenderer>();
         seaRenderer.mesh = Meshes::Plane(6000.f, 1800.f, Color::White());
         seaRenderer.SetMaterial(content.assets->water);
+        camera.AddComponent<WaterDepthCamera>();
     }
 
     SceneObject& townRoot = scene.CreateObject("Town");
@@ -193,7 +196,10 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
     }
 
     SceneObject& weather = scene.CreateObject("Weather");
-    weather.AddComponent<WeatherController>();
+    auto& selector = weather.AddComponent<WeatherController>();
+    for (const char* name : {"SunnySettings", "RainySettings"}) {
+        selector.weatherSettings.push_back(std::make_shared<const ScriptableWeather>(ScriptableWeather{name}));
+    }
 }
 
 // The garage far above the town: a turntable under the car on show, and two sets of scenery (old and new).

@@ -94,11 +94,11 @@ public:
     const Platform::ObjectTemplate* currentLevelTemplate = nullptr;  // what currentLevel was built from
     Platform::Ref<Platform::SceneObject> currentCar;
     Platform::Ref<Platform::Transform> garageTarget, garageShopTarget, garageTestdriveTarget;
-    Platform::ObjectTemplate* progressTemplate = nullptr;   // one progress-bar segment; resource "ProgressSegment"
-    Platform::ObjectTemplate* coinImageTemplate = nullptr;  // resource "CoinImage"
-    Platform::ObjectTemplate* blowerParticles = nullptr;    // resource "BlowerParticle"
+    Platform::ObjectTemplate* progressTemplate = nullptr;     // one progress-bar segment; resource "ProgressSegment"
+    Platform::ObjectTemplate* coinImageTemplate = nullptr;    // resource "CoinImage"
+    Platform::ObjectTemplate* blowerParticles = nullptr;      // resource "BlowerParticle"
     std::shared_ptr<Platform::Material> transparentMaterial;  // resource "CharactersTransparentMaterial"
-    Platform::ObjectTemplate* confetti = nullptr;     // editor, else resource "Confetti" (loaded by the level)
+    Platform::ObjectTemplate* confetti = nullptr;             // editor, else resource "Confetti" (loaded by the level)
     Platform::ObjectTemplate* finnishLine = nullptr;  // editor, else resource "FinnishLine" (loaded by the level)
     Platform::Ref<Platform::SceneObject> confettiScreen;
     Platform::Ref<Platform::VirtualCamera> virtualCameraCar;  // made by the first car, reused by later ones
@@ -109,9 +109,9 @@ public:
     std::vector<Car> cars;
     std::vector<int> carsLocked;  // 1 locked, 0 owned; one per car
     std::vector<int> carsCurrentColorIndex{0, 11, 6, 5, 6, 11, 0, 0, 3, 7, 1, 1, 11, 11, 6, 7, 7, 4,
-                                           9, 7, 1, 7, 6, 5, 6, 0, 7, 8, 7, 5, 6, 7, 0, 7, 8, 3};
-    std::vector<bool> adUnlockableCars;            // cars 0–8 true, the rest false
-    std::vector<int> adUnlockableCarsRemainingAds;  // cars 0–8: 1, the rest 0
+                                           9, 7,  1, 7, 6, 5,  6, 0, 7, 8, 7, 5, 6,  7,  0, 7, 8, 3};
+    std::vector<bool> adUnlockableCars;                                    // cars 0–8 true, the rest false
+    std::vector<int> adUnlockableCarsRemainingAds;                         // cars 0–8: 1, the rest 0
     std::vector<int> carPrices, randomCarPrices, randomCarPriceIncreases;  // one per shop category panel
     int colorPrice = 0;
     std::shared_ptr<Platform::Material> lockedCarMaterial;
@@ -132,7 +132,7 @@ public:
     int speedUpgradeLevel = 1, brakeUpgradeLevel = 1, accelerationUpgradeLevel = 1;
     int soundActive = 1, vibrationActive = 1;
     int nonpersonalizedads = -1, nonpersonalizedanalytics = -1;  // −1 undecided, 0 allowed, 1 refused
-    float playTime = 0.f;  // seconds played in earlier launches
+    float playTime = 0.f;                                        // seconds played in earlier launches
     bool firstRewardedWatched = false, firstButtonPressed = false;
     std::optional<Platform::DateTime> unlockCarNextTime;
 
@@ -388,6 +388,8 @@ private:
     Platform::TimedSequence RestartSequence(bool showTestdrive);
     void ResetRunProgress();
     void ClampLevelIntoRange();
+    // The car the player drives must be one they own, whatever the save said.
+    void EnsureDrivenCarIsOwned();
     void PaintCar(Platform::SceneObject& car, int index);
     CarController* CurrentCarController() const;
     void SavePlayTime();

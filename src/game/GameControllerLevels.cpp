@@ -156,6 +156,12 @@ SceneObject* GameController::BuildLevelObject() {
         Platform::Log::Error("level ", level, " has no level template; nothing to build");
         return nullptr;
     }
+    // Only the level being played keeps its built town: a run of hundreds of levels would otherwise hold one per
+    // level it passed. Released before the next is built, so two towns are never held at once; another level's
+    // template is built again when it is played again.
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (i != static_cast<std::size_t>(level - 1) && levels[i].levelTemplate) levels[i].levelTemplate->Release();
+    }
     currentLevelTemplate = levels[static_cast<std::size_t>(level - 1)].levelTemplate;
     SceneObject& levelObject = Platform::Instantiate(*currentLevelTemplate);
     currentLevel = &levelObject;

@@ -1,5 +1,6 @@
 // GameController: saving and loading the player's progress.
 #include <algorithm>
+#include <optional>
 
 #include "game/GameController.h"
 #include "persistence/SaveKeys.h"
@@ -19,7 +20,10 @@ using Platform::SaveStore;
 // end of the list.
 template <class T>
 void LoadWithLengthRule(const SaveStore& store, const char* key, std::vector<T>& field, T padding) {
-    std::vector<T> stored = store.Load(key, std::vector<T>{});
+    // An unreadable value (logged by the store) leaves the built-in array, never one made all of padding.
+    std::optional<std::vector<T>> read = store.TryLoad<std::vector<T>>(key);
+    if (!read) return;
+    std::vector<T>& stored = *read;
     if (stored.size() > field.size()) {
         Platform::Log::Info("saved \"", key, "\" has ", stored.size(), " entries for ", field.size(),
                             "; the extra entries are dropped");
@@ -56,6 +60,8 @@ void GameController::SaveProgress() {
         store.Save(SaveKeys::accelerationUpgradeLevel, accelerationUpgradeLevel);
         batch.Commit();
     }
+    // Into the main file at once: the write-ahead log is the part of a save a damaged disk can take.
+    store.Checkpoint();
     if (UIManager* ui = uIManager.Get()) ui->UpdateMoneyTexts();
 }
 
@@ -118,6 +124,20 @@ void GameController::LoadProgress() {
         Platform::Log::Error("saved car ", currentCarIndex, " does not exist (", cars.size(), " cars); driving car 0");
         currentCarIndex = 0;
     }
+    // Only what came from the save is doubted: the editor's own choice of car stays as it was set.
+    if (has(SaveKeys::carsLocked) || has(SaveKeys::currentCarIndex)) EnsureDrivenCarIsOwned();
+}
+
+void GameController::EnsureDrivenCarIsOwned() {
+    const auto count = static_cast<int>(carsLocked.size());
+    if (count == 0 || currentCarIndex < 0 || currentCarIndex >= count || carsLocked[currentCarIndex] == 0) return;
+    // A save that says the car being driven is locked was damaged or edited: drive the first car the player owns,
+    // and when none is owned give back the starting car, so the game stays playable.
+    auto owned = std::find(carsLocked.begin(), carsLocked.end(), 0);
+    const int replacement = owned != carsLocked.end() ? static_cast<int>(owned - carsLocked.begin()) : 0;
+    Platform::Log::Error("saved car ", currentCarIndex, " is driven but not owned; driving car ", replacement);
+    carsLocked[replacement] = 0;
+    currentCarIndex = replacement;
 }
 
 void GameController::ClampLevelIntoRange() {

@@ -49,6 +49,7 @@ TEST(CommandLineTest, BadOptionsGetAClearMessage) {
         {{"--frames", "12x"}, "--frames got '12x'"},
         {{"--seconds", "nan"}, "--seconds got 'nan'"},
         {{"--fps", "0"}, "--fps got '0'"},
+        {{"--fps", "40000"}, "--fps got '40000'; expected a whole number from 1 to 1000"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--log-level", "loud"}, "info, error or off"},
         {{"--autopilot", "wild"}, "careful, average or reckless"},

@@ -34,8 +34,14 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/SnapPagedScrollView.h"
 #include "platform/widgets/Text.h"
+#include "scenery/DecalsController.h"
+#include "scenery/WeatherController.h"
 #include "support/TestWorld.h"
+#include "traffic/AICarController.h"
+#include "traffic/EnemyNotification.h"
 #include "traffic/ObstacleGroupController.h"
+#include "traffic/PedestrianController.h"
+#include "traffic/PoliceTutorialController.h"
 #include "ui/UIManager.h"
 
 using namespace Tavrix;
@@ -159,6 +165,27 @@ TEST_F(ContentBuild, LevelTemplatesHaveTheShapeTheGameReliesOn) {
         }
         EXPECT_EQ(manager->alternativeCarDummy.Get() != nullptr, level.alternativeCar.has_value());
     }
+}
+
+TEST_F(ContentBuild, HazardsCarryWhatMakesThemLiveAndRainFallsOnRainyLevelsOnly) {
+    for (const auto& level : catalog->levels) {
+        SCOPED_TRACE(level.file);
+        SceneObject& root = Resources::LoadTemplate(Content::LevelTemplateName(level.number))->root();
+        EXPECT_EQ(root.GetComponentsInChildren<Rain>(true).size(), level.weather == 1 ? 1u : 0u);
+        for (const auto* car : root.GetComponentsInChildren<AICarController>(true)) {
+            EXPECT_FALSE(car->cars.empty());
+            for (const NPCCar& model : car->cars) EXPECT_FALSE(model.materials.empty());
+        }
+        for (const auto* walker : root.GetComponentsInChildren<PedestrianController>(true)) {
+            EXPECT_FALSE(walker->characters.empty());
+        }
+        for (auto* group : root.GetComponentsInChildren<ObstacleGroupController>(true)) {
+            EXPECT_NE(group->GetComponentInChildren<EnemyNotification>(true), nullptr);
+            EXPECT_NE(group->GetComponentInChildren<DecalsController>(true), nullptr);
+        }
+    }
+    SceneObject& first = Resources::LoadTemplate("Level 01")->root();
+    EXPECT_EQ(first.GetComponentsInChildren<PoliceTutorialController>(true).size(), 1u);
 }
 
 TEST_F(ContentBuild, TheFirstLevelCarriesBothTutorialStops) {

@@ -250,6 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "name: missing, expected a string"},
         BadCase{"thirty-five cars", "cars.json", [](json& d) { d["cars"].erase(35); },
                 "cars: expected 36 entries, got 35"},
+        BadCase{"thirty-seven cars", "cars.json",
+                [](json& d) {
+                    d["cars"].push_back(d["cars"][35]);
+                    d["cars"][36]["name"] = "Extra";
+                },
+                "cars: expected 36 entries, got 37"},
         BadCase{"a paint that is no colour", "cars.json", [](json& d) { d["cars"][4]["paints"][3] = "blue"; },
                 "cars[4].paints[3]: expected a colour written as \"#rrggbb\", got \"blue\""},
         BadCase{"too few paints", "cars.json", [](json& d) { d["cars"][9]["paints"] = {"#ffffff"}; },
@@ -326,6 +332,21 @@ TEST(BrokenContentFiles, SyntaxErrorsAndMissingFilesNameTheFile) {
     LevelData level;
     EXPECT_FALSE(LoadLevelFile("/nonexistent/levels/07.json", 7, level, missing));
     EXPECT_EQ(missing.Text(), "/nonexistent/levels/07.json: cannot open the file");
+}
+
+TEST(BrokenContentFiles, ADocumentNestedTooDeepIsRefusedWhereItGoesTooDeep) {
+    fs::path file = fs::temp_directory_path() / ("tavrix-content-deep-" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream out(file);
+        out << "{\n  \"name\": " << std::string(100000, '[') << std::string(100000, ']') << "\n}";
+    }
+    ContentErrors errors;
+    LevelData level;
+    EXPECT_FALSE(LoadLevelFile(file.string(), 7, level, errors));
+    fs::remove(file);
+    ASSERT_EQ(errors.Count(), 1u) << errors.Text();
+    EXPECT_NE(errors.Text().find(": line 2, column 138: nested deeper than 128 levels"), std::string::npos)
+        << errors.Text();
 }
 
 TEST(BrokenContentFiles, AGapInTheLevelNumbersIsReported) {

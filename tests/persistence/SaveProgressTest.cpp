@@ -2,6 +2,8 @@
 // when the phone pauses or quits.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/FlowWorld.h"
 #include "persistence/SaveKeys.h"
 #include "platform/services/SocialSdk.h"
@@ -67,6 +69,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
     c.vibrationActive = 0;
     c.nonpersonalizedads = 1;
     c.nonpersonalizedanalytics = 1;
+    c.carsLocked[1] = 0;  // the car driven is one the player owns
     c.carsLocked[5] = 0;
     c.carsCurrentColorIndex[2] = 9;
     c.adUnlockableCars[20] = true;
@@ -160,6 +163,56 @@ TEST_F(SaveProgressTest, StoredArraysFollowTheLengthRule) {
     EXPECT_EQ(c.adUnlockableCarsRemainingAds, std::vector<int>(36, 4)) << "same length: replaced as stored";
 }
 
+// A stored value the game cannot use costs that key alone, and the game stays playable: the car driven is owned, and
+// the next save writes back a good value rather than the damage.
+TEST_F(SaveProgressTest, AnUnusableStoredValueFallsBackForItsKeyAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        bool builtInLocks;  // the lock list stays the built-in one
+    };
+    const Case cases[] = {
+        {"lock list stored as text", [&] { Store().Save(SaveKeys::carsLocked, std::string("garbage")); }, true},
+        {"lock list of floats", [&] { Store().Save(SaveKeys::carsLocked, std::vector<float>{0.5f}); }, true},
+        {"every car locked, the first driven",
+         [&] {
+             Store().Save(SaveKeys::carsLocked, std::vector<int>(36, 1));
+             Store().Save(SaveKeys::currentCarIndex, 0);
+         },
+         false},
+        {"the car driven is locked",
+         [&] {
+             Store().Save(SaveKeys::carsLocked, std::vector<int>{0, 1, 0});
+             Store().Save(SaveKeys::currentCarIndex, 1);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Relaunch([&] {
+            Store().Save(SaveKeys::level, 2);
+            Store().Save(SaveKeys::coins, 900);
+            c.damage();
+            OpenGameScene();
+            GameController& controller = Controller();
+            EXPECT_EQ(controller.level, 2) << "other keys are read as stored";
+            EXPECT_EQ(controller.coins, 900);
+            ASSERT_FALSE(controller.carsLocked.empty());
+            EXPECT_EQ(controller.carsLocked[static_cast<std::size_t>(controller.currentCarIndex)], 0)
+                << "driving car " << controller.currentCarIndex << ", which the player does not own";
+            if (c.builtInLocks) {
+                EXPECT_EQ(controller.carsLocked[0], 0);
+            }
+            controller.SaveProgress();
+            auto saved = Store().Load(SaveKeys::carsLocked, std::vector<int>{});
+            ASSERT_FALSE(saved.empty());
+            EXPECT_EQ(saved[static_cast<std::size_t>(controller.currentCarIndex)], 0) << "the damage was written back";
+            Store().Delete(SaveKeys::carsLocked);
+            Store().Delete(SaveKeys::currentCarIndex);
+        });
+    }
+}
+
 TEST_F(SaveProgressTest, ShortColourArrayIsPaddedWithColourOne) {
     Store().Save(SaveKeys::currentCarColorIndex, std::vector<int>{4, 4});
     OpenGameScene();
@@ -181,6 +234,7 @@ TEST_F(SaveProgressTest, SavedIndexesOutsideTheListsAreBroughtIntoRange) {
     for (Case c : {Case{7, 1, 3, 1}, Case{0, 5, 1, 0}, Case{-4, -1, 1, 0}, Case{2, 0, 2, 0}}) {
         Store().Save(SaveKeys::level, c.savedLevel);
         Store().Save(SaveKeys::currentCarIndex, c.savedCar);
+        Store().Save(SaveKeys::carsLocked, std::vector<int>{0, 0});
         Relaunch([&] {
             Platform::ScopedLogCapture log;
             OpenGameScene();

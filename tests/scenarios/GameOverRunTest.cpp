@@ -91,16 +91,20 @@ protected:
 TEST_F(GameOverRunTest, WithVideosEveryCrashIsRevivedAndTheLevelsAreFinished) {
     RunResult r = Run({"--autopilot", "reckless,videos", "--levels", "3", "--seed", "7"});
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    EXPECT_EQ(Count(r.out, "crashed"), 3) << r.out;
-    EXPECT_EQ(Count(r.out, "revived, back on the road at "), 3) << r.out;
-    EXPECT_EQ(Count(r.out, "revive offered"), 2) << "the first level revives by itself\n" << r.out;
+    // One crash of each attempt is made here; the reckless player may run into the live hazards besides.
+    const int crashes = Count(r.out, "crashed");
+    const int firstLevelCrashes = Count(r.out, "level 1: crashed");
+    EXPECT_GE(crashes, 3) << r.out;
+    EXPECT_EQ(Count(r.out, "revived, back on the road at "), crashes) << r.out;
+    EXPECT_EQ(Count(r.out, "revive offered"), crashes - firstLevelCrashes) << "the first level revives by itself\n"
+                                                                           << r.out;
     EXPECT_EQ(Count(r.out, "game over screen"), 0) << r.out;
     EXPECT_EQ(Count(r.out, "level [0-9]+ complete"), 3) << r.out;
 
     const std::string analytics = Analytics();
-    EXPECT_EQ(Count(analytics, R"("name":"Rewarded:Revive Reward:Watched")"), 2);
-    EXPECT_EQ(Count(analytics, R"("name":"LevelFail:Level:[0-9]+:[0-9]+:[0-9]+")"), 3);
-    EXPECT_EQ(Count(analytics, R"("kind":"progression","status":"fail","name":"Level [0-9]+")"), 3);
+    EXPECT_EQ(Count(analytics, R"("name":"Rewarded:Revive Reward:Watched")"), crashes - firstLevelCrashes);
+    EXPECT_EQ(Count(analytics, R"("name":"LevelFail:Level:[0-9]+:[0-9]+:[0-9]+")"), crashes);
+    EXPECT_EQ(Count(analytics, R"("kind":"progression","status":"fail","name":"Level [0-9]+")"), crashes);
 }
 
 TEST_F(GameOverRunTest, WithoutVideosTheGameOverScreenComesAndEveryRestartIsAFreshAttempt) {

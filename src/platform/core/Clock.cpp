@@ -61,21 +61,26 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
 }
 
 std::optional<DateTime> DateTime::Parse(std::string_view iso) {
-    int y, mo, d, h = 0, mi = 0, s = 0;
-    std::string text(iso);
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) != 3 || consumed != 10) return std::nullopt;
+    // Fixed-width fields of digits only: a sign, a space or a missing digit is not a date-time.
+    auto number = [&](std::size_t at, std::size_t width, int& out) {
+        if (at + width > iso.size()) return false;
+        out = 0;
+        for (std::size_t i = at; i < at + width; ++i) {
+            if (iso[i] < '0' || iso[i] > '9') return false;
+            out = out * 10 + (iso[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!number(0, 4, y) || iso.size() < 10 || iso[4] != '-' || !number(5, 2, mo) || iso[7] != '-' || !number(8, 2, d))
+        return std::nullopt;
     std::string_view rest = iso.substr(10);
     if (!rest.empty()) {
         if (rest[0] != 'T' && rest[0] != ' ') return std::nullopt;
-        int used = 0;
-        std::string timePart(rest.substr(1));
-        if (std::sscanf(timePart.c_str(), "%2d:%2d%n", &h, &mi, &used) != 2 || used != 5) return std::nullopt;
-        std::string_view tail = rest.substr(1 + 5);
+        if (!number(11, 2, h) || iso.size() < 16 || iso[13] != ':' || !number(14, 2, mi)) return std::nullopt;
+        std::string_view tail = iso.substr(16);
         if (!tail.empty() && tail[0] == ':') {
-            int used2 = 0;
-            std::string secPart(tail.substr(1));
-            if (std::sscanf(secPart.c_str(), "%2d%n", &s, &used2) != 1 || used2 != 2) return std::nullopt;
+            if (!number(17, 2, s)) return std::nullopt;
             tail = tail.substr(3);
         }
         if (!tail.empty() && tail[0] == '.') {

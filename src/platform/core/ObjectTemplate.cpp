@@ -52,9 +52,18 @@ SceneObject& ObjectTemplate::root() const {
     return *root_;
 }
 
-void ObjectTemplate::FillOnFirstUse(std::function<void(SceneObject& root)> fill) { pendingFill_ = std::move(fill); }
+void ObjectTemplate::FillOnFirstUse(std::function<void(SceneObject& root)> fill) {
+    pendingFill_ = fill;
+    recipe_ = std::move(fill);
+}
 
 void ObjectTemplate::Modify(std::function<void(SceneObject& root)> edit) {
+    if (recipe_) {
+        recipe_ = [fill = recipe_, edit](SceneObject& root) {
+            fill(root);
+            edit(root);
+        };
+    }
     if (!pendingFill_) {
         edit(*root_);
         return;
@@ -63,6 +72,13 @@ void ObjectTemplate::Modify(std::function<void(SceneObject& root)> edit) {
         fill(root);
         edit(root);
     };
+}
+
+bool ObjectTemplate::Release() {
+    if (pendingFill_ || !recipe_) return false;
+    root_ = std::make_unique<SceneObject>(root_->name);
+    pendingFill_ = recipe_;
+    return true;
 }
 ObjectTemplate::~ObjectTemplate() = default;
 

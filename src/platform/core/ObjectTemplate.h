@@ -62,11 +62,18 @@ public:
     void FillOnFirstUse(std::function<void(SceneObject& root)> fill);
     bool filled() const { return !pendingFill_; }
     // Changes the template: at once when it is built, else right after its fill (so an edit does not build it).
+    // A template that is released and built again gets every edit again.
     void Modify(std::function<void(SceneObject& root)> edit);
+    // Drops the built tree of a template declared with FillOnFirstUse, to be built again (fill and edits) the next
+    // time anyone asks: for content too large to keep every piece a long run has used. Copies already made are
+    // not touched; pointers into the template's own tree (root(), GetComponent) end here. False when there is
+    // nothing to drop or no fill to build it again with.
+    bool Release();
 
 private:
     std::unique_ptr<SceneObject> root_;
     mutable std::function<void(SceneObject&)> pendingFill_;
+    std::function<void(SceneObject&)> recipe_;  // the fill and every edit since, for a rebuild after Release
 };
 
 }  // namespace Tavrix::Platform

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +38,25 @@ bool ParseNumber(std::string_view text, double& out) {
     return ec == std::errc{} && ptr == last && std::isfinite(out);
 }
 
+// What a message may quote of the script: a short excerpt, with anything that is not printable shown as \xNN, so a
+// binary file or a line of a megabyte makes a message of one readable line.
+std::string Excerpt(std::string_view text) {
+    constexpr std::size_t kMaxShown = 24;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < kMaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    if (text.size() > kMaxShown) out += "...";
+    return out;
+}
+
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -49,24 +70,23 @@ public:
 
     bool Time(std::size_t index, double& out) {
         std::string_view t = tokens[index].text;
-        if (!ParseNumber(t, out)) return Fail("'" + std::string(t) + "' is not a time in seconds");
-        if (out < 0.0) return Fail("time " + std::string(t) + " is before the start of the run");
+        if (!ParseNumber(t, out)) return Fail("'" + Excerpt(t) + "' is not a time in seconds");
+        if (out < 0.0) return Fail("time " + Excerpt(t) + " is before the start of the run");
         return true;
     }
     bool Position(std::size_t index, Vec2& out) {
         double x = 0, y = 0;
         for (std::size_t k = 0; k < 2; ++k) {
             std::string_view t = tokens[index + k].text;
-            if (!ParseNumber(t, k == 0 ? x : y))
-                return Fail("'" + std::string(t) + "' is not a screen position in pixels");
+            if (!ParseNumber(t, k == 0 ? x : y)) return Fail("'" + Excerpt(t) + "' is not a screen position in pixels");
         }
         out = {static_cast<float>(x), static_cast<float>(y)};
         return true;
     }
     bool Ordered(std::size_t startIndex, std::size_t endIndex, double start, double end) {
         if (end > start) return true;
-        return Fail(std::string(command) + " must end after it starts (" + std::string(tokens[startIndex].text) +
-                    " s to " + std::string(tokens[endIndex].text) + " s)");
+        return Fail(std::string(command) + " must end after it starts (" + Excerpt(tokens[startIndex].text) + " s to " +
+                    Excerpt(tokens[endIndex].text) + " s)");
     }
     bool Fail(std::string message) {
         error = std::move(message);
@@ -142,7 +162,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                      p.Position(3, c.position) && p.Position(5, c.endPosition);
             }
         } else {
-            ok = p.Fail("unknown command '" + std::string(cmd) + "' (expected hold, tap, press or drag)");
+            ok = p.Fail("unknown command '" + Excerpt(cmd) + "' (expected hold, tap, press or drag)");
         }
         if (!ok) {
             if (error) *error = std::string(sourceName) + ":" + std::to_string(lineNumber) + ": " + p.error;
@@ -155,14 +175,29 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the input script (" + std::strerror(errno) + ")";
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": cannot read the input script (" + why + ")";
         return std::nullopt;
+    };
+    // A device, a pipe or a directory is not a script: /dev/zero would be read until memory runs out.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec) return fail(ec.message());
+    if (std::filesystem::is_directory(status)) return fail("it is a directory");
+    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return fail(ec.message());
+    if (size > kMaxBytes) {
+        return fail(std::to_string(size) + " bytes; a script may hold at most " + std::to_string(kMaxBytes) + " bytes");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::strerror(errno));
+    // Read at most one byte past the limit: a file that grew since it was measured is still refused.
+    std::string text(static_cast<std::size_t>(kMaxBytes) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) return fail("it grew beyond " + std::to_string(kMaxBytes) + " bytes");
+    return Parse(text, path, error);
 }
 
 }  // namespace Tavrix::Platform

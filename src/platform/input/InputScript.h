@@ -12,7 +12,9 @@
 //                                  at 4.5 s
 //
 // Positions are screen pixels from the bottom-left corner, y up. A malformed line stops the load with
-// "FILE:LINE: message".
+// "FILE:LINE: message", quoting at most a short, printable excerpt of the line. Only a regular file of at most
+// InputScript::kMaxBytes is read.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,9 @@ struct InputCommand {
 
 class InputScript {
 public:
+    // Far more than hours of scripted play; a file larger than this is not a script.
+    static constexpr std::uintmax_t kMaxBytes = 4u * 1024u * 1024u;
+
     std::string source;  // the file name, for messages
     std::vector<InputCommand> commands;
 

@@ -21,6 +21,9 @@ constexpr float kOverlapSlack = 1e-4f;
 // Rays are cut at this length: far beyond any level.
 constexpr float kLongestRay = 1e5f;
 
+}  // namespace
+
+// What a query may report: the layers it asks for, and triggers only when it wants them.
 struct QueryFilter {
     LayerMask mask;
     bool triggers;
@@ -39,11 +42,47 @@ struct QueryFilter {
     }
 };
 
-}  // namespace
-
 std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
                                           bool triggers) {
     BeforeQuery();
+    const QueryFilter filter{mask, triggers};
+    if (!shape.isConvex()) return ContactTestOverlap(shape, at, filter);
+
+    // Our colliders are boxes, balls and capsules: the broad phase finds what is near, each candidate collider is
+    // judged by its layer before any shape test, and the closed forms of the trigger test settle the overlap. Looking
+    // ahead for pedestrians no longer pays a penetration solve against every car body close by.
+    btVector3 lo, hi;
+    shape.getAabb(at, lo, hi);
+    const btVector3 slack(kOverlapSlack, kOverlapSlack, kOverlapSlack);
+    struct Candidates : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } candidates;
+    world->getBroadphase()->aabbTest(lo - slack, hi + slack, candidates);
+
+    const TriggerPart probe{static_cast<const btConvexShape*>(&shape), at, nullptr};
+    std::vector<Collider*> found;
+    for (const btCollisionObject* o : candidates.objects) {
+        if (!filter.Passes(o->getBroadphaseHandle())) continue;
+        GatherTriggerParts(*o, queryParts);
+        for (const TriggerPart& part : queryParts) {
+            ColliderState* st = WorldImpl::StateOf(*part.collider);
+            if (!st || !filter.Accepts(*st)) continue;
+            if (std::find(found.begin(), found.end(), part.collider) != found.end()) continue;
+            btVector3 partLo, partHi;
+            part.shape->getAabb(part.at, partLo, partHi);
+            if (!TestAabbAgainstAabb2(lo - slack, hi + slack, partLo, partHi)) continue;
+            if (!TriggerPartsApart(probe, part)) found.push_back(part.collider);
+        }
+    }
+    return found;
+}
+
+std::vector<Collider*> WorldImpl::ContactTestOverlap(const btCollisionShape& shape, const btTransform& at,
+                                                     const QueryFilter& queryFilter) {
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     probe.setWorldTransform(at);
@@ -67,7 +106,7 @@ std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const b
         const btCollisionObject& probe;
         QueryFilter filter;
         std::vector<Collider*> found;
-    } callback(probe, QueryFilter{mask, triggers});
+    } callback(probe, queryFilter);
     world->contactTest(&probe, callback);
     return std::move(callback.found);
 }

@@ -89,6 +89,9 @@ void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dis
         static_cast<Dispatcher&>(dispatcher).world.TestTriggerPair(*o0, *o1);
         return;
     }
+    // Two solids of which neither is dynamic push nothing and report nothing: a town of kinematic hazards on the
+    // static ground would otherwise pay a narrow-phase test per hazard and step.
+    if (o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 

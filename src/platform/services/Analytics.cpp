@@ -159,6 +159,7 @@ void Analytics::Submit(AnalyticsEvent e) {
         }
     }
     events.push_back(std::move(e));
+    if (events.size() > kRecentEvents) events.pop_front();
 }
 
 int Analytics::CountNamed(const std::string& kind, const std::string& name) const {

@@ -11,6 +11,7 @@
 // t is Time::realtimeSinceStartup(). Events sent while progression submission is off are dropped, not written.
 // Sending never waits and never fails the caller: a file that cannot be written is logged once and the events
 // stay in memory.
+#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -67,8 +68,11 @@ public:
     void LogLevelUp(int level);
     void LogLevelEnd(int level);
 
-    const std::vector<AnalyticsEvent>& Events() const { return events; }
-    // Events of one kind with this name (tests).
+    // The most recent events sent (at most kRecentEvents: the file is the whole record, and a long run must not
+    // grow without end).
+    static constexpr std::size_t kRecentEvents = 1000;
+    const std::deque<AnalyticsEvent>& Events() const { return events; }
+    // Recent events of one kind with this name (tests).
     int CountNamed(const std::string& kind, const std::string& name) const;
     int suppressedCount() const { return suppressed; }
     void ClearEvents() { events.clear(); }
@@ -86,7 +90,7 @@ private:
     bool progressionInitialized = false;
     bool submissionEnabled = true;
     int suppressed = 0;
-    std::vector<AnalyticsEvent> events;
+    std::deque<AnalyticsEvent> events;
 };
 
 }  // namespace Tavrix::Platform

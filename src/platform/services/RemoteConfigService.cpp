@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonNesting.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
@@ -112,22 +113,8 @@ struct Outcome {
 Outcome Fault(std::string reason) { return {TaskStatus::Faulted, std::move(reason), {}}; }
 
 Outcome ParseDocument(const std::string& text, const std::string& where) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        return Fault("the document from " + where + " is not valid JSON (byte " + std::to_string(e.byte) + ")");
-    }
-    if (!doc.is_object()) return Fault("the document from " + where + " is not a JSON object of key/value pairs");
     Outcome out{TaskStatus::CompletedSuccessfully, {}, {}};
-    for (const auto& [key, value] : doc.items()) {
-        if (value.is_string())
-            out.values[key] = value.get<std::string>();
-        else if (value.is_null())
-            out.values[key] = "";
-        else
-            out.values[key] = value.dump();
-    }
+    if (!RemoteConfigService::ParseDocumentText(text, where, out.values, out.reason)) return Fault(out.reason);
     return out;
 }
 
@@ -223,6 +210,38 @@ bool CurlSpeaks(const std::string& scheme) {
 }
 
 }  // namespace
+
+bool RemoteConfigService::ParseDocumentText(const std::string& text, const std::string& where,
+                                            std::map<std::string, std::string>& values, std::string& reason) {
+    if (auto nesting = CheckJsonNesting(text); !nesting.ok) {
+        reason = "the document from " + where + " is " + DescribeJsonNesting(nesting);
+        return false;
+    }
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        reason = "the document from " + where + " is not valid JSON (byte " + std::to_string(e.byte) + ")";
+        return false;
+    } catch (const json::exception& e) {
+        // A number beyond what a double holds (1e400) is refused by the parser with another kind of error.
+        reason = "the document from " + where + " is not readable JSON (" + e.what() + ")";
+        return false;
+    }
+    if (!doc.is_object()) {
+        reason = "the document from " + where + " is not a JSON object of key/value pairs";
+        return false;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (value.is_string())
+            values[key] = value.get<std::string>();
+        else if (value.is_null())
+            values[key] = "";
+        else
+            values[key] = value.dump();
+    }
+    return true;
+}
 
 // Shared by the main thread and the worker of one fetch. The worker writes `outcome` and then posts; the main
 // thread reads it only in the posted task, after joining the worker.

@@ -118,6 +118,11 @@ public:
     bool Activate();
     void ActivateAsync(ActivateCallback onDone);
 
+    // Reads one configuration document (a JSON object of key/value pairs) into text values as described above;
+    // false with `reason` when the text is not such a document. What every fetch does with the text it got.
+    static bool ParseDocumentText(const std::string& text, const std::string& where,
+                                  std::map<std::string, std::string>& values, std::string& reason);
+
     ConfigValue GetValue(const std::string& key) const;
     std::vector<std::string> AllKeys() const;
     ConfigInfo Info() const { return info; }

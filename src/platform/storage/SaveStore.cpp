@@ -7,7 +7,9 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <thread>
 
+#include "platform/core/JsonNesting.h"
 #include "platform/core/Log.h"
 #include "platform/storage/internal/SaveStoreImpl.h"
 
@@ -132,6 +134,8 @@ Encoded Encode(const SaveValue& value) {
 
 // False when the stored text does not hold a value of its stored type (the file was edited or damaged).
 bool Decode(const std::string& type, const std::string& text, SaveValue& out) {
+    // Nothing the game stores nests deeply; a value that does was not written by it.
+    if (!CheckJsonNesting(text).ok) return false;
     if (type == "record") {
         if (!json::accept(text)) return false;
         out = SaveRecord{text};
@@ -215,6 +219,11 @@ std::string Timestamp() {
 
 }  // namespace
 
+std::string EncodeSaveValue(const SaveValue& value) { return Encode(value).text; }
+bool DecodeSaveValue(const std::string& type, const std::string& text, SaveValue& out) {
+    return Decode(type, text, out);
+}
+
 const char* SaveValueTypeName(const SaveValue& value) {
     static constexpr const char* names[] = {"int",   "float",  "bool",    "string",  "datetime",
                                             "int[]", "bool[]", "float[]", "int[][]", "record"};
@@ -278,15 +287,61 @@ bool SaveStore::Impl::Exec(const char* sql, std::string* errorOut) {
     return true;
 }
 
-bool SaveStore::Impl::TryOpen(const std::string& file, bool readOnly, std::string& error) {
-    Close();
-    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+namespace {
+
+std::chrono::milliseconds& BusyWaitSetting() {
+    static std::chrono::milliseconds wait{10000};
+    return wait;
+}
+
+// What an SQLite result says about the file: a busy or locked one may pass by waiting, a file that is not a
+// database or is corrupt is damaged, anything else (permissions, a journal that cannot be opened, I/O) is the
+// place, not the file.
+SaveStore::Impl::Problem ProblemOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return SaveStore::Impl::Problem::Busy;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+            return SaveStore::Impl::Problem::Damaged;
+        default:
+            return SaveStore::Impl::Problem::Unavailable;
+    }
+}
+
+std::uintmax_t FileSize(const std::string& file) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+}  // namespace
+
+bool SaveStore::Impl::Checkpoint(std::string* error) {
+    if (!db || path == ":memory:") return true;
+    int logFrames = 0;
+    int movedFrames = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &movedFrames);
     if (rc != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        Close();
+        if (error) *error = sqlite3_errmsg(db);
         return false;
     }
+    return true;
+}
+
+SaveStore::Impl::Problem SaveStore::Impl::TryOpen(const std::string& file, bool readOnly, std::string& error) {
+    Close();
+    auto fail = [&](int rc, std::string message) {
+        error = std::move(message);
+        Close();
+        return ProblemOf(rc);
+    };
+    const std::uintmax_t logBytes = file == ":memory:" ? 0 : FileSize(file + "-wal");
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
     // Another process (a --print-save while the game runs) may hold the file for a moment.
     sqlite3_busy_timeout(db, 2000);
@@ -295,22 +350,10 @@ bool SaveStore::Impl::TryOpen(const std::string& file, bool readOnly, std::strin
     // here rather than in the middle of the game. Nothing is written to the file before it has passed.
     {
         Statement check(db, "PRAGMA integrity_check");
-        if (!check.Ok()) {
-            error = check.Error();
-            Close();
-            return false;
-        }
-        if (check.Step() != SQLITE_ROW) {
-            error = sqlite3_errmsg(db);
-            Close();
-            return false;
-        }
+        if (!check.Ok()) return fail(sqlite3_extended_errcode(db), check.Error());
+        if (int step = check.Step(); step != SQLITE_ROW) return fail(step, sqlite3_errmsg(db));
         std::string verdict = check.Text(0);
-        if (verdict != "ok") {
-            error = "integrity check failed: " + verdict;
-            Close();
-            return false;
-        }
+        if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + verdict);
     }
     // A database of some other program may have tables of these names with other columns: it is not ours.
     for (const auto& [table, probeSql] :
@@ -320,26 +363,45 @@ bool SaveStore::Impl::TryOpen(const std::string& file, bool readOnly, std::strin
         exists.Bind(1, std::string(table));
         if (exists.Step() != SQLITE_ROW) continue;
         Statement probe(db, probeSql);
-        if (!probe.Ok()) {
-            error = "not a save file of this game (" + probe.Error() + ")";
-            Close();
-            return false;
-        }
+        if (!probe.Ok()) return fail(SQLITE_NOTADB, "not a save file of this game (" + probe.Error() + ")");
     }
     if (!readOnly) {
         const char* setup =
             "PRAGMA journal_mode=WAL;"
             "PRAGMA synchronous=FULL;"
+            "PRAGMA journal_size_limit=0;"
             "CREATE TABLE IF NOT EXISTS save_values(space INTEGER NOT NULL, key TEXT NOT NULL, type TEXT NOT NULL, "
             "value TEXT NOT NULL, PRIMARY KEY(space, key)) WITHOUT ROWID;"
             "CREATE TABLE IF NOT EXISTS preferences(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
             "value TEXT NOT NULL) WITHOUT ROWID;";
-        if (!Exec(setup, &error)) {
-            Close();
-            return false;
+        std::string setupError;
+        if (!Exec(setup, &setupError)) return fail(sqlite3_extended_errcode(db), setupError);
+        // The journal mode pragma answers with the mode it got, not an error: a file that stays in another mode
+        // cannot keep the promise a save makes.
+        Statement mode(db, "PRAGMA journal_mode");
+        if (mode.Step() != SQLITE_ROW || (mode.Text(0) != "wal" && file != ":memory:" && mode.Text(0) != "memory"))
+            return fail(SQLITE_CANTOPEN, "the write-ahead log cannot be used (journal mode " + mode.Text(0) + ")");
+        if (file != ":memory:") {
+            // What the last run left in the log goes into the main file now. SQLite drops log frames it cannot
+            // trust (a checksum that does not match, a write cut off mid-way); whatever it dropped shows as bytes
+            // beyond the frames it counted.
+            int logFrames = 0;
+            int movedFrames = 0;
+            int ck = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &movedFrames);
+            if (ck != SQLITE_OK)
+                return fail(ck, std::string("cannot bring the write-ahead log into the file: ") + sqlite3_errmsg(db));
+            Statement pageSize(db, "PRAGMA page_size");
+            const std::uintmax_t page =
+                pageSize.Step() == SQLITE_ROW ? static_cast<std::uintmax_t>(pageSize.Int(0)) : 0;
+            const std::uintmax_t used = logFrames > 0 ? 32 + static_cast<std::uintmax_t>(logFrames) * (24 + page) : 0;
+            if (logBytes > std::max<std::uintmax_t>(used, 32)) {
+                Log::Error("Save store: the write-ahead log of ", file, " held ", logBytes - used,
+                           " bytes that could not be used (damaged, or a write cut off when the game was stopped); "
+                           "they were discarded and the save goes on from its last complete write");
+            }
         }
     }
-    return true;
+    return Problem::None;
 }
 
 std::string SaveStore::Impl::MoveAside(const std::string& file) {
@@ -363,27 +425,43 @@ std::string SaveStore::Impl::MoveAside(const std::string& file) {
 
 void SaveStore::Impl::Open(const std::string& file) {
     path = file;
+    std::string error;
     if (file == ":memory:") {
-        std::string error;
-        if (!TryOpen(file, false, error)) Log::Error("Save store: cannot open an in-memory store: ", error);
+        if (TryOpen(file, false, error) != Problem::None)
+            Log::Error("Save store: cannot open an in-memory store: ", error);
         return;
     }
-    std::string error;
-    if (TryOpen(file, false, error)) return;
-
-    Log::Error("Save store: the save file ", file, " cannot be used (", error, ")");
-    damagedMovedTo = MoveAside(file);
-    if (!damagedMovedTo.empty()) {
-        Log::Error("Save store: the damaged save file was kept as ", damagedMovedTo, "; starting with a fresh save");
-        std::string again;
-        if (TryOpen(file, false, again)) return;
-        error = again;
+    Problem problem = TryOpen(file, false, error);
+    // Held by another process: wait for it, as long as the setting allows.
+    const auto deadline = std::chrono::steady_clock::now() + BusyWaitSetting();
+    while (problem == Problem::Busy && std::chrono::steady_clock::now() < deadline) {
+        Log::Info("Save store: the save file ", file, " is busy (", error, "); waiting for it");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        problem = TryOpen(file, false, error);
     }
-    // Nowhere to write: the game still runs, it just cannot keep progress this time.
-    Log::Error("Save store: cannot create the save file ", file, " (", error,
-               "); progress of this run is kept in memory only");
+    if (problem == Problem::None) return;
+
+    if (problem == Problem::Damaged) {
+        Log::Error("Save store: the save file ", file, " cannot be used (", error, ")");
+        damagedMovedTo = MoveAside(file);
+        if (!damagedMovedTo.empty()) {
+            Log::Error("Save store: the damaged save file was kept as ", damagedMovedTo,
+                       "; starting with a fresh save");
+            std::string again;
+            if (TryOpen(file, false, again) == Problem::None) return;
+            error = again;
+        }
+    } else {
+        openError = "the save file " + file +
+                    (problem == Problem::Busy ? " is held by another program" : " cannot be opened") + " (" + error +
+                    "); it was left as it is";
+        Log::Error("Save store: ", openError);
+    }
+    if (openError.empty()) openError = "the save file " + file + " cannot be created (" + error + ")";
+    // Nowhere to write: nothing crashes, but the application is told (OpenError) and stops.
+    Log::Error("Save store: progress of this run is kept in memory only");
     std::string memoryError;
-    if (!TryOpen(":memory:", false, memoryError))
+    if (TryOpen(":memory:", false, memoryError) != Problem::None)
         Log::Error("Save store: cannot open an in-memory store: ", memoryError);
 }
 
@@ -431,12 +509,24 @@ bool SaveStore::HasCurrent() { return CurrentSlot() != nullptr; }
 void SaveStore::CloseCurrent() {
     if (CurrentSlot()) {
         CurrentSlot()->Preferences().Save();
+        CurrentSlot()->Checkpoint();
         CurrentSlot().reset();
     }
 }
 
 const std::string& SaveStore::Path() const { return impl->path; }
 const std::string& SaveStore::DamagedFileMovedTo() const { return impl->damagedMovedTo; }
+const std::string& SaveStore::OpenError() const { return impl->openError; }
+void SaveStore::SetBusyWait(std::chrono::milliseconds wait) { BusyWaitSetting() = wait; }
+std::chrono::milliseconds SaveStore::BusyWait() { return BusyWaitSetting(); }
+
+bool SaveStore::Checkpoint() {
+    if (impl->depth > 0) return false;
+    std::string error;
+    if (impl->Checkpoint(&error)) return true;
+    Log::Error("Save store: cannot move the write-ahead log into ", impl->path, ": ", error);
+    return false;
+}
 PreferenceStore& SaveStore::Preferences() { return *preferences; }
 bool SaveStore::InBatch() const { return impl->depth > 0; }
 
@@ -467,7 +557,8 @@ bool SaveStore::Get(const std::string& key, SaveFile file, SaveValue& out) const
 
 void SaveStore::Put(const std::string& key, const SaveValue& value, SaveFile file) {
     if (!impl->db) return;
-    if (const auto* record = std::get_if<SaveRecord>(&value); record && !json::accept(record->json)) {
+    if (const auto* record = std::get_if<SaveRecord>(&value);
+        record && (!CheckJsonNesting(record->json).ok || !json::accept(record->json))) {
         Log::Error("Save store: the record for \"", key, "\" is not JSON; not saved");
         return;
     }
@@ -568,24 +659,85 @@ void SaveStore::Batch::Cancel() {
 
 namespace {
 
-std::string PrintableValue(const std::string& type, const std::string& text) {
-    // Stored values are JSON already; records are re-dumped so one entry is always one line.
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) return json(text).dump();  // unreadable: show the raw text, quoted
-    (void)type;
-    return j.dump();
+// A stored text as a JSON string, whatever bytes it holds: valid UTF-8 as it is (escaped where JSON needs it),
+// every byte that is not part of a UTF-8 character as \xNN, which no JSON string can hold, so it cannot be mistaken
+// for a stored character.
+std::string QuotedRawText(const std::string& text) {
+    std::string out = "\"";
+    auto hex = [&](unsigned char c, const char* prefix) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%s%02x", prefix, c);
+        out += buf;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (c < 0x20 || c == 0x7f) {
+                hex(c, "\\u00");
+            } else {
+                out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed UTF-8 sequence starting here, 0 when it is not one.
+        std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool good = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; good && k < length; ++k)
+            good = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (good && length == 3) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            good = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogate
+        }
+        if (good && length == 4) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            good = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);  // overlong, beyond U+10FFFF
+        }
+        if (good) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            hex(c, "\\x");
+            ++i;
+        }
+    }
+    out += '"';
+    return out;
 }
+
+std::string PrintableValue(const std::string& text) {
+    // Stored values are JSON already; records are re-dumped so one entry is always one line. A value that is not
+    // (edited, damaged, or nested too deep to print safely) is shown as its raw text.
+    if (CheckJsonNesting(text).ok) {
+        json j = json::parse(text, nullptr, false);
+        if (!j.is_discarded()) return j.dump();
+    }
+    return QuotedRawText(text);
+}
+
+}  // namespace
+
+std::string PrintableSaveText(const std::string& text) { return PrintableValue(text); }
+
+namespace {
 
 void PrintRows(sqlite3* db, std::ostream& out) {
     Statement values(db, "SELECT space, key, type, value FROM save_values ORDER BY space, key");
     while (values.Step() == SQLITE_ROW) {
         out << (values.Int(0) == 1 ? "save1" : "save2") << '\t' << values.Text(1) << '\t' << values.Text(2) << '\t'
-            << PrintableValue(values.Text(2), values.Text(3)) << '\n';
+            << PrintableValue(values.Text(3)) << '\n';
     }
     Statement prefs(db, "SELECT key, type, value FROM preferences ORDER BY key");
     while (prefs.Step() == SQLITE_ROW) {
-        out << "prefs" << '\t' << prefs.Text(0) << '\t' << prefs.Text(1) << '\t'
-            << PrintableValue(prefs.Text(1), prefs.Text(2)) << '\n';
+        out << "prefs" << '\t' << prefs.Text(0) << '\t' << prefs.Text(1) << '\t' << PrintableValue(prefs.Text(2))
+            << '\n';
     }
 }
 
@@ -598,13 +750,17 @@ void SaveStore::Print(std::ostream& out) const {
 bool SaveStore::PrintSave(const std::filesystem::path& dataDir, std::ostream& out) {
     std::filesystem::path file = dataDir / fileName;
     std::error_code ec;
+    if (std::filesystem::exists(dataDir, ec) && !std::filesystem::is_directory(dataDir, ec)) {
+        Log::Error("Save store: the data directory ", dataDir.string(), " is not a directory");
+        return false;
+    }
     if (!std::filesystem::exists(file, ec)) {
         Log::Info("Save store: no save file at ", file.string());
         return true;
     }
     Impl reader;
     std::string error;
-    if (!reader.TryOpen(file.string(), true, error)) {
+    if (reader.TryOpen(file.string(), true, error) != Impl::Problem::None) {
         Log::Error("Save store: cannot read the save file ", file.string(), ": ", error);
         return false;
     }

@@ -14,14 +14,23 @@
 // Writes that belong together (SaveProgress) go in a Batch: they become one transaction, so a kill in the middle
 // leaves the previous save whole. Without a batch every Save is its own transaction.
 //
-// A file that cannot be opened, is not a database or fails its integrity check is moved aside to
-// save.db.damaged-<timestamp> (never deleted), an error is logged and a fresh file is started.
+// A file that is not a database, is not this game's or fails its integrity check is damaged: it is moved aside to
+// save.db.damaged-<timestamp> (never deleted), an error is logged and a fresh file is started. Nothing else counts
+// as damage. A file another process holds is waited for (BusyWait()); one that stays held, cannot be read or
+// written (permissions), or whose journal cannot be opened is left exactly as it is: the store keeps this run in
+// memory and OpenError() says why, so the application stops rather than play on without the player's progress.
+//
+// Progress lives in the main file: Checkpoint() moves the write-ahead log into it (the game does so after every
+// SaveProgress and at quit), so a damaged log costs at most what was written after the last checkpoint. A log
+// found holding bytes that could not be used is discarded by SQLite; the store says so in the log.
 //
 // Loading a key stored with another type (a bool read as an int array) logs an error and returns the default.
 // Keys and values are always bound as parameters, so no key text can change a statement.
 // Main thread only, like the rest of the game flow.
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -55,6 +64,13 @@ concept SaveValueType = std::is_same_v<T, int> || std::is_same_v<T, float> || st
 // The name under which each kind is stored and printed: "int", "float", "bool", "string", "datetime", "int[]",
 // "bool[]", "float[]", "int[][]", "record".
 const char* SaveValueTypeName(const SaveValue& value);
+
+// The text form of a stored value (its type is SaveValueTypeName): what Save writes and what every Load reads back.
+// Decode is false for a text that does not hold a value of `type` (an edited or damaged file).
+std::string EncodeSaveValue(const SaveValue& value);
+bool DecodeSaveValue(const std::string& type, const std::string& text, SaveValue& out);
+// A stored text as --print-save shows it: one line of JSON, or the raw text quoted when it is not readable JSON.
+std::string PrintableSaveText(const std::string& text);
 
 class SaveStore {
 public:
@@ -90,6 +106,17 @@ public:
         }
     }
 
+    // The stored value; nothing when the key is absent, unreadable or holds another type (the last two logged).
+    template <class T>
+    std::optional<T> TryLoad(const std::string& key, SaveFile file = SaveFile::One) const {
+        static_assert(SaveValueType<T>, "SaveStore cannot keep this type");
+        SaveValue stored;
+        if (!Get(key, file, stored)) return std::nullopt;
+        if (const T* value = std::get_if<T>(&stored)) return *value;
+        ReportTypeMismatch(key, file, stored, SaveValue(T{}));
+        return std::nullopt;
+    }
+
     // The stored value, or `defaultValue` when the key is absent or holds another type (logged).
     template <class T>
     T Load(const std::string& key, const T& defaultValue, SaveFile file = SaveFile::One) const {
@@ -123,6 +150,9 @@ public:
                                SaveFile file = SaveFile::One) const {
         return Load(key, SaveRecord{defaultJson}, file).json;
     }
+
+    // Moves the write-ahead log into the main file (not inside a batch: then it waits for the batch's end).
+    bool Checkpoint();
 
     // False when the key was not there.
     bool Delete(const std::string& key, SaveFile file = SaveFile::One);
@@ -160,15 +190,24 @@ public:
 
     // --- diagnostics ---
     // Every stored entry, one per line: space<TAB>key<TAB>type<TAB>value, spaces "save1", "save2", "prefs",
-    // values as JSON.
+    // values as JSON; a value that is not readable JSON is shown as a quoted text, whatever bytes it holds (bytes that
+    // are not UTF-8 as \xNN).
     void Print(std::ostream& out) const;
     // Opens <dataDir>/save.db read-only and prints it as above; a damaged or unreadable file is reported (false),
-    // never moved or changed. A missing file prints nothing.
+    // never moved or changed. A missing file prints nothing; a data directory that is a file is an error.
     static bool PrintSave(const std::filesystem::path& dataDir, std::ostream& out);
 
     const std::string& Path() const;
     // Where a damaged file was moved at open, empty when none was.
     const std::string& DamagedFileMovedTo() const;
+    // Why the file could not be used (busy, permissions, journal), empty when it is in use. The file was left as it
+    // was and this store keeps its values in memory only.
+    const std::string& OpenError() const;
+    bool Usable() const { return OpenError().empty(); }
+
+    // How long opening waits for a file another process holds before giving up (10 s; tests shorten it).
+    static void SetBusyWait(std::chrono::milliseconds wait);
+    static std::chrono::milliseconds BusyWait();
 
     struct Impl;
 

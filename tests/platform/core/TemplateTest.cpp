@@ -114,6 +114,30 @@ TEST_F(TemplateTest, ATemplateFilledOnFirstUseIsBuiltOnceAndOnlyWhenAsked) {
     EXPECT_EQ(second.GetComponentInChildren<Wheel>()->radius, 4.f);
 }
 
+TEST_F(TemplateTest, AReleasedTemplateIsBuiltAgainWithEveryEditAndLeavesItsCopiesAlone) {
+    ObjectTemplate& t = engine().resources().CreateTemplate("Town");
+    int fills = 0;
+    t.FillOnFirstUse([&fills](SceneObject& root) {
+        ++fills;
+        root.AddComponent<Car>().speed = 10.f;
+    });
+    t.Modify([](SceneObject& root) { root.GetComponent<Car>()->speed += 1.f; });
+    EXPECT_FALSE(t.Release()) << "nothing built yet";
+    SceneObject& copy = Instantiate(t);
+    t.Modify([](SceneObject& root) { root.GetComponent<Car>()->speed *= 2.f; });  // after it was built
+
+    EXPECT_TRUE(t.Release());
+    EXPECT_FALSE(t.filled());
+    EXPECT_EQ(copy.GetComponent<Car>()->speed, 11.f) << "a copy made before the release is untouched";
+    EXPECT_EQ(Instantiate(t).GetComponent<Car>()->speed, 22.f) << "the rebuild gets the fill and both edits";
+    EXPECT_EQ(fills, 2);
+
+    ObjectTemplate& plain = engine().resources().CreateTemplate("Plain");
+    plain.root().AddComponent<Car>();
+    EXPECT_FALSE(plain.Release()) << "a template built by hand has nothing to build it again with";
+    EXPECT_NE(plain.GetComponent<Car>(), nullptr);
+}
+
 TEST_F(TemplateTest, EditsOfATemplateNotYetBuiltWaitForItsFillInTheirOrder) {
     ObjectTemplate& t = engine().resources().CreateTemplate("Tuned");
     int fills = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/input/Input.h"
@@ -82,6 +83,45 @@ TEST(InputScriptParse, AMissingFileIsReportedByName) {
     std::string error;
     EXPECT_FALSE(InputScript::Load("/nonexistent/run.txt", &error));
     EXPECT_EQ(error.rfind("/nonexistent/run.txt: cannot read the input script (", 0), 0u) << error;
+}
+
+TEST(InputScriptParse, OnlyARegularFileOfASaneSizeIsRead) {
+    const std::string dir = ::testing::TempDir();
+    const std::string large = dir + "tavrix-input-large.txt";
+    {
+        std::ofstream out(large);
+        out << "hold 1 2\n";
+    }
+    std::filesystem::resize_file(large, InputScript::kMaxBytes + 1);  // sparse: no disk is filled
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir, "it is a directory"},
+        {"/dev/zero", "not a regular file"},
+        {large, "a script may hold at most 4194304 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Load(c.path, &error)) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::remove(large.c_str());
+}
+
+TEST(InputScriptParse, MessagesQuoteAShortPrintableExcerpt) {
+    std::string binary = "hold ";
+    for (int i = 0; i < 100000; ++i) binary += static_cast<char>(i % 256 == '\n' ? 1 : i % 256);
+    for (const std::string& line : {binary + " 2", "tap " + std::string(50000, '9') + "x 1 1"}) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(line, "run.txt", &error));
+        EXPECT_LT(error.size(), 120u) << error.substr(0, 200);
+        for (unsigned char ch : error) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "byte " << int(ch);
+    }
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse("hold \x01\xff\x7f 2", "run.txt", &error));
+    EXPECT_EQ(error, "run.txt:1: '\\x01\\xff\\x7f' is not a time in seconds");
 }
 
 TEST(InputScriptParse, LoadsAFile) {

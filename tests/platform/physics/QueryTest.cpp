@@ -204,3 +204,27 @@ TEST_F(QueryTest, BoundsFollowShapeRotationAndScale) {
         EXPECT_NEAR(b.extents.z, c.expectedExtents.z, 1e-4f) << c.name;
     }
 }
+
+TEST_F(QueryTest, OverlapsCountTouchingAndNothingAHairApart) {
+    // The box Solid0 spans −0.5 … 0.5; the ball Solid3 sits at x 3 with radius 0.5.
+    struct Case {
+        const char* name;
+        Vec3 center;
+        float radius;
+        bool found;
+    };
+    const Case cases[] = {
+        {"touching the box's face", {1.f, 0.f, 0.f}, 0.5f, true},
+        {"a hair off the box's face", {1.01f, 0.f, 0.f}, 0.5f, false},
+        {"inside the box", {0.1f, 0.f, 0.f}, 0.1f, true},
+        {"near the box's corner, outside it", {0.85f, 0.85f, 0.f}, 0.45f, false},
+        {"over the box's corner", {0.8f, 0.8f, 0.f}, 0.45f, true},
+        {"touching the ball", {2.f, 0.f, 0.f}, 0.5f, true},
+        {"a hair off the ball", {1.99f, 0.f, 0.f}, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        const Names found = NamesOf(Physics::OverlapSphere(c.center, c.radius, LayerMask::FromLayers({0, 3}),
+                                                           QueryTriggerInteraction::Ignore));
+        EXPECT_EQ(!found.empty(), c.found) << c.name;
+    }
+}

@@ -229,6 +229,10 @@ TEST_F(RemoteConfigTest, BadSourcesAndOfflineFault) {
         {TempFile("list.json", "[]"), "not a JSON object"},
         {"/nonexistent/tavrix/config.json", "no such file"},
         {"ftp://127.0.0.1/config.json", "unsupported"},
+        // A value nested far too deep to print, and a number no double holds: refused, not crashed on.
+        {TempFile("deep.json", "{\"A\": " + std::string(100000, '[') + std::string(100000, ']') + "}"),
+         "nested deeper than"},
+        {TempFile("huge.json", R"({"A": 1e400})"), "not readable JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

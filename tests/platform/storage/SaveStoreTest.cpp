@@ -9,8 +9,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/storage/SaveStore.h"
@@ -272,7 +274,9 @@ TEST(SaveStoreBatchTest, KillMidBatchLeavesThePreviousSaveComplete) {
     int wrong = 0;
     for (int i = 0; i < kKeys; ++i) wrong += store.Load("key" + std::to_string(i), -1) != i;
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(log.ErrorCount(), 0);
+    // The unfinished batch was in the log: dropping it is said, and is the only thing said.
+    EXPECT_TRUE(log.Contains("write-ahead log"));
+    EXPECT_EQ(log.ErrorCount(), 1);
 }
 
 // What a player's disk can hold in place of a save: each is moved aside, kept byte for byte, and a fresh store
@@ -333,12 +337,168 @@ TEST(SaveStoreRecoveryTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
     }
 }
 
+namespace {
+
+// A second connection that holds the file as another program would: an exclusive lock kept until Release.
+class FileHolder {
+public:
+    explicit FileHolder(const std::string& db) {
+        EXPECT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~FileHolder() { Release(); }
+    void Release() {
+        if (!raw) return;
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        raw = nullptr;
+    }
+
+private:
+    sqlite3* raw = nullptr;
+};
+
+// Runs `check` in a child process without root's right to read every file; its exit code is the result.
+int AsUnprivileged(const std::function<int()>& check) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && setuid(65534) != 0) _exit(90);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+}  // namespace
+
+// What is not damage must not cost the player their save: each case below once set a healthy save aside and started
+// over at level 1. Now the file is waited for or left exactly as it was, and the store says why it stops.
+TEST(SaveStoreRecoveryTest, OnlyRealDamageIsSetAside) {
+    SaveStore::SetBusyWait(std::chrono::milliseconds(300));
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& db)> arrange;
+        std::function<void()> during;  // while the store opens
+        bool usable;                   // the store comes up with the save in it
+        const char* reason;            // otherwise OpenError says this
+    };
+    std::unique_ptr<FileHolder> holder;
+    const Case cases[] = {
+        {"held by another program throughout",
+         [&](const std::string& db) { holder = std::make_unique<FileHolder>(db); }, nullptr, false,
+         "held by another program"},
+        {"held for a moment",
+         [&](const std::string& db) {
+             holder = std::make_unique<FileHolder>(db);
+             SaveStore::SetBusyWait(std::chrono::milliseconds(5000));
+         },
+         [&] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+             holder->Release();
+         },
+         true, ""},
+        {"journal path is a directory", [](const std::string& db) { fs::create_directories(db + "-wal"); }, nullptr,
+         false, "cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        {
+            SaveStore store(dir.Db());
+            store.Save("level", 7);
+        }
+        const std::string original = ReadAll(dir.Db());
+        c.arrange(dir.Db());
+        ScopedLogCapture log;
+        std::thread side;
+        if (c.during) side = std::thread(c.during);
+        {
+            SaveStore store(dir.Db());
+            if (side.joinable()) side.join();
+            EXPECT_EQ(store.Usable(), c.usable) << store.OpenError();
+            EXPECT_EQ(store.Load("level", 1), c.usable ? 7 : 1);
+            if (!c.usable) {
+                EXPECT_NE(store.OpenError().find(c.reason), std::string::npos) << store.OpenError();
+            }
+            EXPECT_TRUE(store.DamagedFileMovedTo().empty());
+            store.Save("level", 2);  // an unusable store keeps this in memory only
+        }
+        holder.reset();
+        EXPECT_TRUE(DamagedFiles(dir.path).empty());
+        if (!c.usable) {
+            EXPECT_TRUE(ReadAll(dir.Db()) == original) << "the file was changed";
+        }
+        SaveStore::SetBusyWait(std::chrono::milliseconds(300));
+    }
+
+    // A file this user may not read.
+    TempDir dir;
+    {
+        SaveStore store(dir.Db());
+        store.Save("level", 7);
+    }
+    fs::permissions(dir.Db(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir.path, fs::perms::all);
+    if (getuid() != 0) fs::permissions(dir.Db(), fs::perms::none);
+    const std::string original = ReadAll(dir.Db());
+    const int verdict = AsUnprivileged([&] {
+        SaveStore store(dir.Db());
+        if (store.Usable()) return 1;
+        if (store.OpenError().find("cannot be opened") == std::string::npos) return 2;
+        if (!store.DamagedFileMovedTo().empty() || !DamagedFiles(dir.path).empty()) return 3;
+        return 0;
+    });
+    EXPECT_EQ(verdict, 0) << "1: opened anyway, 2: no reason given, 3: set aside as damaged";
+    fs::permissions(dir.Db(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(ReadAll(dir.Db()) == original);
+    SaveStore::SetBusyWait(std::chrono::milliseconds(10000));
+}
+
+// Progress lives in the main file: after a checkpoint the file alone holds it, and a log damaged after that costs
+// only what came later, with a line in the log that says so.
+TEST(SaveStoreRecoveryTest, CheckpointsKeepProgressInTheMainFile) {
+    TempDir dir;
+    {
+        SaveStore store(dir.Db());
+        store.Save("level", 5);
+        EXPECT_TRUE(store.Checkpoint());
+        EXPECT_EQ(fs::file_size(dir.Db() + "-wal"), 0u);
+        TempDir copy;
+        fs::copy_file(dir.Db(), copy.Db());
+        EXPECT_EQ(SaveStore(copy.Db()).Load("level", 0), 5) << "the main file alone does not hold the save";
+    }
+    // A later write that only reached the log, then the process dies.
+    pid_t child = fork();
+    if (child == 0) {
+        SaveStore store(dir.Db());
+        store.Save("level", 6);
+        _exit(0);  // no close, no checkpoint: as a kill leaves it
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(fs::file_size(dir.Db() + "-wal"), 32u);
+    {
+        std::fstream wal(dir.Db() + "-wal", std::ios::binary | std::ios::in | std::ios::out);
+        wal.seekp(32 + 24 + 100);
+        for (int i = 0; i < 64; ++i) wal.put('\x5a');
+    }
+    ScopedLogCapture log;
+    SaveStore store(dir.Db());
+    EXPECT_TRUE(store.Usable());
+    EXPECT_TRUE(store.DamagedFileMovedTo().empty());
+    EXPECT_EQ(store.Load("level", 0), 5);
+    EXPECT_TRUE(log.Contains("write-ahead log")) << "the discarded log was not mentioned";
+}
+
 TEST(SaveStoreRecoveryTest, AnUnwritablePlaceStillGivesAWorkingStore) {
     ScopedLogCapture log;
     SaveStore store("/proc/tavrix-no-such-dir/save.db");
     store.Save("level", 3);
     EXPECT_EQ(store.Load("level", 0), 3);
     EXPECT_TRUE(log.Contains("in memory only"));
+    EXPECT_FALSE(store.Usable()) << "the application must learn that nothing is kept";
 }
 
 TEST(PreferenceStoreTest, IntsAndStringsByKeyBesideTheSave) {
@@ -434,6 +594,34 @@ TEST(SaveStorePrintTest, PrintsEveryEntryAsSpaceKeyTypeJson) {
     EXPECT_TRUE(SaveStore::PrintSave(empty.path, none));
     EXPECT_EQ(none.str(), "");
     EXPECT_FALSE(fs::exists(empty.Db()));
+}
+
+TEST(SaveStorePrintTest, EveryValuePrintsWhateverBytesItHolds) {
+    TempDir dir;
+    { SaveStore(dir.Db()).Save("name", std::string("ok")); }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.Db().c_str(), &raw), SQLITE_OK);
+    const std::string bad = "\"caf\xc3\xa9 \xff\xfe\"";  // valid UTF-8, then two bytes that are not
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(raw, "UPDATE save_values SET value = ?1 WHERE key = 'name'", -1, &update, nullptr);
+    sqlite3_bind_text(update, 1, bad.data(), static_cast<int>(bad.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+    sqlite3_finalize(update);
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    sqlite3_exec(raw, ("INSERT INTO save_values VALUES(1, 'deep', 'record', '" + deep + "')").c_str(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(raw);
+
+    std::ostringstream out;
+    ASSERT_TRUE(SaveStore::PrintSave(dir.path, out));
+    EXPECT_NE(out.str().find("save1\tname\tstring\t\"\\\"caf\xc3\xa9 \\xff\\xfe\\\"\"\n"), std::string::npos)
+        << out.str().substr(0, 300);
+    EXPECT_NE(out.str().find("save1\tdeep\trecord\t\"[[[["), std::string::npos);
+    // The game reads neither: each falls back to its default.
+    ScopedLogCapture log;
+    SaveStore store(dir.Db());
+    EXPECT_EQ(store.Load("name", std::string("default")), "default");
+    EXPECT_EQ(store.LoadRecordJson("deep", "[]"), "[]");
 }
 
 TEST(SaveStorePrintTest, ADamagedFileIsReportedAndLeftAlone) {

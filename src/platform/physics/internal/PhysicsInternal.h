@@ -28,6 +28,8 @@ class Transform;
 
 namespace Tavrix::Platform::PhysicsDetail {
 
+struct QueryFilter;
+
 inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
@@ -232,6 +234,9 @@ public:
     void BeforeQuery();
     bool HitsTriggers(QueryTriggerInteraction q) const;
     std::vector<Collider*> Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers);
+    // Bullet's own contact test, for a probe shape the closed forms do not cover.
+    std::vector<Collider*> ContactTestOverlap(const btCollisionShape& shape, const btTransform& at,
+                                              const QueryFilter& filter);
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask, bool triggers,
                  RaycastHit* hit);
 
@@ -345,6 +350,7 @@ private:
     // Closed forms settle most pairs of our shapes; GJK the rest.
     static bool TriggerPartsApart(const TriggerPart& a, const TriggerPart& b);
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
+    std::vector<TriggerPart> queryParts;      // scratch of Overlap
     // Poses of the current pass: from the start of a Flush until the step writes bodies back (PlaceBodies and
     // PushWheels run in between and move nothing).
     PoseMemo poses;

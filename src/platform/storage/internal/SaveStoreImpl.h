@@ -34,11 +34,16 @@ private:
 };
 
 struct SaveStore::Impl {
+    // Why a file could not be opened: only Damaged is the file's own fault and moves it aside; the others leave it
+    // exactly as it was.
+    enum class Problem { None, Damaged, Busy, Unavailable };
+
     sqlite3* db = nullptr;
     std::string path;
     std::string damagedMovedTo;
-    int depth = 0;        // open batches
-    bool failed = false;  // a write of the open batch failed
+    std::string openError;  // the file exists but could not be used; it was left untouched
+    int depth = 0;          // open batches
+    bool failed = false;    // a write of the open batch failed
 
     Impl() = default;
     ~Impl();
@@ -46,7 +51,9 @@ struct SaveStore::Impl {
     Impl& operator=(const Impl&) = delete;
 
     void Open(const std::string& file);
-    bool TryOpen(const std::string& file, bool readOnly, std::string& error);
+    Problem TryOpen(const std::string& file, bool readOnly, std::string& error);
+    // Moves what the write-ahead log holds into the main file and empties the log.
+    bool Checkpoint(std::string* error = nullptr);
     static std::string MoveAside(const std::string& file);
     void Close();
     bool Exec(const char* sql, std::string* errorOut = nullptr);

@@ -1,0 +1,33 @@
+// The autopilot's look-ahead: which hazards a careful player lets go for.
+#include <gtest/gtest.h>
+
+#include "app/Autopilot.h"
+
+namespace Tavrix::App {
+namespace {
+
+TEST(AutopilotLookAhead, LetsGoForWhatWillBeInItsLaneWhenItGetsThere) {
+    struct Case {
+        const char* name;
+        Autopilot::HazardSighting hazard;
+        float carSpeed;
+        bool letsGo;
+    };
+    const Case cases[] = {
+        {"standing in the lane ahead", {20.f, 0.f, 0.f, 0.f}, 25.f, true},
+        {"standing at the kerb", {20.f, 7.f, 0.f, 0.f}, 25.f, false},
+        {"walking into the lane as the car arrives", {25.f, -5.f, 0.f, 5.f}, 25.f, true},
+        {"crossed already, walking away", {20.f, 3.f, 0.f, 2.f}, 25.f, false},
+        {"far from the lane, slow, the car long past", {10.f, -20.f, 0.f, 2.f}, 25.f, false},
+        {"beyond what the player watches", {60.f, 0.f, 0.f, 0.f}, 25.f, false},
+        {"behind the car", {-10.f, 0.f, 0.f, 0.f}, 25.f, false},
+        {"a standing car still sees what it would drive into", {4.f, 0.f, 0.f, 0.f}, 0.f, true},
+        {"a traffic car about to cross in front", {30.f, -12.f, 0.f, 11.f}, 25.f, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Autopilot::WillCross(c.hazard, c.carSpeed, 40.f), c.letsGo) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace Tavrix::App

@@ -1,0 +1,307 @@
+// Crossing traffic and pedestrians: when they start, how they look ahead, when they switch off, what a crash does to
+// them, the remote switches of their zones and the decal's flashes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/services/Haptics.h"
+#include "scenery/WeatherController.h"
+#include "traffic/HazardWorld.h"
+
+namespace Tavrix::Testing {
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+class Hazards : public HazardWorld {
+protected:
+    void SetUp() override {
+        Build();
+        controller().carIsRestarting = true;  // no client boards and stops the car
+        Tuning();
+    }
+};
+
+TEST_F(Hazards, ATrafficCarStartsFromItsStartCheckpointOnOrAfterItAndOnlyOnceAfterItsDelay) {
+    struct Case {
+        int checkpoint, reached;
+        bool starts;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{0, 1, true}, Case{2, 2, true}}) {
+        SCOPED_TRACE(c.reached);
+        P::SceneObject& group = Group(40.f, c.checkpoint, 1);
+        AICarController& car = CrossingCar(group, 1.f);
+        controller().currentReviveCheckpoint = c.checkpoint;
+        Step(2);
+        controller().currentReviveCheckpoint = c.reached;
+        Step(3);
+        const auto pending = car.startCoroutine.Id();
+        RunSeconds(0.5f);
+        EXPECT_FALSE(car.started);
+        // Asked every frame of the delay, the start is still the one scheduled first.
+        if (c.starts) {
+            EXPECT_EQ(car.startCoroutine.Id(), pending);
+        }
+        RunSeconds(0.7f);
+        EXPECT_EQ(car.started, c.starts);
+        P::Destroy(&group);
+        Step(1);
+    }
+}
+
+TEST_F(Hazards, APedestrianStartsOnlyAtExactlyItsStartCheckpoint) {
+    struct Case {
+        int reached;
+        bool starts;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.reached);
+        P::SceneObject& group = Group(40.f, 0, 1);
+        PedestrianController& walker = Walker(group);
+        controller().currentReviveCheckpoint = 0;
+        Step(2);
+        controller().currentReviveCheckpoint = c.reached;
+        RunSeconds(0.5f);
+        EXPECT_EQ(walker.started, c.starts);
+        P::Destroy(&group);
+        Step(1);
+    }
+}
+
+TEST_F(Hazards, ATrafficCarStopsForSomeoneJustAheadAndRegainsSpeedGentlyWhenTheWayClears) {
+    P::SceneObject& group = Group(60.f);
+    AICarController& car = CrossingCar(group);
+    RunSeconds(1.f);
+    ASSERT_TRUE(car.started);
+    RunSeconds(1.f);
+    ASSERT_NEAR(car.trs->speed, 10.f, 0.1f);
+
+    // Someone on the probe's spot, 1.5 beyond the car's front.
+    const float ahead = car.checkCarDistance + car.trs->distance + 1.5f + 2.f;
+    P::SceneObject& person = Create("Person");
+    person.layer = kPedestrianLayer;
+    person.transform().localPosition = car.trs->GetSpline()->GetPositionAtDistance(ahead);
+    person.AddComponent<P::SphereCollider>().radius = 0.5f;
+    person.AddComponent<P::Rigidbody>().isKinematic = true;
+    Step(12);
+    EXPECT_LT(car.trs->speed, 0.1f);
+    EXPECT_TRUE(car.hasObstacle);
+
+    P::Destroy(&person);
+    Step(2);
+    EXPECT_FALSE(car.hasObstacle);
+    EXPECT_LT(car.trs->speed, 5.f);
+    RunSeconds(1.f);
+    EXPECT_NEAR(car.trs->speed, 10.f, 0.1f);
+}
+
+TEST_F(Hazards, HazardsSwitchOffOnceThePlayerIsPastThem) {
+    struct Case {
+        const char* name;
+        bool pedestrian;
+        bool persistentOrImmediate;
+        int reached;
+        bool stillActive;
+    };
+    const Case cases[] = {
+        {"car, one past", false, false, 1, true},          {"car, two past", false, false, 2, false},
+        {"persistent car", false, true, 5, true},          {"pedestrian, two past", true, false, 2, true},
+        {"pedestrian, three past", true, false, 3, false}, {"pedestrian switched off at once", true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        P::SceneObject& group = Group(60.f);
+        if (c.pedestrian) {
+            Walker(group).destroyImmediately = c.persistentOrImmediate;
+        } else {
+            CrossingCar(group).isPersistent = c.persistentOrImmediate;
+        }
+        controller().currentReviveCheckpoint = 0;
+        Step(2);
+        controller().currentReviveCheckpoint = c.reached;
+        Step(2);
+        EXPECT_EQ(group.activeSelf(), c.stillActive);
+        P::Destroy(&group);
+        controller().currentReviveCheckpoint = 0;
+        Step(1);
+    }
+}
+
+TEST_F(Hazards, AKnockedCarBecomesAFreeBodyThatItsRouteNeverTakesBack) {
+    P::SceneObject& group = Group(60.f);
+    AICarController& car = CrossingCar(group);
+    RunSeconds(2.f);
+    ASSERT_TRUE(car.started);
+    P::SceneObject* model = car.currentCarGO.Get();
+    ASSERT_TRUE(model);
+
+    // Knocked by another hazard while still kinematic: the push must land.
+    car.OnPlayerCollision();
+    EXPECT_FALSE(car.rb->isKinematic);
+    EXPECT_FALSE(car.OnRoute());
+    car.OnPlayerCollision();  // a second contact changes nothing
+
+    // The cursor keeps cycling; the wreck stays where physics takes it.
+    car.trs->speed = 40.f;
+    RunSeconds(3.f);
+    EXPECT_EQ(car.currentCarGO.Get(), model);
+    // The crash sequence sent one more car into the scene behind the wreck.
+    int models = 0;
+    for (const auto& child : car.gameObject().children()) models += child->GetComponent<P::Rigidbody>() ? 1 : 0;
+    EXPECT_EQ(models, 2);
+}
+
+TEST_F(Hazards, ACarThatAnotherHazardRunsIntoCrashesAsIfThePlayerHadHitIt) {
+    P::SceneObject& group = Group(60.f);
+    AICarController& car = CrossingCar(group);
+    RunSeconds(2.f);
+    ASSERT_TRUE(car.OnRoute());
+    // A wreck flying at it: a free body tagged like every hazard.
+    P::SceneObject& wreck = Create("Wreck");
+    wreck.tag = "Enemy";
+    wreck.transform().SetPosition(car.currentCarGO->transform().position() + P::Vec3(0.f, 0.7f, 6.f));
+    wreck.AddComponent<P::BoxCollider>().size = P::Vec3(2.f);
+    auto& body = wreck.AddComponent<P::Rigidbody>();
+    body.useGravity = false;
+    body.SetVelocity({0.f, 0.f, -20.f});
+    car.trs->speed = 0.f;
+    car.speed = 0.f;
+    RunSeconds(1.f);
+    EXPECT_FALSE(car.OnRoute());
+    EXPECT_FALSE(car.rb->isKinematic);
+}
+
+TEST_F(Hazards, AHazardWithNothingToDrawLogsAnErrorAndSpawnsNothing) {
+    P::ScopedLogCapture capture;
+    P::SceneObject& group = Group(60.f);
+    AICarController& car = CrossingCar(group);
+    car.cars.clear();
+    PedestrianController& walker = Walker(group);
+    walker.characters.clear();
+    RunSeconds(1.f);
+    EXPECT_FALSE(car.currentCarGO);
+    EXPECT_FALSE(walker.currentCharacterGO);
+    EXPECT_GE(capture.ErrorCount(), 2);
+}
+
+TEST_F(Hazards, APedestrianJumpsOnlyWhenThePlayerPassesFasterThanAThirdOfItsTopSpeed) {
+    controller().pedestrianJumpChance = 100.f;
+    P::SceneObject& group = Group(20.f);
+    PedestrianController& walker = Walker(group, -0.5f, 0.5f);
+    Step(3);
+    ASSERT_TRUE(walker.willJump);
+    // The player's car beside the crossing line, on the road.
+    mover().distance = 17.f;
+    mover().speed = car().maxSpeed / 3.f;
+    Step(2);
+    walker.CheckForJump();
+    EXPECT_FALSE(walker.hasJumped);
+    EXPECT_FLOAT_EQ(walker.speed, walker.defaultSpeed);
+
+    mover().speed = car().maxSpeed / 3.f + 0.01f;
+    walker.CheckForJump();
+    EXPECT_TRUE(walker.hasJumped);
+    EXPECT_FLOAT_EQ(walker.speed, walker.defaultSpeed * PedestrianController::kJumpSpeedFactor);
+    // The next check while still in the zone settles it back to its pace; it never jumps twice.
+    walker.CheckForJump();
+    EXPECT_FLOAT_EQ(walker.speed, walker.defaultSpeed);
+}
+
+TEST_F(Hazards, TheRemoteSwitchesTakePedestriansAwayAndCutCarGroupsToOneCar) {
+    controller().enablePedestrians = false;
+    controller().enableMoreThanOneCar = false;
+    P::SceneObject& cars = Group(40.f);
+    AICarController* list[] = {&CrossingCar(cars), &CrossingCar(cars), &CrossingCar(cars)};
+    cars.AddChild("Zone").AddComponent<EnemyNotification>().decalType = DecalType::Cars;
+    P::SceneObject& walkers = Group(80.f);
+    PedestrianController& walker = Walker(walkers);
+    P::SceneObject& decal = walkers.AddChild("Decal");
+    decal.AddComponent<P::SpriteRenderer>();
+    auto& zone = walkers.AddChild("Zone").AddComponent<EnemyNotification>();
+    zone.decalType = DecalType::Pedestrians;
+    Step(2);
+    EXPECT_TRUE(list[0]->gameObject().activeSelf());
+    EXPECT_FALSE(list[1]->gameObject().activeSelf());
+    EXPECT_FALSE(list[2]->gameObject().activeSelf());
+    EXPECT_FALSE(walker.gameObject().activeSelf());
+    EXPECT_FALSE(decal.activeSelf());
+    RunSeconds(1.f);
+    EXPECT_TRUE(zone.IsSilent());
+}
+
+TEST_F(Hazards, ADecalBlinksTwiceForCarsAndFiveTimesForPedestrians) {
+    struct Case {
+        DecalType type;
+        float seconds;
+    };
+    for (const Case& c : {Case{DecalType::Cars, 0.58f}, Case{DecalType::Pedestrians, 1.8f}}) {
+        P::SceneObject& group = Group(30.f);
+        P::SceneObject& decalObject = group.AddChild("Decal");
+        auto& sprite = decalObject.AddComponent<P::SpriteRenderer>();
+        sprite.size = {6.f, 4.f};
+        sprite.sprite = "Decal";
+        auto& decal = decalObject.AddComponent<DecalsController>();
+        group.AddChild("Zone").AddComponent<EnemyNotification>().decalType = c.type;
+        Step(2);
+        // Where the camera looks: a decal off screen does not flash.
+        const P::Transform& eye = scene.camera->transform();
+        decalObject.transform().SetPosition(eye.position() + eye.forward() * 15.f);
+        ASSERT_TRUE(sprite.enabled());
+        ASSERT_TRUE(sprite.IsVisible());
+        decal.Highlight();
+        float elapsed = 0.f;
+        while (decal.highlightCoroutine && elapsed < 5.f) {
+            Step(1);
+            elapsed += kFrame;
+        }
+        EXPECT_NEAR(elapsed, c.seconds, 2.5f * kFrame);
+        P::Destroy(&group);
+        Step(1);
+    }
+}
+
+TEST_F(Hazards, AZoneTapsOnceForEachPedestrianThatStepsOntoTheCrossing) {
+    P::SceneObject& group = Group(40.f);
+    PedestrianController& walker = Walker(group);
+    P::SceneObject& decalObject = group.AddChild("Decal");
+    auto& sprite = decalObject.AddComponent<P::SpriteRenderer>();
+    sprite.size = {6.f, 4.f};
+    sprite.sprite = "Decal";
+    P::SceneObject& zoneObject = group.AddChild("Zone");
+    auto& zone = zoneObject.AddComponent<EnemyNotification>();
+    zone.decalType = DecalType::Pedestrians;
+    auto& volume = zoneObject.AddComponent<P::BoxCollider>();
+    volume.isTrigger = true;
+    volume.size = {9.f, 3.f, 6.f};
+    car().active = true;
+    P::Haptics::Instance().Clear();
+    RunSeconds(1.f);
+    // Keep the decal in view while the walker crosses; it walks in, falls limp there, its parts enter too.
+    for (int frame = 0; frame < 400; ++frame) {
+        const P::Transform& eye = scene.camera->transform();
+        decalObject.transform().SetPosition(eye.position() + eye.forward() * 15.f);
+        if (frame == 0) walker.StartMoving();
+        if (frame == 200) walker.OnPlayerCollision();
+        Step(1);
+    }
+    EXPECT_TRUE(walker.highlighted);
+    EXPECT_EQ(P::Haptics::Instance().Count(P::HapticKind::Light), 1);
+}
+
+TEST_F(Hazards, RainFollowsWhicheverCarRidesNow) {
+    P::SceneObject& rainObject = Create("Rain", scene.level);
+    rainObject.AddComponent<Rain>();
+    Step(2);
+    EXPECT_NEAR(P::Distance(rainObject.transform().position(), car().transform().position() + P::Vec3(0.f, 15.f, 0.f)),
+                0.f, 1e-3f);
+    // Another car takes over (a car tried, a revive): the rain goes with it.
+    P::SceneObject& other = Create("OtherCar", scene.level);
+    other.transform().localPosition = {40.f, 0.f, 90.f};
+    controller().currentCar = &other;
+    Step(1);
+    EXPECT_NEAR(P::Distance(rainObject.transform().position(), P::Vec3(40.f, 15.f, 90.f)), 0.f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace Tavrix::Testing
