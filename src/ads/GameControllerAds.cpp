@@ -169,7 +169,8 @@ void GameController::GrantRewards() {
     if (take(revive) && !rewardedReviveCoroutine) rewardedReviveCoroutine = StartSequence(RewardedRevive());
     if (take(unlockCar)) UnlockCarAd();
     if (take(dealCar)) {
-        if (currentDealIndex >= 0 && currentDealIndex < static_cast<int>(deals.size())) {
+        if (currentDealIndex >= 0 && currentDealIndex < static_cast<int>(deals.size()) &&
+            deals[static_cast<std::size_t>(currentDealIndex)].carPicked) {
             const int car = deals[static_cast<std::size_t>(currentDealIndex)].carIndex;
             if (car >= 0 && car < static_cast<int>(carsLocked.size())) carsLocked[static_cast<std::size_t>(car)] = 0;
             if (ui) {

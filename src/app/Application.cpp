@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autopilot.h"
+#include "app/BalanceRun.h"
+#include "app/LevelStatsRecorder.h"
 #include "app/RunReporter.h"
 #include "content/Content.h"
 #include "content/demo/DemoTown.h"
@@ -97,6 +99,7 @@ int Application::Run(std::ostream& out, std::ostream& err) {
         Log::ParseLevel(options.logLevel, level);
         Log::SetConsoleLevel(level);
     }
+    if (!options.balanceDir.empty()) return RunBalance(options, out, err);
     // Nothing is created or written before every option has been found good.
     if (!CheckOptions(err)) return 2;
     if (options.printSave) return SaveStore::PrintSave(dataDir, out) ? 0 : 1;
@@ -169,6 +172,15 @@ bool Application::InstallGame(Engine& engine, std::ostream& err) {
     return true;
 }
 
+bool Application::OpenLevelReport(Engine& engine, std::ostream& err) {
+    if (options.levelReport.empty()) return true;
+    if (!engine.System<LevelStatsRecorder>().Open(options.levelReport)) {
+        err << "tavrix: --level-report: cannot write '" << options.levelReport << "'\n";
+        return false;
+    }
+    return true;
+}
+
 int Application::RunWindow(std::ostream& out, std::ostream& err) {
     Engine engine;
     DesktopOptions desktop;
@@ -197,6 +209,7 @@ int Application::RunWindow(std::ostream& out, std::ostream& err) {
     auto& reporter = engine.System<RunReporter>();
     reporter.SetOutput(&out);
     if (options.autoplay) engine.System<Autopilot>().plan = options.autopilot;
+    if (!OpenLevelReport(engine, err)) return 2;
 
     const int levelLimit = options.levels.value_or(0);
     while (runner.Step()) {
@@ -232,6 +245,7 @@ int Application::RunHeadless(std::ostream& out, std::ostream& err) {
     auto& reporter = engine.System<RunReporter>();
     reporter.SetOutput(&out);
     if (options.autoplay) engine.System<Autopilot>().plan = options.autopilot;
+    if (!OpenLevelReport(engine, err)) return 2;
 
     const int fps = options.fps.value_or(60);
     const float frameSeconds = 1.f / static_cast<float>(fps);

@@ -41,6 +41,7 @@ private:
     bool ConfigureServices(std::ostream& err);
     bool ReadSettings(std::ostream& err);
     bool InstallGame(Platform::Engine& engine, std::ostream& err);
+    bool OpenLevelReport(Platform::Engine& engine, std::ostream& err);
 
     Options options;
     std::string dataDir;

@@ -1,7 +1,10 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
 #include "car/CarController.h"
 #include "challenges/DailyChallengesController.h"
@@ -17,6 +20,7 @@
 #include "platform/widgets/RectTransform.h"
 #include "rewards/DailyRewardsInterface.h"
 #include "platform/widgets/SnapPagedScrollView.h"
+#include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "traffic/AICarController.h"
 #include "traffic/PedestrianController.h"
@@ -34,6 +38,7 @@ constexpr int kBadgeWaitFrames = 180;
 constexpr float kPoliceApproachSpeed = 6.f;
 constexpr float kCrossingApproachSpeed = 4.f;
 constexpr int kGarageVisitsPerLevel = 3;
+constexpr double kCardLookSeconds = 1.5;
 constexpr float kProgressUnits = 6.f;
 constexpr double kPatienceSeconds = 2.5;
 
@@ -242,6 +247,7 @@ void Autopilot::BeforeUpdate() {
         TapIfShown(FindDescendant(screen, "RestartButton"));
         return;
     }
+    if (TakeGiftsAndDeals(*controller, *ui)) return;
     if (TapIfShown(ui->continueButtonLevelComplete.Get())) return;
     if (ClaimDailyPrizes(*controller, *ui)) return;
     // Shopping happens at the start menu, and in the garage it opens from there.
@@ -249,6 +255,40 @@ void Autopilot::BeforeUpdate() {
     const bool inTheGarage = ui->carsCanvas && ui->carsCanvas->activeInHierarchy();
     if ((atStartMenu || inTheGarage) && Shop(*controller, *ui)) return;
     TapIfShown(ui->startButton.Get());
+}
+
+bool Autopilot::TakeGiftsAndDeals(GameController& controller, UIManager& ui) {
+    auto button = [](const Ref<Button>& b) { return b ? &b->gameObject() : nullptr; };
+    const bool giftUp = ui.giftCanvas && ui.giftCanvas->activeInHierarchy();
+    const bool dealUp = ui.dealCanvas && ui.dealCanvas->activeInHierarchy();
+    if (giftUp || dealUp) {
+        // A card is looked at for a moment before anything on its panel is pressed.
+        if (!rewardPanelUp) nextTapAllowed = std::max(nextTapAllowed, Time::unscaledTime() + kCardLookSeconds);
+        rewardPanelUp = true;
+    } else {
+        rewardPanelUp = false;
+    }
+    if (giftUp) {
+        TapIfShown(button(ui.giftBackButton));
+        return true;
+    }
+    if (!dealUp) return false;
+    if (ui.dealAdPopup && ui.dealAdPopup->activeInHierarchy()) {
+        TapIfShown(button(plan.takesVideos ? ui.dealVideoButton : ui.closeDealAdButton));
+        return true;
+    }
+    // The price as the panel shows it.
+    int price = -1;
+    if (Text* shown = ui.dealPriceText.Get()) {
+        const std::string& digits = shown->text;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), price);
+        if (error != std::errc{} || end != digits.data() + digits.size()) price = -1;
+    }
+    const bool affordable = price >= 0 && controller.coins >= price;
+    if (!TapIfShown(button(affordable || plan.takesVideos ? ui.dealBuyButton : ui.closeDealButton))) {
+        TapIfShown(button(ui.closeDealButton));  // no buy button: the deal has no car left
+    }
+    return true;
 }
 
 std::optional<Autopilot::CarGoal> Autopilot::NextCarGoal(const GameController& controller, const UIManager& ui) {

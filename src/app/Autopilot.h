@@ -70,6 +70,9 @@ private:
     // One step of shopping at the start menu; true while it is busy (the start button waits).
     bool Shop(GameController& controller, UIManager& ui);
     bool ShopInGarage(GameController& controller, UIManager& ui);
+    // A gift panel is closed once its cards are out; a deal is bought when the wallet holds its price, taken by
+    // video when the plan takes videos, and declined otherwise. True while a panel is up.
+    bool TakeGiftsAndDeals(GameController& controller, UIManager& ui);
 
     // An upgrade is worth it while it costs at most this share of the car being saved for.
     float upgradeShareOfCar = 0.15f;
@@ -91,6 +94,7 @@ private:
     bool garagePurchaseDone = false;
     int visitsLevel = -1, garageVisits = 0;
     bool inGarage = false;
+    bool rewardPanelUp = false;  // a gift or deal panel was up last frame
     double nextTapAllowed = 0.0;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace Tavrix::App {
 namespace {
@@ -79,6 +80,9 @@ std::string UsageText() {
            "  --print-save          print every stored key and exit\n"
            "  --demo                the backend demo scene\n"
            "  --log-level LEVEL     info, error or off (what reaches the terminal)\n"
+           "  --level-report FILE   write one JSON line of figures per finished level to FILE\n"
+           "  --balance DIR         with --levels N [--seed S]: play the first N levels headless once per autopilot\n"
+           "                        style, side by side, and write DIR/balance.csv and DIR/balance.svg\n"
            "  --help                this text\n";
 }
 
@@ -141,6 +145,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           },
           "a whole number from 1 to 1000"}},
         {"--screenshot", {text(o.screenshot), "a PNG file name"}},
+        {"--level-report", {text(o.levelReport), "a file name"}},
+        {"--balance", {text(o.balanceDir), "a directory"}},
         {"--log-level",
          {[&o](const std::string& v) {
               if (v != "info" && v != "error" && v != "off") return false;
@@ -150,6 +156,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           "info, error or off"}},
     };
 
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -159,6 +166,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             arg = arg.substr(0, eq);
             hasInlineValue = true;
         }
+        given.insert(arg);
         if (auto f = flags.find(arg); f != flags.end()) {
             if (hasInlineValue) {
                 result.error = "option " + arg + " takes no value";
@@ -181,6 +189,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (!v->second.first(value)) {
             result.error = "option " + arg + " got '" + value + "'; expected " + v->second.second;
+            return result;
+        }
+    }
+    if (!o.balanceDir.empty()) {
+        // The balance report runs games of its own, each with its own autopilot, data folder and report file.
+        const std::set<std::string> allowed = {"--balance", "--levels", "--seed", "--log-level", "--headless"};
+        for (const std::string& option : given) {
+            if (!allowed.contains(option)) {
+                result.error = "option " + option + " cannot be combined with --balance (it plays games of its own)";
+                return result;
+            }
+        }
+        if (!o.levels) {
+            result.error = "option --balance needs --levels N: how many levels each style plays";
             return result;
         }
     }

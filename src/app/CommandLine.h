@@ -41,6 +41,8 @@ struct Options {
     bool printSave = false;
     bool demo = false;
     std::string logLevel;
+    std::string levelReport;  // a file for one JSON line of figures per finished level
+    std::string balanceDir;   // the balance report's folder: a game per autopilot style is played there
     bool help = false;
 };
 

@@ -190,6 +190,11 @@ void RunReporter::ReportPurchases(std::ostream& o, int level) {
     now.colours = gc->carsCurrentColorIndex;
     now.drawing = ui && ui->buyRandomCarCoroutine;
     now.currentCar = gc->currentCarIndex;
+    now.giftIndex = gc->currentGiftIndex;
+    // A deal is on offer once its card has picked the car.
+    now.dealShown = ui && ui->dealCanvas && ui->dealCanvas->activeInHierarchy() && gc->currentDealIndex >= 0 &&
+                    gc->currentDealIndex < static_cast<int>(gc->deals.size()) &&
+                    gc->deals[static_cast<std::size_t>(gc->currentDealIndex)].carPicked;
     Belongings before = std::exchange(belongings, now);
     if (!before.known) return;
     // A purchase is paid in the frame it is made; what left the wallet then is its price (0: a video paid).
@@ -205,6 +210,30 @@ void RunReporter::ReportPurchases(std::ostream& o, int level) {
             line() << "bought " << track << " upgrade level " << levels.second << " for " << paid << ", wallet "
                    << now.coins << "\n";
         }
+    }
+    if (now.giftIndex > before.giftIndex && now.giftIndex - 1 < static_cast<int>(gc->gifts.size())) {
+        const RewardSystem::Gift& gift = gc->gifts[static_cast<std::size_t>(now.giftIndex - 1)];
+        line() << "gift of level " << gift.level << " earned:";
+        if (gift.reward.getMoney) o << " " << gift.reward.rewardMoney << " cash";
+        if (gift.reward.getCar && gift.reward.rewardCarIndex >= 0 &&
+            gift.reward.rewardCarIndex < static_cast<int>(gc->cars.size())) {
+            o << (gift.reward.getMoney ? " and" : "") << " the car "
+              << gc->cars[static_cast<std::size_t>(gift.reward.rewardCarIndex)].name;
+        }
+        o << "\n";
+    }
+    if (now.dealShown && !before.dealShown) {
+        const int index = gc->currentDealIndex;
+        line() << "deal offered";
+        if (index >= 0 && index < static_cast<int>(gc->deals.size())) {
+            const RewardSystem::Deal& deal = gc->deals[static_cast<std::size_t>(index)];
+            if (deal.carIndex >= 0 && deal.carIndex < static_cast<int>(gc->cars.size())) {
+                o << ": " << gc->cars[static_cast<std::size_t>(deal.carIndex)].name;
+            }
+            o << " at " << deal.discount << "% off";
+        }
+        if (ui->dealPriceText) o << " for " << ui->dealPriceText->text;
+        o << ", wallet " << now.coins << "\n";
     }
     if (now.drawing && !before.drawing) line() << "random car draw for " << paid << ", wallet " << now.coins << "\n";
     for (std::size_t i = 0; i < now.carsLocked.size() && i < before.carsLocked.size() && i < gc->cars.size(); ++i) {

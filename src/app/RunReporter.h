@@ -2,9 +2,9 @@
 // One line on the terminal for each thing a player would notice in a headless run: a level ready at its start
 // menu, the ride starting, each pickup, each drop-off with its stars and fare, a crash, the revive offer, a revive
 // and where it put the car back, a declined revive and the game-over screen, a restart, a level completed with the
-// wallet, and each purchase: an upgrade level, a car, a paint job, a paid random draw. It watches the game's own state
-// once a frame, so the game needs no hooks for it. The "ready" line is flushed as it is written: a level announced
-// ready has had its progress saved (scripts/killtest relies on it).
+// wallet, each purchase: an upgrade level, a car, a paint job, a paid random draw; and each gift earned and deal
+// offered. It watches the game's own state once a frame, so the game needs no hooks for it. The "ready" line is
+// flushed as it is written: a level announced ready has had its progress saved (scripts/killtest relies on it).
 #include <functional>
 #include <ostream>
 #include <string>
@@ -53,6 +53,8 @@ private:
         std::vector<int> carsLocked, colours;
         bool drawing = false;
         int currentCar = -1;
+        int giftIndex = 0;
+        bool dealShown = false;
     };
     void ReportPurchases(std::ostream& o, int level);
     Belongings belongings;

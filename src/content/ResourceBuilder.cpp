@@ -13,6 +13,7 @@
 #include "platform/widgets/RectTransform.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
+#include "rewards/CardController.h"
 #include "ui/CarButtonController.h"
 
 namespace Tavrix::Content {
@@ -211,14 +212,19 @@ void BuildNamedResources(ContentAssets& assets) {
         fill.SetFillAmount(0.f);  // a segment fills as its ride goes; one not yet started is empty
     }
     {
-        // A reward card: a car or a stack of cash, its name and the amount.
+        // A reward card: a car or a stack of cash, its name or the amount, and a deal's discount badge. The card's
+        // dressing relies on the order of the first child's children: picture anchor, label, badge (its text first).
         ObjectTemplate& t = Template("Card");
         SceneObject& root = UiRoot(t, {420, 560});
-        UiImage(root, Color::White()).raycastTarget = true;
-        root.AddComponent<Button>();
-        UiImage(UiChild(root, "Picture", {0, 60}, {360, 240}), Color::White(), "Car0");
-        UiText(UiChild(root, "Title", {0, -120}, {400, 70}), "", 40, Color::Hex(0x2b2d42));
-        UiText(UiChild(root, "Amount", {0, -200}, {400, 70}), "", 48, Color::Hex(0x2ec27e));
+        UiImage(root, Color::White());
+        SceneObject& content = UiChild(root, "Content", {0, 0}, {420, 560});
+        UiChild(content, "SpawnPoint", {0, 70}, {360, 240});
+        UiText(UiChild(content, "Title", {0, -150}, {400, 80}), "", 44, Color::Hex(0x2b2d42));
+        SceneObject& badge = UiChild(content, "DiscountBadge", {130, 225}, {150, 84});
+        UiImage(badge, Color::Hex(0xe63946));
+        UiText(UiChild(badge, "DiscountText", {0, 0}, {150, 84}), "", 44, Color::White());
+        badge.SetActive(false);
+        root.AddComponent<CardController>();
     }
     BuildCarButton("CarButton", false);
     BuildCarButton("CarButtonTestdrive", true);

@@ -37,6 +37,8 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
+#include "rewards/DealController.h"
+#include "rewards/GetReward.h"
 #include "rewards/RewardController.h"
 #include "scenery/SceneryComponents.h"
 #include "scenery/WeatherController.h"
@@ -231,6 +233,28 @@ SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
     return garage;
 }
 
+// The deal and gift panels: which cards they show (GetReward), the deal's purchase (DealController) and their
+// buttons.
+void WireRewardPanels(UIManager& manager) {
+    auto onClick = [](const Ref<Button>& button, auto* target, auto method) {
+        if (Button* b = button.Get()) b->onClick.AddListener(target, method);
+    };
+    if (SceneObject* panel = manager.dealCanvas.Get()) {
+        panel->AddComponent<GetReward>().isDeal = true;
+        auto& deal = panel->AddComponent<DealController>();
+        deal.adPopup = manager.dealAdPopup;
+        if (Button* buy = manager.dealBuyButton.Get()) deal.buyButton = &buy->gameObject();
+        onClick(manager.dealBuyButton, &deal, &DealController::BuyDealButton);
+        onClick(manager.dealVideoButton, &deal, &DealController::ShowAd);
+        onClick(manager.closeDealButton, &deal, &DealController::CloseDealButton);
+        onClick(manager.closeDealAdButton, &deal, &DealController::CloseDealButton);
+    }
+    if (SceneObject* panel = manager.giftCanvas.Get()) {
+        panel->AddComponent<GetReward>().isGift = true;
+        onClick(manager.giftBackButton, &manager, [](UIManager& m) { m.ClosePanelButton(m.giftCanvas.Get()); });
+    }
+}
+
 void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     SceneObject& root = scene.CreateObject("GameRoot");
     SceneObject& controllerObject = root.AddChild("GameController");
@@ -256,21 +280,37 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     BindDailySystems(testdrive, challenges, *bindings, content);
     controller.uIManager = &manager;
 
-    // Cash stacks for the reward cards, one per value band, shown on the garage turntable when a card is drawn.
-    SceneObject& stacks = garage.AddChild("MoneyDummies");
-    const int notes[4] = {3, 6, 10, 16};
+    // Cash stacks for the reward cards, one per value band, small to large: pictures of banknote bundles, kept
+    // hidden under the interface and copied onto a card.
+    SceneObject& stacks = CreateUIObject("MoneyDummies", &ui);
+    stacks.SetActive(false);
+    const int bundles[4] = {1, 2, 4, 6};
     controller.moneyDummies.clear();
     for (int i = 0; i < 4; ++i) {
-        SceneObject& stack = stacks.AddChild("Cash" + std::to_string(i));
-        stack.transform().localPosition = {0.f, 1.f, 0.f};
-        auto& r = stack.AddComponent<MeshRenderer>();
-        r.mesh = CashStackMesh(notes[i]);
-        r.SetMaterial(content.assets->white);
-        stack.SetActive(false);
+        SceneObject& stack = CreateUIObject("Cash" + std::to_string(i), &stacks);
+        stack.GetComponent<RectTransform>()->sizeDelta = {300.f, 220.f};
+        for (int b = 0; b < bundles[i]; ++b) {
+            // Bundles side by side in rows of three, each row a little higher and behind the one before.
+            const float x = (static_cast<float>(b % 3) - 0.5f * static_cast<float>(std::min(bundles[i], 3) - 1)) * 90.f;
+            const float y = -40.f + static_cast<float>(b / 3) * 50.f;
+            SceneObject& bundle = CreateUIObject("Bundle", &stack);
+            auto* rect = bundle.GetComponent<RectTransform>();
+            rect->sizeDelta = {84.f, 120.f};
+            rect->SetAnchoredPosition({x, y});
+            auto& note = bundle.AddComponent<Image>();
+            note.color = Color::Hex(0x2ec27e);
+            note.raycastTarget = false;
+            SceneObject& band = CreateUIObject("Band", &bundle);
+            band.GetComponent<RectTransform>()->sizeDelta = {84.f, 22.f};
+            auto& paper = band.AddComponent<Image>();
+            paper.color = Color::Hex(0xf6f1d1);
+            paper.raycastTarget = false;
+        }
         controller.moneyDummies.emplace_back(&stack);
     }
     controller.rewardMoneyStacksMaximumValues = {500, 1500, 5000, 1000000};
     if (SceneObject* panel = bindings->Object("loadingPanel")) panel->AddComponent<LoadingController>();
+    WireRewardPanels(manager);
 }
 
 void BuildLoadingScene(Scene& scene, const SceneContent& content) {
@@ -365,6 +405,8 @@ void ApplyControllerContent(GameController& c, const SceneContent& content) {
     c.cashEarnedBadRide = t.cashEarnedBadRide;
     c.cashEarnedOkRide = t.cashEarnedOkRide;
     c.cashEarnedGoodRide = t.cashEarnedGoodRide;
+    c.clientTimerFactor = t.clientTimerFactor;
+    c.clientTimerLevelFactor = t.clientTimerLevelFactor;
     c.rewardedVideoLevelEndCashMultiplierLowValue = t.rewardedVideoLevelEndCashMultiplierLowValue;
     c.rewardedVideoLevelEndCashMultiplierHighValue = t.rewardedVideoLevelEndCashMultiplierHighValue;
     c.rewardedVideoLevelEndCashMultiplierHighChance = t.rewardedVideoLevelEndCashMultiplierHighChance;

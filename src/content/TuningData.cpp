@@ -103,6 +103,8 @@ const std::vector<Setting>& Settings() {
         Int("cashEarnedBadRide", &TuningData::cashEarnedBadRide, 0, 1000000),
         Int("cashEarnedOkRide", &TuningData::cashEarnedOkRide, 0, 1000000),
         Int("cashEarnedGoodRide", &TuningData::cashEarnedGoodRide, 0, 1000000),
+        Float("clientTimerFactor", &TuningData::clientTimerFactor, 0.1f, 100.f),
+        Float("clientTimerLevelFactor", &TuningData::clientTimerLevelFactor, 0.f, 100.f),
         Int("rewardedVideoLevelEndCashMultiplierLowValue", &TuningData::rewardedVideoLevelEndCashMultiplierLowValue, 1,
             20),
         Int("rewardedVideoLevelEndCashMultiplierHighValue", &TuningData::rewardedVideoLevelEndCashMultiplierHighValue,

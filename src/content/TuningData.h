@@ -39,6 +39,9 @@ struct TuningData {
     int baseAccelerationPrice = 300, accelerationPricePerLevel = 150;
     // Fares and level end.
     int cashEarnedBadRide = 400, cashEarnedOkRide = 800, cashEarnedGoodRide = 1200;
+    // The ride timer: a ride may take its length ÷ (clientTimerFactor + clientTimerLevelFactor × the level's tens)
+    // seconds, and half of that earns three stars.
+    float clientTimerFactor = 5.6f, clientTimerLevelFactor = 0.6f;
     int rewardedVideoLevelEndCashMultiplierLowValue = 2;
     int rewardedVideoLevelEndCashMultiplierHighValue = 3;
     int rewardedVideoLevelEndCashMultiplierHighChance = 20;

@@ -1,8 +1,10 @@
 #pragma once
-// The player-skill model's component on the game controller's object, created on first use through
-// GameController::DifficultyManager(). The game flow hands it skill reports and keeps the restart counters in its
-// skill tracker; the skill value and the retuning of hazards come with the difficulty work.
+// The skill model on the game controller's object: the skill handler, the restart and clean-win counters and the
+// idle tracker, created together the first time GameController::DifficultyManager() is asked for. Every skill
+// report of the game comes in here.
+#include "difficulty/PlayerSkillHandler.h"
 #include "difficulty/PlayerSkillTracker.h"
+#include "difficulty/PlayerSpeedTracker.h"
 #include "difficulty/SkillReports.h"
 #include "platform/core/Component.h"
 
@@ -11,8 +13,16 @@ namespace Tavrix::Difficulty {
 class DifficultyManager : public Platform::ComponentOf<DifficultyManager> {
 public:
     PlayerSkillTracker SkillTracker;
+    PlayerSpeedTracker SpeedTracker;
+    PlayerSkillHandler playerSkillHandler;
 
-    void HandlePlayerSkillReport(const ISkillReport& report);
+    float PlayerSkill() const { return playerSkillHandler.PlayerSkill(); }
+    int PlayerSkillInterval() { return playerSkillHandler.CurrentSkillInterval(); }
+
+    void HandlePlayerSkillReport(const ISkillReport& report) { playerSkillHandler.HandleSkillReport(report); }
+
+protected:
+    void Update() override { SpeedTracker.Update(); }
 };
 
 }  // namespace Tavrix::Difficulty

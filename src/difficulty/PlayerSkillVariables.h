@@ -2,6 +2,7 @@
 // The constants of the player-skill model, one value per skill interval (0 … 5) where a list is given. The game
 // controller holds one instance that the scene may retune; `UseDVR` is set when remote configuration is in use.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Tavrix::Difficulty {
@@ -28,6 +29,11 @@ struct PlayerSkillVariables {
 
     // Prepares the constants after remote values were read: the interval bounds must be ascending.
     void LoadDVRValues() { std::sort(PLAYER_SKILL_INTERVALS.begin(), PLAYER_SKILL_INTERVALS.end()); }
+
+    // The entry of `list` (one of the lists above, named `name` in the log) for a skill interval. A list the scene
+    // left shorter than the intervals has no entry there: that is logged and nothing is returned, so no caller
+    // reads past the list.
+    static std::optional<float> Entry(const std::vector<float>& list, int interval, const char* name);
 };
 
 }  // namespace Tavrix::Difficulty

@@ -156,9 +156,16 @@ void GameController::OnDestroy() {
     if (InstanceRef() == this) InstanceRef().Reset();
 }
 
-void GameController::OnSceneLoaded(Platform::Scene&, Platform::LoadSceneMode) {
+void GameController::OnSceneLoaded(Platform::Scene& scene, Platform::LoadSceneMode) {
     sceneChanged = true;
     InitializeScene();
+    // A level reached through the loading scene (a new block of ten, or the game's start) has its deal too.
+    if (!duplicate && scene.buildIndex() != kLoadingSceneIndex) CheckForDeal();
+}
+
+void GameController::CheckForDeal() {
+    if (!rewardController) rewardController = GetComponent<RewardController>();
+    if (RewardController* rewards = rewardController.Get()) rewards->CheckForDeal();
 }
 
 void GameController::Start() {

@@ -283,6 +283,9 @@ public:
     // --- level end (game/GameControllerLevelEnd.cpp) ---
     // The last drop-off: starts the level-complete sequence, once per attempt.
     void LevelComplete();
+    // The level's restarts and the clean streak go to the skill model: a restartless level extends the streak and
+    // is reported with it, any other ends the streak. The restart count starts again for the next level.
+    void HandleEndOfLevelSkillTracking();
     Platform::TimedSequence LevelCompleteCoroutine();
     // The progress towards the next gift on the level-complete screen; pays the gift's cash when it fills.
     Platform::TimedSequence NextGiftCoroutine();
@@ -371,6 +374,8 @@ protected:
 
 private:
     void OnSceneLoaded(Platform::Scene& scene, Platform::LoadSceneMode mode);
+    // Asks the reward controller for the deal of the level just reached.
+    void CheckForDeal();
     // --- InitializeScene's steps, in their order (GameControllerLevels.cpp) ---
     UIManager* FindInterface();
     void BeginSceneSetUp(UIManager* ui);

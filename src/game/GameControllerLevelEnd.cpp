@@ -15,6 +15,7 @@
 #include "platform/widgets/Slider.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/WidgetTweens.h"
+#include "rewards/RewardController.h"
 #include "ui/UIManager.h"
 #include "ui/Visibility.h"
 
@@ -34,37 +35,6 @@ constexpr float kGiftFillPerSecond = 15.f;  // percentage points
 constexpr float kGiftOpenSeconds = 0.5f;
 constexpr float kGiftFadeSeconds = 0.5f;
 constexpr float kGiftPresentSeconds = 6.f;
-
-void ReportMissingOnce(bool& reported, const char* what) {
-    if (reported) return;
-    reported = true;
-    Platform::Log::Error("the level end cannot reach ", what, " yet");
-}
-
-// The level end reports to the skill model. That joins the game with its own work; until a receiver is there its
-// report is logged once instead of sent.
-template <class G>
-void EndOfLevelSkillTrackingOf(G& controller) {
-    if constexpr (requires { controller.HandleEndOfLevelSkillTracking(); }) {
-        controller.HandleEndOfLevelSkillTracking();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the skill model's end-of-level tracking");
-    }
-}
-template <class M>
-void SpeedTrackerReportOf(M& manager) {
-    if constexpr (requires { manager.SpeedTracker.HandleReport(); }) {
-        manager.SpeedTracker.HandleReport();
-    } else if constexpr (requires { manager.SpeedTracker->HandleReport(); }) {
-        if (manager.SpeedTracker) manager.SpeedTracker->HandleReport();
-    } else if constexpr (requires { manager.SpeedTracker().HandleReport(); }) {
-        manager.SpeedTracker().HandleReport();
-    } else {
-        static bool reported = false;
-        ReportMissingOnce(reported, "the difficulty model's speed tracker");
-    }
-}
 
 // A decimal number as the game writes it: 20, 33.333332, never "20.000000".
 std::string Decimal(float value) {
@@ -106,6 +76,18 @@ bool GameController::DrawCollectMax() const {
     return rewardedVideoLevelEndCashMultiplierHighChance >= Platform::Random::Range(0, 100);
 }
 
+void GameController::HandleEndOfLevelSkillTracking() {
+    Difficulty::DifficultyManager& manager = DifficultyManager();
+    Difficulty::PlayerSkillTracker& tracker = manager.SkillTracker;
+    if (tracker.CurrentLevelRestartStreak != 0) {
+        tracker.CurrentRestartlessLevelsStreak = 0;
+    } else {
+        tracker.CurrentRestartlessLevelsStreak += 1;
+        manager.HandlePlayerSkillReport(Difficulty::PlayerLevelCompletedReport(tracker.CurrentRestartlessLevelsStreak));
+    }
+    tracker.CurrentLevelRestartStreak = 0;
+}
+
 void GameController::LevelComplete() {
     // The last drop-off can be reported more than once (a client finishing while the sequence runs): the level's
     // cash is added once per attempt.
@@ -140,8 +122,8 @@ Platform::TimedSequence GameController::LevelCompleteCoroutine() {
     co_await Platform::WaitSeconds{kConfettiSeconds};
 
     CheckChallengesLevelComplete();
-    EndOfLevelSkillTrackingOf(*this);
-    SpeedTrackerReportOf(DifficultyManager());
+    HandleEndOfLevelSkillTracking();
+    DifficultyManager().SpeedTracker.HandleReport();
     if (CarController* driver = car.Get()) driver->LevelComplete();
     collectMax = DrawCollectMax();
     StartSequence(NextGiftCoroutine());
@@ -252,8 +234,12 @@ Platform::TimedSequence GameController::NextGiftCoroutine() {
         co_await Platform::EndOfFrame();
     }
 
+    // The present opens on the gift just completed: its car cards, or its cash flying into the level's wallet.
+    bool cardPaidCash = false;
     if (completes) {
         if (ui = uIManager.Get(); ui) ui->OpenPresentButton();
+        if (!rewardController) rewardController = GetComponent<RewardController>();
+        if (RewardController* rewards = rewardController.Get()) cardPaidCash = rewards->OpenGift(giftIndex);
     }
     co_await Platform::WaitSeconds{kGiftOpenSeconds};
 
@@ -277,11 +263,11 @@ Platform::TimedSequence GameController::NextGiftCoroutine() {
         SetShown(ui->moneyFXGift.Get(), false);
         if (Platform::CanvasGroup* group = ui->cashPanelLevelCompleteCanvasGroup.Get()) group->alpha = 1.f;
     }
-    // The present pays the cash of the gift after the one just completed; the last gift has no such entry and pays
-    // its own, so the payment never reads past the list.
-    const std::size_t paying = giftIndex + 1 < static_cast<int>(gifts.size()) ? static_cast<std::size_t>(giftIndex + 1)
-                                                                              : static_cast<std::size_t>(giftIndex);
-    if (paying < gifts.size()) coins += gifts[paying].reward.rewardMoney;
+    // Each gift pays its own cash, once: here, unless its cash card has paid it already.
+    if (const RewardSystem::Reward& paid = gifts[static_cast<std::size_t>(giftIndex)].reward;
+        paid.getMoney && !cardPaidCash) {
+        coins += paid.rewardMoney;
+    }
     SaveProgress();
     RefreshCollectOffer();
     if (ui) {

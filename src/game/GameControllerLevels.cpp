@@ -177,14 +177,14 @@ void GameController::ResetCanvases(UIManager& ui) {
         BindCanvas(canvas->Get(), camera, kGarageCanvasPlaneDistance);
     }
     for (const Ref<SceneObject>* canvas :
-         {&ui.consentCanvas, &ui.dailyRewardsCanvas, &ui.dealCanvas, &ui.gameplayCanvas, &ui.gameOverCanvas,
-          &ui.iapCanvas, &ui.levelCompleteCanvas, &ui.loadingCanvas, &ui.rewardCanvas, &ui.settingsCanvas,
-          &ui.startMenuCanvas, &ui.tutorialCanvas, &ui.dailyChallengesCanvas, &ui.tryOfferCanvas}) {
+         {&ui.consentCanvas, &ui.dailyRewardsCanvas, &ui.dealCanvas, &ui.giftCanvas, &ui.gameplayCanvas,
+          &ui.gameOverCanvas, &ui.iapCanvas, &ui.levelCompleteCanvas, &ui.loadingCanvas, &ui.rewardCanvas,
+          &ui.settingsCanvas, &ui.startMenuCanvas, &ui.tutorialCanvas, &ui.dailyChallengesCanvas, &ui.tryOfferCanvas}) {
         BindCanvas(canvas->Get(), camera, kCanvasPlaneDistance);
     }
     for (const Ref<SceneObject>* canvas :
-         {&ui.iapCanvas, &ui.settingsCanvas, &ui.carsCanvas, &ui.dealCanvas, &ui.rewardCanvas, &ui.gameOverCanvas,
-          &ui.levelCompleteCanvas, &ui.testDriveCanvas, &ui.dailyChallengesCanvas}) {
+         {&ui.iapCanvas, &ui.settingsCanvas, &ui.carsCanvas, &ui.dealCanvas, &ui.giftCanvas, &ui.rewardCanvas,
+          &ui.gameOverCanvas, &ui.levelCompleteCanvas, &ui.testDriveCanvas, &ui.dailyChallengesCanvas}) {
         SetShown(*canvas, false);
     }
     if (SceneObject* rewards = ui.dailyRewardsCanvas.Get()) SetShown(rewards->parentObject(), false);
@@ -356,10 +356,7 @@ void GameController::NextLevel() {
 
     if ((level - 1) % 10 != 0) {
         StartSequence(RestartSequence(false));
-        if (RewardController* rewards = rewardController ? rewardController.Get() : GetComponent<RewardController>()) {
-            rewardController = rewards;
-            rewards->CheckForDeal();
-        }
+        CheckForDeal();
     } else {
         // A new block of ten may live in the other game scene: the loading scene picks it.
         ResetRunProgress();

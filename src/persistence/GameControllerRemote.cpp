@@ -240,7 +240,11 @@ void GameController::ParseConfigStrings(bool remotePass) {
             };
             if (parts.size() < 3) Log::Error("Error, parsing variable string : ", dealRewardsString);
             if (auto v = part(0)) deal.level = *v;
-            if (auto v = part(1)) deal.carIndex = *v;
+            if (auto v = part(1)) {
+                deal.carIndex = *v;
+                deal.category = *v;
+                deal.carPicked = false;
+            }
             if (auto v = part(2)) deal.discount = static_cast<float>(*v);
             parsed.push_back(deal);
         }

@@ -119,6 +119,10 @@ TAVRIX_UI_ELEMENT(Platform::Text, dealPriceText)
 TAVRIX_UI_ELEMENT(Platform::Transform, dealPointLeft)
 TAVRIX_UI_ELEMENT(Platform::Transform, dealPointRight)
 TAVRIX_UI_ELEMENT(Platform::Transform, dealPointCenter)
+TAVRIX_UI_ELEMENT(Platform::Button, closeDealButton)    // the deal panel closed without buying
+TAVRIX_UI_ELEMENT(Platform::SceneObject, dealAdPopup)   // the video offer when the cash is short
+TAVRIX_UI_ELEMENT(Platform::Button, dealVideoButton)    // the "DealCar" video
+TAVRIX_UI_ELEMENT(Platform::Button, closeDealAdButton)  // the video offer declined
 TAVRIX_UI_ELEMENT(Platform::Transform, giftPointLeft)
 TAVRIX_UI_ELEMENT(Platform::Transform, giftPointRight)
 TAVRIX_UI_ELEMENT(Platform::Transform, giftPointCenter)

@@ -46,10 +46,24 @@ TEST_F(GarageGrantsTest, EachGarageRewardReachesItsEffectExactlyOnce) {
          [&] { CarButton(1).ShowRewarded(); }, [&] { return 2 - c->adUnlockableCarsRemainingAds[1]; }, 1},
         {"DealCar",
          [&] {
-             c->deals = {{0, 30.f, 22, 0}};
+             c->deals = {{0, 30.f, 22, 0, 2, true}};  // its card has picked car 22
              c->currentDealIndex = 0;
          },
          [&] { c->ShowDealRewarded(); }, [&] { return (c->carsLocked[22] == 0 ? 1 : 0) + c->currentDealIndex; }, 2},
+        {"WinCar",
+         [&] {
+             c->adUnlockableCars.assign(36, false);
+             ui->carsCanvas->SetActive(false);
+         },
+         [&] { ui->WinCarRewardedButton(); },
+         [&] {
+             // The garage opens on the first page and draws one of its cars.
+             StepUntil([&] { return ui->carsCanvas->activeSelf() && !ui->buyRandomCarCoroutine; }, 60 * 6);
+             int drawnOnFirstPage = 0;
+             for (int car = 1; car < 9; ++car) drawnOnFirstPage += c->carsLocked[static_cast<std::size_t>(car)] == 0;
+             return drawnOnFirstPage + (ui->carsCanvas->activeSelf() ? 1 : 0);
+         },
+         2},
         {"SpeedUpgrade", [] {}, [&] { c->ShowRewardedSpeedUpgrade(); }, [&] { return c->speedUpgradeLevel - 1; }, 1},
         {"BrakeUpgrade", [] {}, [&] { c->ShowRewardedBrakeUpgrade(); }, [&] { return c->brakeUpgradeLevel - 1; }, 1},
         {"AccelerationUpgrade", [] {}, [&] { c->ShowRewardedAccelerationUpgrade(); },

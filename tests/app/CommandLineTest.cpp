@@ -18,6 +18,14 @@ TEST(CommandLineTest, GoodOptionsAreParsed) {
     EXPECT_EQ(r.options.logLevel, "error");
 }
 
+TEST(CommandLineTest, TheBalanceReportTakesItsFolderLevelsAndSeed) {
+    auto r = ParseCommandLine({"--balance", "out", "--levels", "10", "--seed", "7"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.balanceDir, "out");
+    EXPECT_EQ(r.options.levels, 10);
+    EXPECT_EQ(r.options.seed, 7u);
+}
+
 TEST(CommandLineTest, AutopilotStylesTurnTheAutopilotOn) {
     struct Case {
         std::string value;
@@ -55,6 +63,10 @@ TEST(CommandLineTest, BadOptionsGetAClearMessage) {
         {{"--autopilot", "wild"}, "careful, average or reckless"},
         {{"--autopilot", "careful,ads"}, "--autopilot got 'careful,ads'"},
         {{"--data-dir", ""}, "--data-dir got ''"},
+        {{"--balance", "out"}, "--balance needs --levels N"},
+        {{"--balance", "out", "--levels", "3", "--autopilot", "careful"},
+         "--autopilot cannot be combined with --balance"},
+        {{"--balance", "out", "--levels", "3", "--data-dir", "d"}, "--data-dir cannot be combined with --balance"},
     };
     for (const auto& c : cases) {
         auto r = ParseCommandLine(c.args);

@@ -1,10 +1,12 @@
 // What the content builds from the shipped files: the named resources, the level templates in the shape the game
 // relies on, the cars and people, and the three scenes.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "car/CarController.h"
@@ -12,6 +14,7 @@
 #include "content/GameInterface.h"
 #include "content/InterfaceBindings.h"
 #include "content/LevelBuilder.h"
+#include "difficulty/DifficultyManager.h"
 #include "game/GameController.h"
 #include "game/LevelManager.h"
 #include "game/LoadGame.h"
@@ -312,6 +315,29 @@ TEST_F(ContentBuild, TheLoadingSceneAndBothGameScenesBuild) {
             text.rfind("Ads:", 0) == 0 || text.rfind("Remote config:", 0) == 0 || text.rfind("Fetch", 0) == 0;
         if (line.level == LogLevel::Error && !service) ADD_FAILURE() << text;
     }
+}
+
+TEST_F(ContentBuild, TheGameOverRestartButtonCountsARestartForTheSkillModel) {
+    ScopedLogCapture quiet;
+    engine().scenes().LoadScene(1);
+    Step(3);
+    auto* ui = FindObjectOfType<UIManager>(true);
+    ASSERT_NE(ui, nullptr);
+    std::function<SceneObject*(SceneObject&)> find = [&](SceneObject& o) -> SceneObject* {
+        if (o.name == "RestartButton") return &o;
+        for (const auto& child : o.children()) {
+            if (SceneObject* found = find(*child)) return found;
+        }
+        return nullptr;
+    };
+    SceneObject* restart = find(ui->gameObject());
+    ASSERT_NE(restart, nullptr);
+    ASSERT_NE(restart->GetComponent<Button>(), nullptr);
+    for (SceneObject* shown = restart; shown; shown = shown->parentObject()) shown->SetActive(true);  // game over
+    restart->GetComponent<Button>()->Click();
+    Difficulty::DifficultyManager& model = GameController::Instance()->DifficultyManager();
+    EXPECT_EQ(model.SkillTracker.CurrentLevelRestartStreak, 1);
+    EXPECT_FLOAT_EQ(model.PlayerSkill(), -1.f);
 }
 
 // What a player waiting at a level start sees: the progress bar empty, and after a while the hold-to-drive hint.

@@ -145,6 +145,7 @@ TEST_F(GameOverRevive, TheGameOverSequenceReportsTheCrashOnceAndOpensTheOffer) {
     Ride();
     GameController& controller = Controller();
     controller.coins = 120;
+    const float skillBefore = controller.DifficultyManager().PlayerSkill();
     CrashAt(95.5f);
     Seconds(0.5f);
     controller.GameOver();  // the wreck is hit again while the sequence runs
@@ -156,6 +157,7 @@ TEST_F(GameOverRevive, TheGameOverSequenceReportsTheCrashOnceAndOpensTheOffer) {
     Seconds(1.f);
 
     EXPECT_EQ(controller.crashesPerLevel, 1);
+    EXPECT_FLOAT_EQ(controller.DifficultyManager().PlayerSkill(), skillBefore + 1.f) << "one crash report";
     EXPECT_EQ(Designs("LevelFail:Level:2:0:0"), 1);
     const auto& events = P::Analytics::Instance().Events();
     int fails = 0;

@@ -117,8 +117,8 @@ TEST_F(LevelCompleteScreenTest, GiftProgressFillsFromTheLevelBeforeToThisOne) {
     };
     const Case cases[] = {
         {{GiftAt(5, 100)}, 1, "20%", "40%", false, 0},
-        {{GiftAt(5, 100)}, 4, "80%", "100%", true, 100},                   // the last gift pays its own cash
-        {{GiftAt(5, 100), GiftAt(10, 250)}, 4, "80%", "100%", true, 250},  // else the entry after it
+        {{GiftAt(5, 100)}, 4, "80%", "100%", true, 100},                   // the last gift pays its cash
+        {{GiftAt(5, 100), GiftAt(10, 250)}, 4, "80%", "100%", true, 100},  // each gift its own, not the next one's
         {{GiftAt(5, 100), GiftAt(10, 250)}, 7, "40%", "60%", false, 0},
     };
     levelCount = 10;
