@@ -59,6 +59,9 @@ void InterstitialShown(bool atLevelEnd) {
 
 void FirstButtonClicked(const std::string& name) { Service().NewDesignEvent("UI:FirstButtonClicked:" + name); }
 
+void TryCarRequested() { Service().LogEvent("trycar_event"); }
+
+void AllChallengesCompleted() { Service().LogEvent("complete_all_challenges"); }
 void GiftGranted(int level) { Service().NewDesignEvent("Gift:Granted:Level:" + std::to_string(level)); }
 void DealOffered(int level, int car) {
     Service().NewDesignEvent("Deal:Offered:Level:" + std::to_string(level) + ":Car:" + std::to_string(car));

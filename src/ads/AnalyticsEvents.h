@@ -35,6 +35,10 @@ void ShopBuyPaint();
 // Design event "UI:FirstButtonClicked:<name>".
 void FirstButtonClicked(const std::string& name);
 
+// Named event "trycar_event": a test drive was asked for.
+void TryCarRequested();
+// Named event "complete_all_challenges": the last prize of the day's three challenges was claimed.
+void AllChallengesCompleted();
 // Gifts and deals: "Gift:Granted:Level:5", "Deal:Offered:Level:4:Car:12", "Deal:Bought:Car:12".
 void GiftGranted(int level);
 void DealOffered(int level, int car);

@@ -126,6 +126,7 @@ void GameController::ShowRandomCarRewardedRewarded() {
     RequestRewarded(*this, "RandomCarRewarded", "Random Car Reward", "random_car_rewarded");
 }
 void GameController::ShowAlternativeCarRewarded() {
+    testDriveRequested = false;
     RequestRewarded(*this, "TryCar", "Alternative Car Reward", "alternative_car_rewarded");
 }
 void GameController::ShowRewardedBrakeUpgrade() {
@@ -249,8 +250,13 @@ void GameController::GrantRewards() {
         if (ui) ui->StartSequence(ui->WinCarRewardedCoroutine());
     }
     if (take(alternativeCarRewarded)) {
-        alternativeCar = true;
-        Restart(false);
+        // The test drive and the alternative-car button share the "TryCar" video: a test drive starts the drive.
+        if (std::exchange(testDriveRequested, false)) {
+            TryCar();
+        } else {
+            alternativeCar = true;
+            Restart(false);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "car/CarController.h"
+#include "challenges/DailyChallengesController.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
 #include "platform/input/Input.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectTransform.h"
+#include "rewards/DailyRewardsInterface.h"
 #include "platform/widgets/SnapPagedScrollView.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
@@ -31,6 +33,8 @@ constexpr int kTapPointer = 9000;
 constexpr int kThrottleKey = 32;  // the space bar
 // A person reads a screen before pressing on it.
 constexpr double kReadingSeconds = 0.6;
+// How long a badge on a sliding button is waited for, in frames.
+constexpr int kBadgeWaitFrames = 180;
 constexpr float kPoliceApproachSpeed = 6.f;
 constexpr float kCrossingApproachSpeed = 4.f;
 constexpr int kGarageVisitsPerLevel = 3;
@@ -249,6 +253,7 @@ void Autopilot::BeforeUpdate() {
     }
     if (TakeGiftsAndDeals(*controller, *ui)) return;
     if (TapIfShown(ui->continueButtonLevelComplete.Get())) return;
+    if (ClaimDailyPrizes(*controller, *ui)) return;
     // Shopping happens at the start menu, and in the garage it opens from there.
     const bool atStartMenu = ui->startButton && ui->startButton->activeInHierarchy();
     const bool inTheGarage = ui->carsCanvas && ui->carsCanvas->activeInHierarchy();
@@ -408,6 +413,68 @@ bool Autopilot::ShopInGarage(GameController& controller, UIManager& ui) {
     }
     if (TapIfShown(perLayout(ui.buyCarButtons))) garagePurchaseDone = true;
     return true;
+}
+
+bool Autopilot::ClaimDailyPrizes(GameController& controller, UIManager& ui) {
+    auto shown = [](SceneObject* o) { return o && o->activeInHierarchy(); };
+    auto child = [](SceneObject* o, const char* path) -> SceneObject* {
+        Transform* t = o ? o->transform().Find(path) : nullptr;
+        return t ? &t->gameObject() : nullptr;
+    };
+    // The reward panel of a claimed day: back to the start menu once its cards are out.
+    if (shown(ui.rewardCanvas.Get())) {
+        if (Button* back = ui.rewardBackButton.Get()) TapIfShown(&back->gameObject());
+        return true;
+    }
+    RewardSystem::DailyRewardsInterface* calendar = controller.dailyRewardsInterface.Get();
+    if (shown(ui.dailyRewardsCanvas.Get())) {
+        if (calendar) {
+            if (Button* claim = calendar->buttonClaim.Get(); claim && TapIfShown(&claim->gameObject())) return true;
+            if (Button* close = calendar->buttonCloseWindow.Get()) TapIfShown(&close->gameObject());
+        }
+        return true;
+    }
+    DailyChallengesController* challenges = controller.DailyChallenges();
+    if (shown(ui.dailyChallengesCanvas.Get())) {
+        if (challenges && challenges->Animating()) return true;  // its claim buttons settle when the bars stop
+        for (ChallengePanel& panel : ui.challengePanels) {
+            if (Image* claim = panel.buttonImage.Get(); claim && TapIfShown(&claim->gameObject())) return true;
+        }
+        if (Image* bonus = ui.challengeCompleteButtonImage.Get(); bonus && TapIfShown(&bonus->gameObject())) {
+            return true;
+        }
+        TapIfShown(child(ui.dailyChallengesCanvas.Get(), "ChallengesPanel/CloseChallengesButton"));
+        return true;
+    }
+    if (!shown(ui.startButton.Get())) {
+        startMenuFrames = 0;
+        return false;
+    }
+    // A player glances at the challenges button for a moment: its badge comes once the bars of the last level
+    // have filled, and the button may still be sliding in.
+    const bool glancing = ++startMenuFrames < kBadgeWaitFrames;
+    if (Image* badge = ui.challengesButtonNotification.Get(); badge && shown(&badge->gameObject())) {
+        Transform* button = badge->transform().parent();
+        if ((button && TapIfShown(&button->gameObject())) || glancing) return true;
+    } else if (glancing && challenges && challenges->Animating()) {
+        return true;
+    }
+    RewardSystem::DailyRewards* clock = calendar ? calendar->calendar() : RewardSystem::DailyRewards::instance();
+    if (clock && clock->isInitialized) clock->CheckRewards();
+    const bool dayWaiting = clock && (!clock->isInitialized || clock->availableReward > 0);
+    if (!dayWaiting) {
+        calendarVisited = false;
+        return false;
+    }
+    if (calendarVisited) return false;  // opened once for this day; nothing more to do there
+    RectTransform* daily = ui.dailyRewardButtonPanel.Get();
+    SceneObject* button = daily && daily->transform().childCount() > 0 ? &daily->transform().GetChild(0)->gameObject()
+                                                                        : nullptr;
+    if (TapIfShown(button)) {
+        calendarVisited = true;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace Tavrix::App

@@ -54,6 +54,9 @@ public:
 
 private:
     bool TapIfShown(Platform::SceneObject* button);
+    // At the start menu: claims what can be claimed (challenge prizes and bonus, the daily reward) through their
+    // screens, as a player who sees the badge or remembers the calendar would. True while it is busy there.
+    bool ClaimDailyPrizes(GameController& controller, UIManager& ui);
     bool HazardAhead(const GameController& controller);
     bool TutorialStopAhead(const GameController& controller);
     void SetThrottle(bool held);
@@ -88,6 +91,8 @@ private:
     double waitingSince = 0.0;  // when the car last made headway
     float progressMark = 0.f;   // the route distance it had then
     bool tapping = false;
+    bool calendarVisited = false;  // the calendar was opened for the day now claimable
+    int startMenuFrames = 0;       // frames the start button has been up
     int shoppedForLevel = -1;  // the level whose start menu has had its shopping
     bool garagePurchaseDone = false;
     int visitsLevel = -1, garageVisits = 0;

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "car/CarController.h"
+#include "challenges/DailyChallengesController.h"
 #include "game/GameController.h"
 #include "game/LevelManager.h"
 #include "passengers/ClientController.h"
 #include "platform/core/Core.h"
+#include "rewards/DailyRewards.h"
 #include "ui/UIManager.h"
 
 namespace Tavrix::App {
@@ -26,6 +28,7 @@ void RunReporter::EndOfFrame() {
         ++finished;
     }
 
+    ReportDailySystems(o);
     ReportPurchases(o, level);
 
     SceneObject* levelObj = gc->currentLevel.Get();
@@ -124,6 +127,54 @@ void RunReporter::EndOfFrame() {
         completedLevel = gc->level;
         o << "level " << level << " complete: wallet " << gc->coins << "\n";
     }
+}
+
+void RunReporter::ReportDailySystems(std::ostream& o) {
+    GameController* gc = GameController::Instance();
+    if (DailyChallengesController* challenges = gc->DailyChallenges();
+        challenges && !challenges->currentChallenges[0].IsEmpty()) {
+        std::string set;
+        for (const Challenge& c : challenges->currentChallenges) {
+            set += (set.empty() ? "" : ", ") + DailyChallengesController::GetChallengeName(c);
+        }
+        if (challenges->resetTime) set += " (until " + challenges->resetTime->ToIso() + ")";
+        if (set != challengeSet) {
+            challengeSet = set;
+            challengeClaimed.assign(challenges->currentChallenges.size(), false);
+            for (std::size_t i = 0; i < challengeClaimed.size(); ++i) {
+                challengeClaimed[i] = challenges->currentChallenges[i].completed;
+            }
+            bonusClaimed = challenges->bonusPrizeReceived;
+            o << "daily challenges: " << set << "\n";
+        }
+        for (std::size_t i = 0; i < challengeClaimed.size(); ++i) {
+            const Challenge& c = challenges->currentChallenges[i];
+            if (c.completed && !challengeClaimed[i]) {
+                challengeClaimed[i] = true;
+                o << "challenge prize claimed: " << DailyChallengesController::GetChallengeName(c) << ", "
+                  << challenges->CalculatePrize(c) << ", wallet " << gc->coins << "\n";
+            }
+        }
+        if (challenges->bonusPrizeReceived && !bonusClaimed) {
+            bonusClaimed = true;
+            o << "challenge bonus claimed: wallet " << gc->coins << "\n";
+        }
+    }
+    if (!calendarHeard) {
+        if (RewardSystem::DailyRewards* calendar = RewardSystem::DailyRewards::instance()) {
+            calendarHeard = true;
+            calendar->onClaimPrize.AddListener([this](int day) { calendarClaims.push_back(day); });
+        }
+    }
+    for (int day : calendarClaims) {
+        const RewardSystem::DailyRewards* calendar = RewardSystem::DailyRewards::instance();
+        const RewardSystem::Reward reward = calendar ? calendar->GetReward(day) : RewardSystem::Reward{};
+        o << "daily reward claimed: day " << day;
+        if (reward.getMoney) o << ", " << reward.rewardMoney << " cash";
+        if (reward.getCar) o << ", car " << reward.rewardCarIndex;
+        o << "\n";
+    }
+    calendarClaims.clear();
 }
 
 void RunReporter::ReportPurchases(std::ostream& o, int level) {

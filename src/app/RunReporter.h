@@ -7,6 +7,7 @@
 // flushed as it is written: a level announced ready has had its progress saved (scripts/killtest relies on it).
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
@@ -35,6 +36,13 @@ private:
     int attemptLevel = 0;  // the level of the attempt on screen
     std::vector<int> clientState;  // 0 waiting, 1 aboard, 2 dropped off
     int finished = 0;
+    // The daily systems: the set of challenges on offer and what of it was claimed; the calendar's claims.
+    void ReportDailySystems(std::ostream& o);
+    std::string challengeSet;
+    std::vector<bool> challengeClaimed;
+    bool bonusClaimed = false;
+    bool calendarHeard = false;
+    std::vector<int> calendarClaims;
     int revived = 0, skipped = 0, restarted = 0;
 
     // What the player owns, as of the last frame, to tell purchases from it.

@@ -363,6 +363,23 @@ const std::vector<std::string>& InterfaceFieldNames() {
         "gfxToggle",
         "analyticsConsentToggle",
         "adsConsentToggle",
+        // The test-drive garage and its offer, and the daily-rewards calendar window (content/DailySystems.cpp).
+        "testdriveCarName",
+        "testdriveCarButtons",
+        "testdriveTryButton",
+        "testdriveMoneyText",
+        "buyCarNameText",
+        "buyPanelDummyContainer",
+        "buyPriceButtonText",
+        "buyRewardedPriceButtonText",
+        "buyRewardedSaleButtonText",
+        "moneyRewardedPanel",
+        "dailyRewardsTimeDue",
+        "dailyRewardsList",
+        "dailyRewardsPanelReward",
+        "dailyRewardsButtonClaim",
+        "dailyRewardsButtonClose",
+        "dailyRewardsButtonCloseWindow",
     };
     return names;
 }

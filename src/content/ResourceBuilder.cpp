@@ -1,5 +1,6 @@
 #include "content/ResourceBuilder.h"
 
+#include "content/DailySystems.h"
 #include "content/LowPolyMeshes.h"
 #include "platform/core/Resources.h"
 #include "platform/render/MeshRenderer.h"
@@ -227,6 +228,7 @@ void BuildNamedResources(ContentAssets& assets) {
     }
     BuildCarButton("CarButton", false);
     BuildCarButton("CarButtonTestdrive", true);
+    BuildDailyRewardEntryTemplate();
     {
         // A page of the garage: its first child holds the car buttons in a grid.
         ObjectTemplate& t = Template("CarPanel");

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "challenges/DailyChallengesController.h"
+#include "content/DailySystems.h"
 #include "content/GameInterface.h"
 #include "content/InterfaceButtons.h"
 #include "content/LevelBuilder.h"
@@ -272,8 +273,8 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     SceneObject& controllerObject = root.AddChild("GameController");
     auto& controller = controllerObject.AddComponent<GameController>();
     controllerObject.AddComponent<UpgradesController>();
-    controllerObject.AddComponent<DailyChallengesController>();
-    controllerObject.AddComponent<TestdriveController>();
+    auto& challenges = controllerObject.AddComponent<DailyChallengesController>();
+    auto& testdrive = controllerObject.AddComponent<TestdriveController>();
     controllerObject.AddComponent<RewardController>();
     ApplyControllerContent(controller, content);
 
@@ -289,6 +290,7 @@ void BuildControllerRoot(Scene& scene, const SceneContent& content) {
     if (SceneObject* shop = bindings->Object("carsCanvas")) shop->AddComponent<ShopController>();
     BindInterfaceManager(manager, *bindings, content);
     WireInterfaceButtons(manager, ui);
+    BindDailySystems(testdrive, challenges, *bindings, content);
     controller.uIManager = &manager;
 
     // Cash stacks for the reward cards, one per value band, small to large: pictures of banknote bundles, kept

@@ -24,6 +24,7 @@
 #include "platform/services/SocialSdk.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Image.h"
+#include "rewards/DailyRewardsInterface.h"
 #include "rewards/RewardController.h"
 #include "testdrive/TestdriveController.h"
 #include "ui/UIManager.h"
@@ -270,6 +271,7 @@ void GameController::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(upgradeController);
     map.Remap(dailyChallengesController);
     map.Remap(rewardController);
+    map.Remap(dailyRewardsInterface);
     map.Remap(gameplayChanges);
     map.Remap(PlayerTrs);
     map.Remap(currentLevel);

@@ -53,6 +53,10 @@ class DifficultyManager;
 class GameplayChanges;
 }  // namespace Tavrix::Difficulty
 
+namespace Tavrix::RewardSystem {
+class DailyRewardsInterface;
+}
+
 namespace Tavrix {
 
 class CarController;
@@ -72,7 +76,8 @@ public:
 
     // The single controller; null before the first one is created and after it is gone.
     static GameController* Instance();
-    // Subscribed by the test drive (its level check and its buy offer); nothing in the game flow raises them.
+    // Subscribed by the test drive: its level check, raised once the level number has advanced, and its buy offer,
+    // raised when a test drive's attempt ends (the next attempt is in the player's own car).
     static inline Platform::StaticEvent<> OnNextLevel;
     static inline Platform::StaticEvent<> CheckForTestdriveOffer;
 
@@ -81,6 +86,7 @@ public:
     Platform::Ref<UpgradesController> upgradeController;
     Platform::Ref<DailyChallengesController> dailyChallengesController;
     Platform::Ref<RewardController> rewardController;  // set by RewardController when it starts
+    Platform::Ref<RewardSystem::DailyRewardsInterface> dailyRewardsInterface;  // the calendar window that registered
     Platform::Ref<Difficulty::GameplayChanges> gameplayChanges;
     Difficulty::PlayerSkillVariables PlayerSkillVariables;
     Platform::Ref<Platform::RouteMover> PlayerTrs;  // the player car's route mover: the player's route distance
@@ -115,6 +121,7 @@ public:
     int currentDealIndex = 0;
     std::vector<Platform::Ref<Platform::SceneObject>> moneyDummies;
     std::vector<int> rewardMoneyStacksMaximumValues;
+    std::vector<Platform::SpritePtr> rewardMoneySprites;  // one cash-stack picture per value band
 
     // --- progress and wallet (saved) ---
     int level = 1;
@@ -144,8 +151,9 @@ public:
     bool sceneChanged = false;
     bool carIsRestarting = false;
     float reviveDistance = 0.f;
-    bool isInTryMode = false;
+    bool isInTryMode = false;  // a test drive: from its video's reward to the end of that attempt
     int currentTryCar = 0;
+    bool testDriveRequested = false;  // the "TryCar" video on show was asked for by the test drive
     bool alternativeCar = false;
     int tutorialIndex = 0;
     float tutorialTime = 10.f;
@@ -245,6 +253,8 @@ public:
     // Destroys the current car and stops tracking its route.
     void DropCar();
     void TryCar();
+    // The attempt of a test drive is over: leaves test-drive mode and raises CheckForTestdriveOffer.
+    void EndTestDrive();
     void SetSound();
     void SetGraphics() {}
     float CalculateMaxSpeed() const;

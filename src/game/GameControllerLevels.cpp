@@ -225,6 +225,8 @@ void GameController::ShowMenuButtonsForLevel(UIManager& ui) {
         SetShown(ui.winCarButton, false);
     } else {
         SetShown(ui.carsButtonPanel, true);
+        // Hidden on level 1 and during a test drive: back on every other start menu.
+        SetShown(ui.tryButtonPanel, true);
         SetShown(ui.winCarButton, true);
     }
     SetShown(ui.dailyRewardButtonPanel, true);
@@ -349,6 +351,8 @@ void GameController::NextLevel() {
         ++gameFinishedCount;
     }
     SaveProgress();
+    OnNextLevel.Raise();
+    EndTestDrive();
 
     if ((level - 1) % 10 != 0) {
         StartSequence(RestartSequence(false));
@@ -371,7 +375,16 @@ void GameController::PreviousLevel() {
 
 void GameController::Restart(bool showTestdrive) { StartSequence(RestartSequence(showTestdrive)); }
 
+void GameController::EndTestDrive() {
+    if (!isInTryMode) return;
+    // A test drive lasts one attempt: the next one is in the player's own car, after the offer to buy this one.
+    isInTryMode = false;
+    testDriveRequested = false;
+    CheckForTestdriveOffer.Raise();
+}
+
 Platform::TimedSequence GameController::RestartSequence(bool showTestdrive) {
+    EndTestDrive();
     if (UIManager* ui = uIManager.Get()) SetShown(ui->loadingCanvas, true);
     // The previous attempt's objects go while the loading panel is up, before the new ones are built.
     Platform::Engine::Current().CollectGarbage();

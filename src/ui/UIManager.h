@@ -16,6 +16,7 @@
 //   ui/UIManagerGarage.cpp     the garage: pages of car buttons, choosing, buying and drawing cars, its layouts
 //   ui/UIManagerPaint.cpp      the paint colours of the garage
 //   ui/UIManagerUpgrades.cpp   the upgrade cards of the start menu and the garage's performance sliders
+//   ui/UIManagerDaily.cpp      the ways into the daily challenges, the test drive and the daily-rewards calendar
 //   ui/UIManagerSettings.cpp   the settings screen, the consent screen's answers, the rate button, ClearChildren
 #include <cstdint>
 #include <string>
@@ -177,6 +178,20 @@ public:
     // The wallet on the HUD, the level-complete screen and the garage.
     void UpdateMoneyTexts();
     void SetCanvasCameras();
+
+    // --- the daily systems' screens (ui/UIManagerDaily.cpp) ---
+    void OpenDailyChallengesButton();
+    void CloseDailyChallengesButton();
+    // The test-drive garage, seen through the garage camera.
+    void OpenTestDriveButton();
+    void CloseTestDriveButton();
+    void TryCarButton();
+    // The garage's test-drive button: a drive of the garage's selected car when the batch offers it.
+    void TryCarShopButton();
+    // The daily-rewards calendar window (and its parent, hidden at every scene initialisation).
+    void OpenDailyRewardsButton();
+    // The reward panel's back button: back to the start menu.
+    void CloseRewardPanelButton();
 
     // --- settings (ui/UIManagerSettings.cpp) ---
     Platform::SpritePtr soundOffSprite, soundOnSprite, vibrationOffSprite, vibrationOnSprite;

@@ -383,7 +383,8 @@ TEST_F(LevelFlowTest, ReloadCarAndTestDrives) {
     c.Restart(false);
     Frames(2);
     EXPECT_EQ(c.currentCar->name, "Car0") << "a level start builds the player's own car";
-    EXPECT_FALSE(c.uIManager->carsButtonPanel->gameObject().activeSelf()) << "try mode keeps the garage closed";
+    EXPECT_FALSE(c.isInTryMode) << "a test drive lasts one attempt";
+    EXPECT_TRUE(c.uIManager->carsButtonPanel->gameObject().activeSelf()) << "the garage is back after the drive";
 
     Platform::Destroy(c.currentCar.Get());
     Frames(1);
@@ -438,19 +439,29 @@ TEST_F(LevelFlowTest, SoundStatsAndTheSkillModel) {
     EXPECT_EQ(Platform::Time::targetFrameRate(), 60);
 }
 
-TEST_F(LevelFlowTest, TheStaticEventsTakeSubscribersButTheFlowNeverRaisesThem) {
-    int raised = 0;
-    auto next = GameController::OnNextLevel.Subscribe([&] { ++raised; });
-    auto offer = GameController::CheckForTestdriveOffer.Subscribe([&] { ++raised; });
+TEST_F(LevelFlowTest, TheLevelEventIsRaisedOnceTheLevelHasAdvancedAndTheOfferWhenATestDriveEnds) {
+    int nextLevels = 0, offers = 0, levelSeen = 0;
+    auto next = GameController::OnNextLevel.Subscribe([&] {
+        ++nextLevels;
+        levelSeen = GameController::Instance()->level;
+    });
+    auto offer = GameController::CheckForTestdriveOffer.Subscribe([&] { ++offers; });
     StartAtLevel(2);
     Controller().NextLevel();
+    Frames(3);
+    EXPECT_EQ(nextLevels, 1);
+    EXPECT_EQ(levelSeen, 3) << "raised after the level number has advanced";
     Controller().Restart(false);
     Frames(3);
-    EXPECT_EQ(raised, 0);
-    GameController::OnNextLevel.Raise();
-    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(offers, 0) << "no test drive, no offer";
+
+    Controller().TryCar();
+    Controller().Restart(false);
+    Frames(3);
+    EXPECT_EQ(offers, 1) << "the drive's attempt is over: the offer to buy the car";
+    EXPECT_FALSE(Controller().isInTryMode);
     GameController::OnNextLevel.Unsubscribe(next);
     GameController::CheckForTestdriveOffer.Unsubscribe(offer);
     GameController::OnNextLevel.Raise();
-    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(nextLevels, 1);
 }

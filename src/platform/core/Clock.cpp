@@ -115,6 +115,15 @@ std::string DateTime::ToIso() const {
     return buf;
 }
 
+std::string FormatRemaining(DateTime deadline, DateTime now) {
+    const std::int64_t ms = deadline.Milliseconds() - now.Milliseconds();
+    const std::int64_t seconds = ms > 0 ? ms / 1000 : 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return buf;
+}
+
 DateTime Clock::Now() {
     auto& s = State();
     if (s.simulated) {

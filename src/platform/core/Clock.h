@@ -42,6 +42,17 @@ private:
     std::int64_t ms = 0;
 };
 
+// A deadline `length` seconds after some moment, seen from `now`: a wall clock that was moved back (by hand or by
+// the end of summer time) would otherwise leave it further away than its own length, so it is brought back to
+// now + length. A deadline already past stays as it is (its wait is over).
+inline DateTime KeepDeadlineWithin(DateTime deadline, DateTime now, double lengthSeconds) {
+    const DateTime latest = now.AddSeconds(lengthSeconds);
+    return deadline > latest ? latest : deadline;
+}
+
+// "HH:MM:SS" of the time from `now` to `deadline`, never negative.
+std::string FormatRemaining(DateTime deadline, DateTime now);
+
 class Clock {
 public:
     static DateTime Now();
