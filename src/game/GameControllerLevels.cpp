@@ -9,6 +9,7 @@
 #include "persistence/SaveKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Transform.h"
@@ -165,6 +166,9 @@ SceneObject* GameController::BuildLevelObject() {
     currentLevelTemplate = levels[static_cast<std::size_t>(level - 1)].levelTemplate;
     SceneObject& levelObject = Platform::Instantiate(*currentLevelTemplate);
     currentLevel = &levelObject;
+    // The last level's town and objects are gone and this one's are built: what they freed goes back to the system
+    // rather than staying the run's high-water mark.
+    Platform::Memory::ReturnFreePages();
     if (Platform::Camera* camera = Platform::Camera::main()) {
         if (auto* brain = camera->GetComponent<Platform::CameraBrain>()) brain->CutToNextLive();
     }
