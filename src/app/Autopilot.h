@@ -98,6 +98,9 @@ private:
     int visitsLevel = -1, garageVisits = 0;
     bool inGarage = false;
     bool rewardPanelUp = false;  // a gift or deal panel was up last frame
+    bool reviveOfferUp = false;      // the revive offer was up last frame
+    bool watchesRevive = false;      // what the player chose when it came up
+    int levelOfDeclinedRevive = -1;  // the level whose first revive offer was declined
     double nextTapAllowed = 0.0;
 };
 

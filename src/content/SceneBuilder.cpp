@@ -1,7 +1,6 @@
 #include "content/SceneBuilder.h"
 
 #include <cmath>
-#include <optional>
 #include <random>
 #include <type_traits>
 
@@ -563,14 +562,22 @@ void RegisterScenes(SceneManager& scenes, const SceneContent& content) {
     // The content is shared by every load of a scene, so the steps hold it by value.
     auto shared = std::make_shared<SceneContent>(content);
     scenes.RegisterScene(0, "Loading", {[shared](Scene& s) { BuildLoadingScene(s, *shared); }});
+    // The town of the game scene built last, kept for its later loads (a restart, the garage and back). Only one:
+    // a long run goes from one town to the other every ten levels, and keeping both would hold the one not shown.
+    struct TownCache {
+        int scene = -1;
+        std::vector<std::shared_ptr<Mesh>> meshes;
+    };
+    auto town = std::make_shared<TownCache>();
     for (int index : {1, 2}) {
-        // Made when the scene is first built and kept for its later loads: a run that stays in one town never
-        // pays for the other.
-        auto town = std::make_shared<std::optional<std::vector<std::shared_ptr<Mesh>>>>();
         scenes.RegisterScene(index, kSceneLooks[index].name,
                              {[shared, town, index](Scene& s) {
-                                  if (!*town) *town = TownMeshes(*shared, index);
-                                  BuildWorld(s, index, *shared, **town);
+                                  if (town->scene != index) {
+                                      town->meshes.clear();  // before the next is made, so two are never held
+                                      town->meshes = TownMeshes(*shared, index);
+                                      town->scene = index;
+                                  }
+                                  BuildWorld(s, index, *shared, town->meshes);
                               },
                               [shared](Scene& s) { BuildControllerRoot(s, *shared); }});
     }
