@@ -8,9 +8,10 @@
 namespace Tavrix::Platform::Memory {
 
 namespace {
-// glibc's own starting value: vertex arrays of a stretch of town are megabytes, a component is bytes. Setting it
-// at all is what matters, as a set value is never raised again.
-constexpr int kLargeBlockBytes = 128 * 1024;
+// Vertex arrays of a stretch of town are megabytes, of a building piece tens of kilobytes; a component is bytes.
+// Setting a value at all is what matters (a set value is never raised again); a quarter of glibc's starting value
+// keeps the pieces out of the heap as well.
+constexpr int kLargeBlockBytes = 32 * 1024;
 }  // namespace
 
 void KeepLargeBlocksOutOfHeap() {

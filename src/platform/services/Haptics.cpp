@@ -21,6 +21,7 @@ void Haptics::SetRumbleHook(RumbleHook hook) { Hook() = std::move(hook); }
 void Haptics::Play(HapticKind kind) {
     bool rumbled = Hook() ? Hook()(kind) : false;
     played.push_back({kind, Time::realtimeSinceStartup(), rumbled});
+    if (played.size() > kRecentHaptics) played.pop_front();
 }
 
 int Haptics::Count(HapticKind kind) const {

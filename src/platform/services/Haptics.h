@@ -1,10 +1,11 @@
 #pragma once
-// Haptics: light impact, success and failure. Each one played is recorded (tests read Played()); when the window
+// Haptics: light impact, success and failure. The recent ones played are recorded (tests read them); when the window
 // backend has set a rumble hook (a game controller with rumble is connected) the hook plays it as well.
 // Reached as Haptics::Instance() (one per engine); the hook is process-wide because the backend outlives engines.
 // Whether a haptic should play at all (the vibration setting) is the caller's decision.
+#include <cstddef>
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include "platform/core/EngineSystem.h"
 
@@ -30,14 +31,16 @@ public:
         double t;      // Time::realtimeSinceStartup()
         bool rumbled;  // a device played it
     };
-    const std::vector<Played>& PlayedHaptics() const { return played; }
+    // The most recent haptics played (at most kRecentHaptics: a long run must not grow without end).
+    static constexpr std::size_t kRecentHaptics = 1000;
+    const std::deque<Played>& PlayedHaptics() const { return played; }
     int Count(HapticKind kind) const;
     void Clear() { played.clear(); }
 
     static const char* KindName(HapticKind kind);
 
 private:
-    std::vector<Played> played;
+    std::deque<Played> played;
 };
 
 }  // namespace Tavrix::Platform
