@@ -8,7 +8,8 @@ namespace {
 std::uint8_t ChannelByte(float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.f)); }
 }  // namespace
 
-VertexColor::VertexColor(const Color& c) : r(ChannelByte(c.r)), g(ChannelByte(c.g)), b(ChannelByte(c.b)), a(ChannelByte(c.a)) {}
+VertexColor::VertexColor(const Color& c)
+    : r(ChannelByte(c.r)), g(ChannelByte(c.g)), b(ChannelByte(c.b)), a(ChannelByte(c.a)) {}
 
 Color VertexColor::ToColor() const { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
 

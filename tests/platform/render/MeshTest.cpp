@@ -145,7 +145,7 @@ TEST(MeshTest, VertexColoursAreKeptAsTheBytesTheGpuReads) {
         return c;
     };
     const Case cases[] = {
-        {Color::Hex(0x1e88e5), bytes(0x1e, 0x88, 0xe5, 255)},  // a palette colour comes back exactly
+        {Color::Hex(0x1e88e5), bytes(0x1e, 0x88, 0xe5, 255)},    // a palette colour comes back exactly
         {Color(0.5f, 0.f, 1.f, 0.25f), bytes(128, 0, 255, 64)},  // rounded to the nearest byte
         {Color(-0.5f, 1.5f, 2.f, -1.f), bytes(0, 255, 255, 0)},  // out of range: clamped, never wrapped
     };
