@@ -21,6 +21,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/services/AdMediation.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/SocialSdk.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Image.h"
@@ -242,6 +243,10 @@ void GameController::SetSound() {
     } else if (soundActive == 0) {
         audio.SetListenerVolume(0.f);
     }
+}
+
+void GameController::SetVibration() {
+    if (vibrationActive == 0 || vibrationActive == 1) Platform::Haptics::Instance().SetEnabled(vibrationActive == 1);
 }
 
 float GameController::CalculateMaxSpeed() const {

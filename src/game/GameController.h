@@ -256,6 +256,8 @@ public:
     // The attempt of a test drive is over: leaves test-drive mode and raises CheckForTestdriveOffer.
     void EndTestDrive();
     void SetSound();
+    // Vibration off silences every haptic of the game, at the haptics' own gate.
+    void SetVibration();
     void SetGraphics() {}
     float CalculateMaxSpeed() const;
     float CalculateAcceleration() const;

@@ -249,6 +249,7 @@ void GameController::StartLevelAttempt(UIManager* ui) {
     UpdateLevel();
     if (!coinImageTemplate) coinImageTemplate = Platform::Resources::LoadTemplate("CoinImage");
     SetSound();
+    SetVibration();
 }
 
 void GameController::HandOverCar(SceneObject* car, int carIndex) {

@@ -51,6 +51,7 @@ void UIManager::VibrationButton(bool isOn) {
     controller->vibrationActive = isOn ? 1 : 0;
     ShowPicture(vibrationImage.Get(), controller->vibrationActive, vibrationOnSprite, vibrationOffSprite);
     controller->SaveProgress();
+    controller->SetVibration();
 }
 
 void UIManager::GfxButton(bool) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "car/CarController.h"
 #include "content/Content.h"
 #include "game/GameController.h"
 #include "persistence/RemoteConfigLoader.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Toggle.h"
@@ -89,6 +91,16 @@ protected:
         ASSERT_FALSE(toggle.switching());
     }
 
+    // Asks for each kind of haptic the game plays; how many of them played.
+    int HapticsPlayed() {
+        P::Haptics& haptics = P::Haptics::Instance();
+        haptics.Clear();
+        for (P::HapticKind kind : {P::HapticKind::Light, P::HapticKind::Success, P::HapticKind::Failure}) {
+            haptics.Play(kind);
+        }
+        return static_cast<int>(haptics.PlayedHaptics().size());
+    }
+
     std::vector<std::unique_ptr<P::Engine>> launches;
 };
 
@@ -125,7 +137,7 @@ TEST_F(SettingsScreenTest, SoundOffSilencesTheGameAndSurvivesARelaunch) {
     EXPECT_EQ(Saved(SaveKeys::soundActive), 1);
 }
 
-TEST_F(SettingsScreenTest, VibrationOffIsSavedAndSwitchesAnimateOnTheirOwn) {
+TEST_F(SettingsScreenTest, VibrationOffSilencesEveryHapticSurvivesARelaunchAndSwitchesAnimateOnTheirOwn) {
     Press("KeepConsentChoicesButton");
     Press("settingsButton");
     Frames(2);
@@ -152,13 +164,24 @@ TEST_F(SettingsScreenTest, VibrationOffIsSavedAndSwitchesAnimateOnTheirOwn) {
     EXPECT_EQ(Controller().vibrationActive, 0);
     EXPECT_EQ(Saved(SaveKeys::vibrationActive), 0);
     EXPECT_EQ(Ui().vibrationImage->sprite, Ui().vibrationOffSprite);
+    // The level end's success haptic too: every haptic of the game passes the one gate the switch closes.
+    P::Haptics::Instance().Clear();
+    ASSERT_TRUE(Controller().currentCar);
+    Controller().currentCar->GetComponent<CarController>()->LevelComplete();
+    EXPECT_TRUE(P::Haptics::Instance().PlayedHaptics().empty()) << "the level end";
+    EXPECT_EQ(HapticsPlayed(), 0);
 
     Relaunch();
     EXPECT_FALSE(Ui().vibrationToggle->isOn) << "the switch starts as saved";
+    EXPECT_EQ(HapticsPlayed(), 0) << "still silent after a relaunch";
     ToggleController& saved = *Ui().vibrationToggle.Get();
     EXPECT_LT(saved.offPosX(), 0.f);
     EXPECT_FLOAT_EQ(saved.handle->GetComponent<P::RectTransform>()->anchoredPosition().x, saved.offPosX())
         << "the knob sits at the off end";
+    Press("settingsButton");
+    Frames(2);
+    Flip(saved);
+    EXPECT_EQ(HapticsPlayed(), 3) << "on again: light, success and failure all play";
 }
 
 TEST_F(SettingsScreenTest, ConsentIsAskedUntilAnsweredAndAnAnswerIsKept) {
