@@ -20,6 +20,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/SocialSdk.h"
@@ -247,6 +248,11 @@ void GameController::SetSound() {
 
 void GameController::SetVibration() {
     if (vibrationActive == 0 || vibrationActive == 1) Platform::Haptics::Instance().SetEnabled(vibrationActive == 1);
+}
+
+void GameController::SetGraphics() {
+    if (graphicsActive != 0 && graphicsActive != 1) return;
+    Platform::RenderSettings::Current().particleDensity = graphicsActive == 1 ? 1.f : kLightParticleDensity;
 }
 
 float GameController::CalculateMaxSpeed() const {

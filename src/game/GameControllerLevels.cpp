@@ -250,6 +250,7 @@ void GameController::StartLevelAttempt(UIManager* ui) {
     if (!coinImageTemplate) coinImageTemplate = Platform::Resources::LoadTemplate("CoinImage");
     SetSound();
     SetVibration();
+    SetGraphics();
 }
 
 void GameController::HandOverCar(SceneObject* car, int carIndex) {

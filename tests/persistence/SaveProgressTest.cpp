@@ -67,6 +67,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
     c.accelerationUpgradeLevel = 8;
     c.soundActive = 0;
     c.vibrationActive = 0;
+    c.graphicsActive = 0;
     c.nonpersonalizedads = 1;
     c.nonpersonalizedanalytics = 1;
     c.consentAwaitingAnswer = false;  // the consent screen was answered: the consents are saved from now on
@@ -89,6 +90,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
                                                "currentDealIndex",
                                                "currentGiftIndex",
                                                "gameFinishedCount",
+                                               "graphicsActive",
                                                "level",
                                                "nonpersonalizedads",
                                                "nonpersonalizedanalytics",
@@ -129,6 +131,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
         EXPECT_EQ(next.accelerationUpgradeLevel, 8);
         EXPECT_EQ(next.soundActive, 0);
         EXPECT_EQ(next.vibrationActive, 0);
+        EXPECT_EQ(next.graphicsActive, 0);
         EXPECT_EQ(next.nonpersonalizedads, 1);
         EXPECT_EQ(next.nonpersonalizedanalytics, 1);
         EXPECT_EQ(next.carsLocked[5], 0);

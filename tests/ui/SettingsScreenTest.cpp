@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/core/Log.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
@@ -101,6 +102,22 @@ protected:
         return static_cast<int>(haptics.PlayedHaptics().size());
     }
 
+    // The shipped blower effect a third of a second after it starts: the particles it has out.
+    int BlowerParticlesOut() {
+        P::ObjectTemplate* effect = Controller().blowerParticles;
+        if (!effect) {
+            ADD_FAILURE() << "no blower effect";
+            return 0;
+        }
+        P::SceneObject& fx = P::Instantiate(*effect, nullptr);
+        Frames(20);
+        int particles = 0;
+        for (P::ParticleEffect* e : fx.GetComponentsInChildren<P::ParticleEffect>(true)) particles += e->particleCount();
+        P::Destroy(&fx);
+        Frames(1);
+        return particles;
+    }
+
     std::vector<std::unique_ptr<P::Engine>> launches;
 };
 
@@ -182,6 +199,31 @@ TEST_F(SettingsScreenTest, VibrationOffSilencesEveryHapticSurvivesARelaunchAndSw
     Frames(2);
     Flip(saved);
     EXPECT_EQ(HapticsPlayed(), 3) << "on again: light, success and failure all play";
+}
+
+TEST_F(SettingsScreenTest, HighDetailOffHalvesTheParticlesOfTheGamesEffectsAndSurvivesARelaunch) {
+    Press("KeepConsentChoicesButton");
+    Press("settingsButton");
+    Frames(2);
+    ToggleController& gfx = *Ui().gfxToggle.Get();
+    ASSERT_TRUE(gfx.isOn) << "a fresh install draws in full detail";
+    const int full = BlowerParticlesOut();
+    ASSERT_GT(full, 10);
+
+    Flip(gfx);
+    EXPECT_FALSE(gfx.isOn);
+    EXPECT_EQ(Controller().graphicsActive, 0);
+    EXPECT_EQ(Saved(SaveKeys::graphicsActive), 0);
+    EXPECT_NEAR(BlowerParticlesOut(), full / 2, 1) << "the lighter look at once";
+
+    Relaunch();
+    EXPECT_FALSE(Ui().gfxToggle->isOn) << "the switch starts as saved";
+    EXPECT_NEAR(BlowerParticlesOut(), full / 2, 1) << "still light after a relaunch";
+    Press("settingsButton");
+    Frames(2);
+    Flip(*Ui().gfxToggle.Get());
+    EXPECT_EQ(Saved(SaveKeys::graphicsActive), 1);
+    EXPECT_EQ(BlowerParticlesOut(), full) << "the first tap turns full detail back on";
 }
 
 TEST_F(SettingsScreenTest, ConsentIsAskedUntilAnsweredAndAnAnswerIsKept) {
