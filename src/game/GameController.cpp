@@ -12,7 +12,6 @@
 #include "persistence/RemoteConfigLoader.h"
 #include "persistence/SaveKeys.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -136,9 +135,7 @@ void GameController::Awake() {
         ui->ClosePanelButton(ui->consentCanvas.Get());
     }
 
-    if (currentDay != Platform::Clock::DayOfMonth()) {
-        if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->ResetDay();
-    }
+    CheckDayChange();
 
     Platform::DontDestroyOnLoad(&root);
 }

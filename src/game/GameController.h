@@ -254,6 +254,9 @@ public:
     // Destroys the current car and stops tracking its route.
     void DropCar();
     void TryCar();
+    // On a new day of the month (at start-up and when a test drive starts, so a session past midnight counts too)
+    // the test drive's cooldowns start again from the shortest; the day is kept in currentDay.
+    void CheckDayChange();
     // The attempt of a test drive is over: leaves test-drive mode and raises CheckForTestdriveOffer.
     void EndTestDrive();
     void SetSound();

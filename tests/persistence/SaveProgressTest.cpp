@@ -116,6 +116,8 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
     EXPECT_TRUE(progressKeys(SaveFile::Two).empty());
     EXPECT_EQ(c.uIManager->coinsText->text, "1234") << "the wallet texts follow every save";
 
+    // Two days on, the 17th: the saved day is today's (another day would be replaced by today's at start-up).
+    Platform::Clock::Advance(2 * 24 * 3600.0);
     Relaunch([&] {
         OpenGameScene();
         GameController& next = Controller();
