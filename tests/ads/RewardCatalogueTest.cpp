@@ -178,7 +178,8 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
              // put past it.
              P::Clock::Advance(3600.0);
              C().carsLocked[1] = 1;
-             for (const char* key : {SaveKeys::carList, SaveKeys::currentBatchCarsUsed, SaveKeys::currentBatchCarsDisabled}) {
+             for (const char* key :
+                  {SaveKeys::carList, SaveKeys::currentBatchCarsUsed, SaveKeys::currentBatchCarsDisabled}) {
                  P::SaveStore::Current().Delete(key, P::SaveFile::Two);
              }
              P::SaveStore::Current().Delete(SaveKeys::currentBatch);
@@ -189,8 +190,8 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
          [&] {
              if (C().isInTryMode) C().EndTestDrive();
          },
-         [&] { Testdrive().TryCarButton(); },
-         [&] { return Testdrive().triesCount + (C().isInTryMode ? 10 : 0); }, 1 + 10, "the test drive"},
+         [&] { Testdrive().TryCarButton(); }, [&] { return Testdrive().triesCount + (C().isInTryMode ? 10 : 0); },
+         1 + 10, "the test drive"},
         {"WinCar", &GameController::winCar, nothing, [&] { Ui().carsCanvas->SetActive(false); },
          [&] { Ui().WinCarRewardedButton(); }, [&] { return Ui().carsCanvas->activeSelf() ? 1 : 0; }, 1},
         // The offer after a drive, at the sale price: car 1 bought, paid for, and the offer closed.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "car/CarController.h"
-#include "persistence/SaveKeys.h"
 #include "game/FlowWorld.h"
+#include "persistence/SaveKeys.h"
 #include "platform/services/AdMediation.h"
 #include "platform/widgets/Button.h"
 #include "testdrive/TestdriveController.h"

@@ -112,7 +112,9 @@ protected:
         P::SceneObject& fx = P::Instantiate(*effect, nullptr);
         Frames(20);
         int particles = 0;
-        for (P::ParticleEffect* e : fx.GetComponentsInChildren<P::ParticleEffect>(true)) particles += e->particleCount();
+        for (P::ParticleEffect* e : fx.GetComponentsInChildren<P::ParticleEffect>(true)) {
+            particles += e->particleCount();
+        }
         P::Destroy(&fx);
         Frames(1);
         return particles;
