@@ -38,16 +38,16 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
     return route;
 }
 
-// A crossing hazard sets off when the player's car comes within reach of the crossing: far enough that, at the pace
-// a player usually rides, it is in the middle of the car's lane when the car gets there. A hazard the level marks as
-// waiting for the car sets off only when the car is close.
+// A crossing hazard sets off when the player's car comes within reach of the crossing along the road: far enough that,
+// at the pace a player usually rides, it is in the middle of the car's lane when the car gets there. A hazard the
+// level marks as waiting for the car sets off only when the car is close.
 constexpr float kApproachSpeed = 30.f;          // route units per second of a player riding up to a crossing
 constexpr float kReferenceCarSpeed = 11.f;      // the traffic's usual speed
 constexpr float kReferenceWalkingSpeed = 2.2f;  // the pedestrians' usual pace
 constexpr float kSettingOffSeconds = 0.15f;     // a standing hazard takes about this long to come up to speed
-constexpr float kCloseStartRadius = 9.f;
+constexpr float kCloseStartReach = 9.f;
 
-float ApproachStartRadius(float distanceToLane, float hazardSpeed, float delay) {
+float ApproachStartReach(float distanceToLane, float hazardSpeed, float delay) {
     return kApproachSpeed * (distanceToLane / hazardSpeed + kSettingOffSeconds + delay);
 }
 
@@ -64,11 +64,10 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     // The car drives across the road and round again: its route wraps to the start.
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
-    AddTriggerSphere(car, Vec3{0.f, 0.f, h.offset},
-                     tutorialReach >= 0.f ? tutorialReach
-                     : h.triggerStart     ? kCloseStartRadius
-                                          : ApproachStartRadius(kCarCrossingHalfLength, kReferenceCarSpeed, h.delay));
     auto& controller = car.AddComponent<AICarController>();
+    controller.startReach = tutorialReach >= 0.f ? tutorialReach
+                            : h.triggerStart     ? kCloseStartReach
+                                                 : ApproachStartReach(kCarCrossingHalfLength, kReferenceCarSpeed, h.delay);
     for (ObjectTemplate* model : context.trafficModels)
         controller.cars.push_back({model, context.assets->trafficPaints});
     controller.delay = h.delay;
@@ -85,11 +84,10 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
-    AddTriggerSphere(walker, Vec3{0.f, 0.f, h.offset},
-                     tutorialReach >= 0.f ? tutorialReach
-                     : h.triggerStart     ? kCloseStartRadius
-                                          : ApproachStartRadius(reach, kReferenceWalkingSpeed, h.delay));
     auto& controller = walker.AddComponent<PedestrianController>();
+    controller.startReach = tutorialReach >= 0.f ? tutorialReach
+                            : h.triggerStart     ? kCloseStartReach
+                                                 : ApproachStartReach(reach, kReferenceWalkingSpeed, h.delay);
     for (ObjectTemplate* model : context.pedestrianModels) {
         controller.characters.push_back({model, context.assets->pedestrianShirts});
     }

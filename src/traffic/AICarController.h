@@ -2,7 +2,8 @@
 // A traffic car: a non-player car that drives a route of its own, usually across the player's road.
 //
 // Crossing hazards (isInteractable) stand in an obstacle group: they appear when the player reaches the group's
-// checkpoint, start from its start checkpoint (or when the player's car enters their trigger, or at once with
+// checkpoint, start from its start checkpoint (or, with triggerStart, when the riding player's car comes within
+// `startReach` of the crossing, appearing then if the checkpoint has not shown them yet; or at once with
 // autoStartAI), brake for pedestrians and cars ahead, light up the group's crossing decal as they near it, and crash
 // physically when hit. Ambient traffic belongs to a checkpoint of its own and starts when it first comes into view.
 //
@@ -48,7 +49,9 @@ public:
     float delay = 0.f;   // seconds; scaled on the first frame by the controller's obstacleCarDelayMultiplier
     Platform::LayerMask pedestrianLayerMask;
     Platform::LayerMask carsLayerMask;
-    bool triggerStart = false;
+    bool triggerStart = false;  // waits for the player's car to come within startReach of the crossing
+    float startReach = 0.f;     // route units before the crossing
+    float crossingDistance = 0.f;  // route distance of the crossing; copied from the obstacle group when interactable
     bool isInteractable = true;
     bool isPersistent = false;
     int checkpoint = 0;
@@ -102,9 +105,11 @@ protected:
     void OnDisable() override;
     void Start() override;
     void Update() override;
-    void OnTriggerEnter(Platform::Collider& other) override;
 
 private:
+    // Draws a model and shows it, standing where its route begins.
+    void Show();
+    bool PlayerWithinReach() const;
     Platform::TimedSequence PlaceCar(bool initialized);
     Platform::TimedSequence StartMovingSequence(float seconds);
     Platform::TimedSequence CrashCarSequence();

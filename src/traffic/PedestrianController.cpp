@@ -19,6 +19,7 @@
 #include "platform/widgets/Animator.h"
 #include "traffic/HazardHeading.h"
 #include "traffic/ObstacleGroupController.h"
+#include "traffic/StartReach.h"
 
 namespace Tavrix {
 
@@ -85,6 +86,7 @@ void PedestrianController::Start() {
             if (auto* group = parent->GetComponent<ObstacleGroupController>()) {
                 startCheckpoint = group->startCheckpoint;
                 checkpoint = group->checkpoint;
+                crossingDistance = group->positionOnAxis;
             }
         }
     }
@@ -186,6 +188,12 @@ void PedestrianController::Update() {
             }
         }
     }
+    if (triggerStart && !started && !StartPending()) {
+        // Hazards that start on their own do not wait for the player.
+        const bool go = controller->autoStartAI ||
+                        (isMovable && PlayerWithinStartReach(*controller, crossingDistance, startReach));
+        if (go) Invoke("StartMoving", delay);
+    }
     if (reached == checkpoint) {
         if (Platform::Renderer* r = renderer.Get(); r && !r->enabled()) r->SetEnabled(true);
     }
@@ -217,15 +225,8 @@ void PedestrianController::StartMoving() {
     mover->speed = speed;
     if (Platform::Collider* c = col.Get()) c->SetEnabled(true);
     if (Platform::Animator* animator = anim.Get()) animator->SetTrigger("move");
-    // The start volume has done its work; it would only cost the physics step from now on.
-    if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
-}
-
-void PedestrianController::OnTriggerEnter(Platform::Collider& other) {
-    if (!trs || !triggerStart || started || StartPending()) return;
-    GameController* controller = gameController.Get();
-    const bool autoStart = controller && controller->autoStartAI;
-    if ((other.CompareTag("Player") && isMovable) || autoStart) Invoke("StartMoving", delay);
+    // The player may have come within reach before the checkpoint showed it: nobody walks onto the road unseen.
+    if (Platform::Renderer* r = renderer.Get(); r && !r->enabled()) r->SetEnabled(true);
 }
 
 void PedestrianController::Highlight() {

@@ -2,7 +2,8 @@
 // A pedestrian: a character that walks a short route, usually across the player's road.
 //
 // Crossing hazards (isInteractable) stand in an obstacle group: they show themselves at the group's checkpoint, start
-// when the player reaches its start checkpoint (exactly that one), stop for cars in front of them once their zone has
+// when the player reaches its start checkpoint (exactly that one) or, with triggerStart, when the riding player's car
+// comes within `startReach` of the crossing (showing themselves then if they are not yet shown), stop for cars in front of them once their zone has
 // highlighted them, and may jump in fright when the player's car comes fast along the road beside their crossing.
 // Ambient pedestrians start when they first come into view.
 //
@@ -51,7 +52,9 @@ public:
     float delay = 0.f;  // seconds; scaled on the first frame by the controller's obstaclePedestrianDelayMultiplier
     Platform::LayerMask carsLayerMask;
     Platform::LayerMask playerLayerMask;
-    bool triggerStart = false;
+    bool triggerStart = false;  // waits for the player's car to come within startReach of the crossing
+    float startReach = 0.f;     // route units before the crossing
+    float crossingDistance = 0.f;  // route distance of the crossing; copied from the obstacle group when interactable
     bool isInteractable = true;
     bool destroyImmediately = false;
     int checkpoint = 0;
@@ -104,7 +107,6 @@ protected:
     void OnDisable() override;
     void Start() override;
     void Update() override;
-    void OnTriggerEnter(Platform::Collider& other) override;
 
 private:
     Platform::TimedSequence PlaceCharacter();
