@@ -38,17 +38,15 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
     return route;
 }
 
-// A crossing hazard sets off when the player's car comes within reach of the crossing along the road: far enough that,
-// at the pace a player usually rides, it is in the middle of the car's lane when the car gets there. A hazard the
-// level marks as waiting for the car sets off only when the car is close.
-constexpr float kApproachSpeed = 30.f;          // route units per second of a player riding up to a crossing
-constexpr float kReferenceCarSpeed = 11.f;      // the traffic's usual speed
-constexpr float kReferenceWalkingSpeed = 2.2f;  // the pedestrians' usual pace
-constexpr float kSettingOffSeconds = 0.15f;     // a standing hazard takes about this long to come up to speed
+// A crossing hazard sets off when the player's car comes within reach of the crossing along the road: timed, so that
+// it is in the middle of the car's lane when the car gets there. A hazard the level marks as waiting for the car, and
+// the hazards of a tutorial stop, set off when the car is near.
 constexpr float kCloseStartReach = 9.f;
 
-float ApproachStartReach(float distanceToLane, float hazardSpeed, float delay) {
-    return kApproachSpeed * (distanceToLane / hazardSpeed + kSettingOffSeconds + delay);
+StartReach CrossingStartReach(const HazardData& h, float toLane, float tutorialReach) {
+    if (tutorialReach >= 0.f) return {tutorialReach, 0.f};
+    if (h.triggerStart) return {kCloseStartReach, 0.f};
+    return {0.f, toLane};
 }
 
 // Hazards look out for each other; a crossing car also stops for the player's car standing in its way (a player who
@@ -65,9 +63,7 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     // The car drives across the road and round again: its route wraps to the start.
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
     auto& controller = car.AddComponent<AICarController>();
-    controller.startReach = tutorialReach >= 0.f ? tutorialReach
-                            : h.triggerStart     ? kCloseStartReach
-                                                 : ApproachStartReach(kCarCrossingHalfLength, kReferenceCarSpeed, h.delay);
+    controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach);
     for (ObjectTemplate* model : context.trafficModels)
         controller.cars.push_back({model, context.assets->trafficPaints});
     controller.delay = h.delay;
@@ -85,9 +81,7 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
     auto& controller = walker.AddComponent<PedestrianController>();
-    controller.startReach = tutorialReach >= 0.f ? tutorialReach
-                            : h.triggerStart     ? kCloseStartReach
-                                                 : ApproachStartReach(reach, kReferenceWalkingSpeed, h.delay);
+    controller.startReach = CrossingStartReach(h, reach, tutorialReach);
     for (ObjectTemplate* model : context.pedestrianModels) {
         controller.characters.push_back({model, context.assets->pedestrianShirts});
     }

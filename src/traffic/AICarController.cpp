@@ -321,7 +321,8 @@ void AICarController::Show() {
 
 bool AICarController::PlayerWithinReach() const {
     const GameController* controller = gameController.Get();
-    return triggerStart && controller && PlayerWithinStartReach(*controller, crossingDistance, startReach);
+    return triggerStart && controller &&
+           PlayerWithinStartReach(*controller, crossingDistance, startReach, speed, delay);
 }
 
 void AICarController::Highlight() { SetHighlight(renderer.Get(), 1.f); }

@@ -22,6 +22,7 @@
 #include "platform/core/TimedSequence.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "traffic/NPCCar.h"
+#include "traffic/StartReach.h"
 
 namespace Tavrix::Platform {
 class Collider;
@@ -50,7 +51,7 @@ public:
     Platform::LayerMask pedestrianLayerMask;
     Platform::LayerMask carsLayerMask;
     bool triggerStart = false;  // waits for the player's car to come within startReach of the crossing
-    float startReach = 0.f;     // route units before the crossing
+    StartReach startReach;
     float crossingDistance = 0.f;  // route distance of the crossing; copied from the obstacle group when interactable
     bool isInteractable = true;
     bool isPersistent = false;

@@ -190,8 +190,9 @@ void PedestrianController::Update() {
     }
     if (triggerStart && !started && !StartPending()) {
         // Hazards that start on their own do not wait for the player.
-        const bool go = controller->autoStartAI ||
-                        (isMovable && PlayerWithinStartReach(*controller, crossingDistance, startReach));
+        const bool go =
+            controller->autoStartAI ||
+            (isMovable && PlayerWithinStartReach(*controller, crossingDistance, startReach, defaultSpeed, delay));
         if (go) Invoke("StartMoving", delay);
     }
     if (reached == checkpoint) {

@@ -3,9 +3,9 @@
 //
 // Crossing hazards (isInteractable) stand in an obstacle group: they show themselves at the group's checkpoint, start
 // when the player reaches its start checkpoint (exactly that one) or, with triggerStart, when the riding player's car
-// comes within `startReach` of the crossing (showing themselves then if they are not yet shown), stop for cars in front of them once their zone has
-// highlighted them, and may jump in fright when the player's car comes fast along the road beside their crossing.
-// Ambient pedestrians start when they first come into view.
+// comes within `startReach` of the crossing (showing themselves then if they are not yet shown), stop for cars in front
+// of them once their zone has highlighted them, and may jump in fright when the player's car comes fast along the road
+// beside their crossing. Ambient pedestrians start when they first come into view.
 //
 // Object shape: the root carries this controller and a sphere trigger; child 0 is the route with its mover (absent
 // for a standing pedestrian); the drawn character becomes the root's last child. A character has its body collider
@@ -23,6 +23,7 @@
 #include "platform/core/TimedSequence.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "traffic/NPCCar.h"
+#include "traffic/StartReach.h"
 
 namespace Tavrix::Platform {
 class Animator;
@@ -53,7 +54,7 @@ public:
     Platform::LayerMask carsLayerMask;
     Platform::LayerMask playerLayerMask;
     bool triggerStart = false;  // waits for the player's car to come within startReach of the crossing
-    float startReach = 0.f;     // route units before the crossing
+    StartReach startReach;
     float crossingDistance = 0.f;  // route distance of the crossing; copied from the obstacle group when interactable
     bool isInteractable = true;
     bool destroyImmediately = false;

@@ -6,12 +6,23 @@
 
 namespace Tavrix {
 
-bool PlayerWithinStartReach(const GameController& controller, float crossing, float reach) {
+namespace {
+constexpr float kSettingOffSeconds = 0.15f;  // a standing hazard takes about this long to come up to speed
+}
+
+bool PlayerWithinStartReach(const GameController& controller, float crossing, const StartReach& reach, float speed,
+                            float delay) {
     Platform::SceneObject* car = controller.currentCar.Get();
     const CarController* riding = car ? car->GetComponent<CarController>() : nullptr;
     const Platform::RouteMover* mover = riding ? riding->trs.Get() : nullptr;
     if (!riding || !riding->active || !mover) return false;
-    return mover->distance >= crossing - reach && mover->distance <= crossing;
+    const float ahead = crossing - mover->distance;
+    if (ahead < 0.f) return false;
+    float within = reach.road;
+    if (reach.toLane > 0.f && speed > 0.f && mover->speed > 0.f) {
+        within += mover->speed * (reach.toLane / speed + kSettingOffSeconds + delay);
+    }
+    return ahead <= within;
 }
 
 }  // namespace Tavrix
