@@ -2,13 +2,26 @@
 
 #include "car/CarController.h"
 #include "game/GameController.h"
+#include "game/LevelManager.h"
 #include "platform/route/RouteMover.h"
 
 namespace Tavrix {
 
 namespace {
 constexpr float kSettingOffSeconds = 0.15f;  // a standing hazard takes about this long to come up to speed
+
+// A passenger's stop lies between `from` and `to`: the car will stand there first.
+bool StopBetween(const GameController& controller, float from, float to) {
+    const LevelManager* level = controller.CurrentLevelData();
+    if (!level) return false;
+    for (const Checkpoint& c : level->checkpoints) {
+        for (float stop : {c.startPoint, c.endPoint}) {
+            if (stop > from && stop < to) return true;
+        }
+    }
+    return false;
 }
+}  // namespace
 
 bool PlayerWithinStartReach(const GameController& controller, float crossing, const StartReach& reach, float speed,
                             float delay) {
@@ -19,7 +32,8 @@ bool PlayerWithinStartReach(const GameController& controller, float crossing, co
     const float ahead = crossing - mover->distance;
     if (ahead < 0.f) return false;
     float within = reach.road;
-    if (reach.toLane > 0.f && speed > 0.f && mover->speed > 0.f) {
+    if (reach.toLane > 0.f && speed > 0.f && mover->speed > 0.f &&
+        !StopBetween(controller, mover->distance, crossing)) {
         within += mover->speed * (reach.toLane / speed + kSettingOffSeconds + delay);
     }
     return ahead <= within;

@@ -5,7 +5,8 @@
 // The reach is a fixed stretch of road, where the car is simply to be near (a tutorial stop's zone, a hazard that
 // waits until the car is close), or it is timed: as far as the car goes at its present pace while the hazard comes
 // out into its lane (its delay, setting off, and the way to the lane at its own speed). A timed hazard is in the
-// lane when the car gets there however fast the car comes, and a car standing at a passenger's stop is not coming.
+// lane when the car gets there however fast the car comes; a car standing at a passenger's stop, or that will stand
+// at one before the crossing, is not coming yet.
 //
 // The reach is measured along the road rather than by a volume around the crossing: a winding road passes close to
 // crossings it reaches only much later, and a volume the car is already inside — at the level's start, after a

@@ -71,7 +71,8 @@ TEST_F(Hazards, APedestrianStartsOnlyAtExactlyItsStartCheckpoint) {
 
 // The crossing at 80 has not been shown yet (its checkpoint is 3): the reach alone decides. With the test tuning a
 // timed car needs 30 / 10 + 0.15 s to its lane, a walker five times slower as long for a fifth of the way, so the
-// player's car riding at 20 is within reach 63 units before the crossing.
+// player's car riding at 20 is within reach 63 units before the crossing, riding at 10 within 31.5. The ride's first
+// passenger boards at 40.
 TEST_F(Hazards, AHazardThatWaitsForThePlayerSetsOffOnceTheRidingCarIsWithinItsReachAlongTheRoad) {
     struct Case {
         const char* name;
@@ -80,8 +81,9 @@ TEST_F(Hazards, AHazardThatWaitsForThePlayerSetsOffOnceTheRidingCarIsWithinItsRe
         bool riding, starts;
     };
     const Case cases[] = {
-        {"timed, car coming within reach before the checkpoint", {0.f, 30.f}, 40.f, 20.f, true, true},
-        {"timed, car coming but still too far", {0.f, 30.f}, 10.f, 20.f, true, false},
+        {"timed, car coming within reach before the checkpoint", {0.f, 30.f}, 45.f, 20.f, true, true},
+        {"timed, car coming but still too far at its pace", {0.f, 30.f}, 45.f, 10.f, true, false},
+        {"timed, car to stop for a passenger first", {0.f, 30.f}, 30.f, 20.f, true, false},
         {"timed, car standing at a stop inside the reach", {0.f, 30.f}, 70.f, 0.f, true, false},
         {"near, car standing inside", {20.f, 0.f}, 65.f, 0.f, true, true},
         {"near, car inside but not riding yet", {20.f, 0.f}, 65.f, 0.f, false, false},
