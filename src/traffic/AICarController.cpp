@@ -336,9 +336,13 @@ void AICarController::ActivatePhysics() {
     }
 }
 
+void AICarController::LeaveRoute() {
+    if (OnRoute()) trs->ClearMovedObject();
+}
+
 void AICarController::OnPlayerCollision() {
     if (!OnRoute()) return;
-    trs->ClearMovedObject();
+    LeaveRoute();
     if (!crashCarCoroutine) crashCarCoroutine = StartSequence(CrashCarSequence());
     Platform::Rigidbody* body = rb.Get();
     if (!body) return;

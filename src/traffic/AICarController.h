@@ -95,6 +95,8 @@ public:
     void StartCheckingRenderer();
     // The route mover still carries the model (it has not been hit or blown off its route).
     bool OnRoute() const;
+    // The route lets go of the model: whatever threw it moves it from now on.
+    void LeaveRoute();
     // The look-ahead's answer for this frame: a pedestrian or a car in the way.
     bool CheckForObstacle();
 
