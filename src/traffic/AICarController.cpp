@@ -70,7 +70,6 @@ void AICarController::OnDisable() {
 void AICarController::Start() {
     GameController* controller = GameController::Instance();
     gameController = controller;
-    triggerCollider = GetComponent<Platform::SphereCollider>();
     Invoke("StartCheckingRenderer", 1.f);
 
     Platform::SceneObject* parent = gameObject().parentObject();
@@ -80,9 +79,6 @@ void AICarController::Start() {
             checkpoint = group->checkpoint;
             crossingDistance = group->positionOnAxis;
         }
-    }
-    if (!triggerStart) {
-        if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
     }
     if (parent) decalsController = parent->GetComponentInChildren<DecalsController>(true);
     if (controller) {
@@ -414,7 +410,6 @@ void AICarController::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(currentCarGO);
     map.Remap(checkCarInFront);
     map.Remap(checkCarGO);
-    map.Remap(triggerCollider);
     map.Remap(decalsController);
 }
 

@@ -7,10 +7,10 @@
 // autoStartAI), brake for pedestrians and cars ahead, light up the group's crossing decal as they near it, and crash
 // physically when hit. Ambient traffic belongs to a checkpoint of its own and starts when it first comes into view.
 //
-// Object shape: the root carries this controller and a sphere trigger; child 0 is the route with its mover (`trs`);
-// the drawn car model becomes a further child. A model template has its solid collider and a kinematic rigid body on
-// its root, the tyre meshes under child 0, four wheels under child 1, the painted skinned mesh at child 2's child 0
-// and the front point at child 3.
+// Object shape: the root carries this controller; child 0 is the route with its mover (`trs`); the drawn car model
+// becomes a further child. A model template has its solid collider and a kinematic rigid body on its root, the tyre
+// meshes under child 0, four wheels under child 1, the painted skinned mesh at child 2's child 0 and the front point
+// at child 3.
 //
 // While a model follows its route it is a kinematic body with its wheels off: a driving car costs two sphere tests
 // and a distance test a frame, no wheel rays. Its physics wakes up only when the player's car is about to touch it.
@@ -29,7 +29,6 @@ class Collider;
 class Renderer;
 class Rigidbody;
 class RouteMover;
-class SphereCollider;
 class Transform;
 class WheelCollider;
 }  // namespace Tavrix::Platform
@@ -70,7 +69,6 @@ public:
     Ref<Platform::SceneObject> currentCarGO;
     Ref<Platform::Transform> checkCarInFront;
     Ref<Platform::SceneObject> checkCarGO;
-    Ref<Platform::SphereCollider> triggerCollider;
     Ref<DecalsController> decalsController;
     bool isActive = false;
     bool started = false;

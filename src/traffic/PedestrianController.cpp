@@ -78,7 +78,6 @@ void PedestrianController::Start() {
     GameController* controller = GameController::Instance();
     gameController = controller;
     CurrentCar();
-    triggerCollider = GetComponent<Platform::SphereCollider>();
     scareSign = Platform::Resources::LoadTemplate("ScareSign");
 
     if (isInteractable) {
@@ -89,9 +88,6 @@ void PedestrianController::Start() {
                 crossingDistance = group->positionOnAxis;
             }
         }
-    }
-    if (!triggerStart) {
-        if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
     }
     if (controller) {
         speed = defaultSpeed = controller->obstaclePedestrianSpeed;
@@ -340,7 +336,6 @@ void PedestrianController::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(ragdollRig);
     map.Remap(rb);
     map.Remap(anim);
-    map.Remap(triggerCollider);
 }
 
 }  // namespace Tavrix

@@ -7,9 +7,9 @@
 // of them once their zone has highlighted them, and may jump in fright when the player's car comes fast along the road
 // beside their crossing. Ambient pedestrians start when they first come into view.
 //
-// Object shape: the root carries this controller and a sphere trigger; child 0 is the route with its mover (absent
-// for a standing pedestrian); the drawn character becomes the root's last child. A character has its body collider
-// and ragdoll rig on child 1 and its animator on child 2, whose child 0 is the painted skinned mesh.
+// Object shape: the root carries this controller; child 0 is the route with its mover (absent for a standing
+// pedestrian); the drawn character becomes the root's last child. A character has its body collider and ragdoll rig
+// on child 1 and its animator on child 2, whose child 0 is the painted skinned mesh.
 //
 // Until something touches it a pedestrian is one kinematic body collider: its ragdoll's muscles stay out of the
 // physics world. The player's car coming close makes the body physical (so a contact is reported); only a real
@@ -32,7 +32,6 @@ class RagdollRig;
 class Renderer;
 class Rigidbody;
 class RouteMover;
-class SphereCollider;
 }  // namespace Tavrix::Platform
 
 namespace Tavrix {
@@ -73,7 +72,6 @@ public:
     Ref<Platform::RagdollRig> ragdollRig;
     Ref<Platform::Rigidbody> rb;
     Ref<Platform::Animator> anim;
-    Ref<Platform::SphereCollider> triggerCollider;
     Platform::ObjectTemplate* scareSign = nullptr;
     float speed = 0.f;         // target walking speed now
     float defaultSpeed = 0.f;  // walking speed without a jump
