@@ -42,6 +42,9 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
 // it is in the middle of the car's lane when the car gets there. A hazard the level marks as waiting for the car, and
 // the hazards of a tutorial stop, set off when the car is near.
 constexpr float kCloseStartReach = 9.f;
+// From the middle of the cross street to the middle of a crossing car's lane: two cars side by side stay clear of each
+// other's look-ahead (1.5 around the front).
+constexpr float kCrossingLane = 1.6f;
 
 StartReach CrossingStartReach(const HazardData& h, float toLane, float tutorialReach) {
     if (tutorialReach >= 0.f) return {tutorialReach, 0.f};
@@ -60,8 +63,10 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
-    // The car drives across the road and round again: its route wraps to the start.
-    CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
+    // The car drives across the road and round again: its route wraps to the start. It keeps to its own lane of the
+    // cross street, so cars coming from the two sides pass each other instead of stopping nose to nose for good.
+    CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset - dir * kCrossingLane,
+                  RouteOverflow::Cycle);
     auto& controller = car.AddComponent<AICarController>();
     controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach);
     for (ObjectTemplate* model : context.trafficModels)
