@@ -1,5 +1,6 @@
 #include "content/HazardBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/LowPolyMeshes.h"
@@ -58,14 +59,15 @@ constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
 constexpr unsigned kCrossingCarLooksFor = kCarsLayers | Layers::Mask(Layers::Player);
 
 void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
-                      LevelBuildContext& context) {
+                      float lane, LevelBuildContext& context) {
     (void)roadWidth;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
-    // The car drives across the road and round again: its route wraps to the start. It keeps to its own lane of the
-    // cross street, so cars coming from the two sides pass each other instead of stopping nose to nose for good.
-    CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset - dir * kCrossingLane,
+    // The car drives across the road and round again: its route wraps to the start. Where cars come from both sides,
+    // each keeps to its own lane of the cross street, so they pass each other instead of stopping nose to nose for
+    // good.
+    CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset - dir * lane,
                   RouteOverflow::Cycle);
     auto& controller = car.AddComponent<AICarController>();
     controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach);
@@ -112,9 +114,15 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     controller.startCheckpoint = data.startCheckpoint;
 
     const bool cars = data.watches() == HazardKind::TrafficCar;
+    const auto from = [&data](RoadSide side) {
+        return std::any_of(data.hazards.begin(), data.hazards.end(),
+                           [side](const HazardData& h) { return h.from == side; });
+    };
+    const float lane = from(RoadSide::Left) && from(RoadSide::Right) ? kCrossingLane : 0.f;
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
         if (cars) {
-            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, context);
+            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, lane,
+                             context);
         } else {
             BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach,
                                     context);
