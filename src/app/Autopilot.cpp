@@ -258,6 +258,9 @@ void Autopilot::BeforeUpdate() {
     }
     reviveOfferUp = false;
     if (SceneObject* screen = ui->gameOverCanvas.Get(); screen && screen->activeInHierarchy()) {
+        // The player reads the quote as it is typed out before restarting.
+        const Text* quote = ui->quoteText.Get();
+        if (quote && quote->text.size() < controller->gameOverQuote.size()) return;
         TapIfShown(FindDescendant(screen, "RestartButton"));
         return;
     }
