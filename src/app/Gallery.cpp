@@ -73,6 +73,23 @@ bool NoCrash() {
     return !car || !car->crashed;
 }
 
+SceneObject* StartButton() {
+    UIManager* ui = Interface();
+    return ui ? ui->startButton.Get() : nullptr;
+}
+
+// The challenges button is the parent of its badge.
+SceneObject* ChallengesButton() {
+    UIManager* ui = Interface();
+    SceneObject* dot = ui ? ObjectOf(ui->challengesButtonNotification) : nullptr;
+    return dot ? dot->parentObject() : nullptr;
+}
+
+bool LevelAtLeast(int level) {
+    GameController* gc = Controller();
+    return gc && gc->level >= level;
+}
+
 bool StartMenuReady() {
     UIManager* ui = Interface();
     return ui && Settled(ui->startButton.Get()) && !Shown(ui->consentCanvas.Get());
@@ -168,21 +185,29 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              UIManager* ui = Interface();
              return ui && Settled(ui->continueButtonLevelComplete.Get());
          },
-         0.3, 240.0, "the level was not completed", drive(AutopilotStyle::Reckless), false,
+         0.3, 240.0, "the level was not completed",
+         [this] {
+             autopilot.seeksHazards = true;
+             autopilot.paused = false;
+         },
+         false,
          [] {
              UIManager* ui = Interface();
              return ui && Shown(ui->levelCompleteCanvas.Get());
          }},
-        // The next level's ride is driven without braking for hazards, so one of them is hit.
+        // The next level's ride is driven into a crossing hazard on purpose.
         {"crash", nullptr, nullptr,
          [] {
              CarController* car = PlayerCar();
              return car && car->crashed;
          },
-         0.35, 240.0, "no hazard was hit in the reckless ride", nullptr, false, nullptr,
-         [] {
+         0.35, 240.0, "no hazard was hit in the ride that drove into them", nullptr, false, nullptr,
+         // That ride ended at the finish line after all.
+         [this] {
+             CarController* car = PlayerCar();
+             seekingRideStarted = seekingRideStarted || (car && car->active);
              UIManager* ui = Interface();
-             return ui && Settled(ui->continueButtonLevelComplete.Get());
+             return seekingRideStarted && ui && Settled(ui->continueButtonLevelComplete.Get());
          },
          [this] {
              if (UIManager* ui = Interface()) Tap(ui->continueButtonLevelComplete.Get());
@@ -201,10 +226,10 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
          },
          1.0, 20.0, "no game-over screen followed a crash in this session",
          [this] {
-             autopilot.plan.style = AutopilotStyle::Careful;
+             autopilot.seeksHazards = false;
              Tap(Named("RestartButton"));
          },
-         true, nullptr, NoCrash, [this] { autopilot.plan.style = AutopilotStyle::Careful; }},
+         true, nullptr, NoCrash, [this] { autopilot.seeksHazards = false; }},
         {"upgrades", StartMenuReady, nullptr, [] { return Settled(Named("speedUpgrade")); }, 0.6, 30.0,
          "the start menu shows no upgrade cards"},
         {"garage", StartMenuReady, menuButton(&UIManager::carsButtonPanel), canvasShown(&UIManager::carsCanvas), 0.8,
@@ -217,19 +242,37 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              UIManager* ui = Interface();
              return !ui || !Shown(ui->carsCanvas.Get());
          }},
-        {"challenges", StartMenuReady,
-         [] {
-             UIManager* ui = Interface();
-             SceneObject* dot = ui ? ObjectOf(ui->challengesButtonNotification) : nullptr;
-             return dot ? dot->parentObject() : nullptr;
-         },
-         canvasShown(&UIManager::dailyChallengesCanvas), 0.8, 4.0, "the challenges button opens nothing yet",
-         closeWith("CloseChallengesButton", &UIManager::dailyChallengesCanvas)},
         {"daily-calendar", StartMenuReady, menuButton(&UIManager::dailyRewardButtonPanel),
          canvasShown(&UIManager::dailyRewardsCanvas), 0.8, 4.0, "the daily-rewards button opens nothing yet",
          closeWith("CloseDailyRewardsButton", &UIManager::dailyRewardsCanvas)},
         {"settings", StartMenuReady, menuButton(&UIManager::settingsButton), canvasShown(&UIManager::settingsCanvas),
-         0.8, 4.0, "the settings button opens nothing yet", closeWith("CloseSettingsButton", &UIManager::settingsCanvas)},
+         0.8, 4.0, "the settings button opens nothing yet",
+         [this, closeWith] {
+             closeWith("CloseSettingsButton", &UIManager::settingsCanvas)();
+             autopilot.paused = false;  // on to the level where the challenges open
+         }},
+        // The challenges button comes on the third level's start menu; the autopilot plays on until then and is held
+        // there, before it claims anything, while the panel is looked at.
+        {"challenges", [] { return StartMenuReady() && Settled(ChallengesButton()); }, ChallengesButton,
+         canvasShown(&UIManager::dailyChallengesCanvas), 0.8, 300.0, "the challenges button did not come",
+         [this, closeWith] {
+             closeWith("CloseChallengesButton", &UIManager::dailyChallengesCanvas)();
+             autopilot.paused = false;
+         },
+         false, [] { return LevelAtLeast(3) && Shown(StartButton()); }},
+        // The autopilot plays on to the levels that bring a car deal and a gift, held while each panel shows.
+        {"deal", nullptr, nullptr, canvasShown(&UIManager::dealCanvas), 1.6, 400.0,
+         "the game did not offer one in this session", [this] { autopilot.paused = false; }, false,
+         [] {
+             UIManager* ui = Interface();
+             return ui && Shown(ui->dealCanvas.Get());
+         }},
+        {"gift", nullptr, nullptr, canvasShown(&UIManager::giftCanvas), 1.6, 400.0,
+         "the game did not offer one in this session", [this] { autopilot.paused = false; }, false,
+         [] {
+             UIManager* ui = Interface();
+             return ui && Shown(ui->giftCanvas.Get());
+         }},
     };
 }
 
@@ -285,12 +328,6 @@ void Gallery::Miss(const std::string& name, const std::string& why) {
     Log::Info("gallery: no picture of " + name + ": " + why);
 }
 
-// A gift or a deal comes when the game offers one; if it comes at any point, it is kept.
-void Gallery::WatchPassiveStages(UIManager& ui, const std::function<RgbaImage()>& frame) {
-    if (Settled(ui.giftCanvas.Get())) Keep("gift", frame);
-    if (Settled(ui.dealCanvas.Get())) Keep("deal", frame);
-}
-
 bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
     if (failed) return false;
     if (pendingRelease > 0 && --pendingRelease == 0) {
@@ -298,7 +335,6 @@ bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
     }
     if (current >= script.size()) return false;
     const double now = Time::unscaledTime();
-    if (UIManager* ui = Interface()) WatchPassiveStages(*ui, frame);
     Stage& stage = script[current];
     if (stageStarted < 0.0) {
         stageStarted = now;

@@ -80,6 +80,8 @@ void ContentAssets::ApplyParticles(Platform::ParticleEffect& p, const std::strin
     p.gravityModifier = s.gravityModifier;
     p.spreadAngle = s.spreadAngle;
     p.shapeRadius = s.shapeRadius;
+    p.velocityStretch = s.velocityStretch;
+    p.worldSpace = s.worldSpace;
     p.material = s.material == "confetti" ? confetti
                  : s.material == "spark"  ? spark
                  : s.material == "rain"   ? rain
@@ -108,7 +110,7 @@ void ContentAssets::Create(const ContentCatalog& catalog) {
     confetti = Make("Confetti", ShaderKind::Unlit, Color::White());
     spark = Make("Spark", ShaderKind::Unlit, Color::Hex(0xffd23f));
     dust = Make("Dust", ShaderKind::Transparent, Color::Hex(0xe0e0e0, 0.6f));
-    rain = Make("RainDrop", ShaderKind::Transparent, Color::Hex(0xb3e5fc, 0.7f));
+    rain = Make("RainDrop", ShaderKind::Transparent, Color::Hex(0xe8f4fc, 0.85f));
     shield = Make("Shield", ShaderKind::Transparent, Color::Hex(0xa259ff, 0.45f));
     coin = Make("CoinGold", ShaderKind::Toon, Color::Hex(0xffc83d));
 

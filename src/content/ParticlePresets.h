@@ -31,6 +31,8 @@ struct ParticlePreset {
     float gravityModifier = 0.f;
     float spreadAngle = 25.f;
     float shapeRadius = 0.f;
+    float velocityStretch = 0.f;
+    bool worldSpace = true;
     std::string material;  // one of kParticleMaterialNames
 };
 

@@ -27,6 +27,7 @@ ParticleEffect::ParticleEffect(const ParticleEffect& other)
       gravityModifier(other.gravityModifier),
       spreadAngle(other.spreadAngle),
       shapeRadius(other.shapeRadius),
+      velocityStretch(other.velocityStretch),
       worldSpace(other.worldSpace),
       useUnscaledTime(other.useUnscaledTime),
       material(other.material) {}  // a copy starts still, with no particles
