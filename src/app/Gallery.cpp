@@ -9,6 +9,7 @@
 #include "car/CarController.h"
 #include "game/GameController.h"
 #include "passengers/ClientController.h"
+#include "passengers/RideInterface.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
 #include "platform/widgets/Button.h"
@@ -177,9 +178,14 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return ui && Settled(ui->messagePanel.Get());
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
-        {"drop-off", nullptr, nullptr, [] { return AnyClient([](const ClientController& c) { return c.isFinished; }); },
-         // Long enough for the message to be typed and the stars to pop.
-         2.6, 120.0, "no client was dropped off", nullptr, false},
+        // Once the rating's stars have risen under the bubble, long enough for them to light up one by one.
+        {"drop-off", nullptr, nullptr,
+         [] {
+             const Transform* row = RideInterface::StarRow(Interface());
+             return AnyClient([](const ClientController& c) { return c.isFinished; }) && row &&
+                    row->localScale.x > 0.99f;
+         },
+         1.7, 120.0, "no client was dropped off", nullptr, false},
         {"level-complete", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();

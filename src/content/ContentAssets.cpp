@@ -142,7 +142,8 @@ void ContentAssets::Create(const ContentCatalog& catalog) {
     finishLevelSound->MixIn(*AudioClip::Tone("FinishLevel c", 1047.f, 0.5f, 0.3f, Platform::Waveform::Triangle), 0.4f);
     blowerSound = Keep(AudioClip::NoiseBurst("Blower", 1.2f, 0.5f, 2.f, 7));
     buttonSound = Keep(AudioClip::Click("Button"));
-    rainSound = Keep(AudioClip::NoiseBurst("Rain", 4.f, 0.15f, 0.05f, 11));
+    // A steady hiss that loops without a seam (no decay to restart from).
+    rainSound = Keep(AudioClip::NoiseBurst("Rain", 4.f, 0.12f, 0.f, 11));
     carImpactSound.clear();
     pedestrianImpactSound.clear();
     for (int i = 0; i < 3; ++i) {

@@ -65,6 +65,33 @@ void Rain::Update() {
     }
 }
 
+namespace {
+// The skies enabled now, and the look of the scene before the first of them.
+int overcastSkies = 0;
+Platform::RenderSettings clearLook;
+}  // namespace
+
+void OvercastSky::OnEnable() {
+    if (applied) return;
+    Platform::RenderSettings& look = Platform::RenderSettings::Current();
+    if (overcastSkies++ == 0) clearLook = look;
+    applied = true;
+    const Platform::RenderSettings& before = clearLook;
+    look.skyColor = skyColor;
+    look.fog = true;
+    look.fogColor = fogColor;
+    look.fogStartDistance = fogStartDistance;
+    look.fogEndDistance = fogEndDistance;
+    look.ambientLight = Platform::Color{before.ambientLight.r * ambientScale, before.ambientLight.g * ambientScale,
+                                        before.ambientLight.b * ambientScale, before.ambientLight.a};
+}
+
+void OvercastSky::OnDisable() {
+    if (!applied) return;
+    applied = false;
+    if (--overcastSkies == 0) Platform::RenderSettings::Current() = clearLook;
+}
+
 void Rain::RemapRefs(const Platform::CloneMap& map) {
     WeatherParticles::RemapRefs(map);
     map.Remap(_carTransform);
