@@ -82,6 +82,7 @@ void ContentAssets::ApplyParticles(Platform::ParticleEffect& p, const std::strin
     p.shapeRadius = s.shapeRadius;
     p.velocityStretch = s.velocityStretch;
     p.worldSpace = s.worldSpace;
+    p.startColorChoices = s.colorChoices;
     p.material = s.material == "confetti" ? confetti
                  : s.material == "spark"  ? spark
                  : s.material == "rain"   ? rain

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kFields[] = {"material",   "playOnAwake",   "looping",         "duration",    "emissionRate",
                                         "burstCount", "startLifetime", "startSpeed",      "startSize",   "endSizeScale",
                                         "startColor", "endColor",      "gravityModifier", "spreadAngle", "shapeRadius",
-                                        "velocityStretch", "worldSpace"};
+                                        "velocityStretch", "worldSpace", "colorChoices"};
 
 ParticlePreset ReadPreset(const JsonValue& v) {
     ParticlePreset p;
@@ -43,6 +43,9 @@ ParticlePreset ReadPreset(const JsonValue& v) {
     number("endSizeScale", p.endSizeScale, 0.f, 100.f);
     if (v.Has("startColor")) p.startColor = ReadColor(v["startColor"]);
     if (v.Has("endColor")) p.endColor = ReadColor(v["endColor"]);
+    if (v.Has("colorChoices")) {
+        for (const JsonValue& c : v["colorChoices"].Elements(1, 32)) p.colorChoices.push_back(ReadColor(c));
+    }
     number("gravityModifier", p.gravityModifier, -100.f, 100.f);
     number("spreadAngle", p.spreadAngle, 0.f, 180.f);
     number("shapeRadius", p.shapeRadius, 0.f, 1000.f);

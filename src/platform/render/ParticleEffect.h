@@ -26,6 +26,7 @@ struct Particle {
     float lifetime = 1.f;
     float size = 0.2f;
     Color color = Color::White();
+    Color tint = Color::White();  // drawn at birth from the effect's startColorChoices
 };
 
 class ParticleEffect : public ComponentOf<ParticleEffect> {
@@ -45,6 +46,8 @@ public:
     float endSizeScale = 1.f;  // size at the end of life, as a share of startSize
     Color startColor = Color::White();
     Color endColor = Color{1, 1, 1, 0};
+    // When set, each particle takes one of these at random, times its fade from startColor to endColor (confetti).
+    std::vector<Color> startColorChoices;
     float gravityModifier = 0.f;
     float spreadAngle = 25.f;
     float shapeRadius = 0.f;  // particles start anywhere within this radius of the object
@@ -53,6 +56,8 @@ public:
     float velocityStretch = 0.f;
     bool worldSpace = true;
     bool useUnscaledTime = false;
+    // A one-shot effect that takes its object away once it is over (hit effects left where something was hit).
+    bool destroyObjectWhenDone = false;
     std::shared_ptr<Material> material;
 
     void Play(bool withChildren = true);
