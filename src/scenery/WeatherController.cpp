@@ -89,7 +89,15 @@ void OvercastSky::OnEnable() {
 void OvercastSky::OnDisable() {
     if (!applied) return;
     applied = false;
-    if (--overcastSkies == 0) Platform::RenderSettings::Current() = clearLook;
+    if (--overcastSkies > 0) return;
+    // Only what the sky changed: the rest (the particle density of the graphics switch) may have moved since.
+    Platform::RenderSettings& look = Platform::RenderSettings::Current();
+    look.skyColor = clearLook.skyColor;
+    look.fog = clearLook.fog;
+    look.fogColor = clearLook.fogColor;
+    look.fogStartDistance = clearLook.fogStartDistance;
+    look.fogEndDistance = clearLook.fogEndDistance;
+    look.ambientLight = clearLook.ambientLight;
 }
 
 void Rain::RemapRefs(const Platform::CloneMap& map) {
