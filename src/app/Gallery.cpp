@@ -178,14 +178,15 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return ui && Settled(ui->messagePanel.Get());
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
-        // Once the rating's stars have risen under the bubble, long enough for them to light up one by one.
+        // Once the rating's stars have risen under the bubble, long enough for them to light up one by one (and
+        // before the next client's call takes the bubble).
         {"drop-off", nullptr, nullptr,
          [] {
              const Transform* row = RideInterface::StarRow(Interface());
              return AnyClient([](const ClientController& c) { return c.isFinished; }) && row &&
                     row->localScale.x > 0.99f;
          },
-         1.7, 120.0, "no client was dropped off", nullptr, false},
+         1.3, 120.0, "no client was dropped off", nullptr, false},
         {"level-complete", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();
