@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
+#include "platform/widgets/Image.h"
 #include "platform/widgets/RectTransform.h"
 #include "ui/UIManager.h"
 
@@ -89,6 +91,22 @@ SceneObject* ChallengesButton() {
 bool LevelAtLeast(int level) {
     GameController* gc = Controller();
     return gc && gc->level >= level;
+}
+
+// A rating star under the message bubble shows its lit colour (its fill is the star's first child).
+bool AStarHasLit() {
+    UIManager* ui = Interface();
+    GameController* gc = Controller();
+    const Transform* row = RideInterface::StarRow(ui);
+    if (!gc || !row || row->localScale.x < 0.99f) return false;
+    for (Image* star : RideInterface::Stars(ui)) {
+        Transform* child = star && star->transform().childCount() > 0 ? star->transform().GetChild(0) : nullptr;
+        const Image* fill = child ? child->gameObject().GetComponent<Image>() : nullptr;
+        if (!fill || !star->gameObject().activeInHierarchy()) continue;
+        const Color lit = gc->starActiveColor, c = fill->color;
+        if (std::fabs(c.r - lit.r) + std::fabs(c.g - lit.g) + std::fabs(c.b - lit.b) < 0.03f) return true;
+    }
+    return false;
 }
 
 bool StartMenuReady() {
@@ -178,15 +196,11 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return ui && Settled(ui->messagePanel.Get());
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
-        // Once the rating's stars have risen under the bubble, long enough for them to light up one by one (and
-        // before the next client's call takes the bubble).
+        // Once the rating's first star has lit, while the next ones light up (before the next client's call takes
+        // the bubble).
         {"drop-off", nullptr, nullptr,
-         [] {
-             const Transform* row = RideInterface::StarRow(Interface());
-             return AnyClient([](const ClientController& c) { return c.isFinished; }) && row &&
-                    row->localScale.x > 0.99f;
-         },
-         1.3, 120.0, "no client was dropped off", nullptr, false},
+         [] { return AnyClient([](const ClientController& c) { return c.isFinished; }) && AStarHasLit(); }, 0.7,
+         120.0, "no client was dropped off", nullptr, false},
         {"level-complete", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();
