@@ -196,10 +196,9 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return ui && Settled(ui->messagePanel.Get());
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
-        // Once the rating's first star has lit, while the next ones light up (before the next client's call takes
-        // the bubble).
+        // As the rating's first star lights: the next client's call soon takes the bubble.
         {"drop-off", nullptr, nullptr,
-         [] { return AnyClient([](const ClientController& c) { return c.isFinished; }) && AStarHasLit(); }, 0.7,
+         [] { return AnyClient([](const ClientController& c) { return c.isFinished; }) && AStarHasLit(); }, 0.2,
          120.0, "no client was dropped off", nullptr, false},
         {"level-complete", nullptr, nullptr,
          [] {
