@@ -67,7 +67,7 @@ protected:
         auto& mover = root.AddChild("Route").AddComponent<P::RouteMover>();
         P::SceneObject& character = root.AddChild("Character");
         P::SceneObject& pelvis = character.AddChild("Pelvis");
-        pelvis.transform().localPosition = P::Vec3(0.f, 1.f, 0.f);
+        pelvis.transform().SetLocalPosition(P::Vec3(0.f, 1.f, 0.f));
         auto& rig = root.AddComponent<P::RagdollRig>();
         rig.AddBoxMuscle("pelvis", pelvis.transform(), P::Vec3(0.f), P::Vec3(0.4f), 10.f);
         P::SceneObject& shape = character.AddChild("Shape");

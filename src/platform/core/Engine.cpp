@@ -47,10 +47,10 @@ Engine::~Engine() {
 Engine& Engine::Current() { return *currentEngine; }
 bool Engine::HasCurrent() { return currentEngine != nullptr; }
 
-void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system) {
     int order = system->Order();
     auto at = std::find_if(systems.begin(), systems.end(), [&](auto& s) { return s.second->Order() > order; });
-    systems.insert(at, {type, std::move(system)});
+    systems.insert(at, {&type, std::move(system)});
 }
 
 void Engine::Post(std::function<void()> task) {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
@@ -49,13 +49,15 @@ public:
         if (T* s = FindSystem<T>()) return *s;
         auto created = std::make_unique<T>();
         T& ref = *created;
-        AddSystem(std::type_index(typeid(T)), std::move(created));
+        AddSystem(typeid(T), std::move(created));
         return ref;
     }
     template <class T>
     T* FindSystem() const {
+        // By the address of the type's type_info: the game is one program, so each type has one, and comparing
+        // type names would cost a string compare per system passed on every physics query.
         for (const auto& [type, system] : systems) {
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(system.get());
+            if (type == &typeid(T)) return static_cast<T*>(system.get());
         }
         return nullptr;
     }
@@ -86,7 +88,7 @@ public:
     bool IsInvoking(const Component& c, const std::string& method) const;
 
 private:
-    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system);
     void RunPosted();
     void RunStarts();
     void RunFixedSteps();
@@ -117,7 +119,7 @@ private:
     std::unique_ptr<ResourceStore> resourceStore;
     std::unique_ptr<SequenceScheduler> scheduler;
     std::unique_ptr<SceneManager> sceneManager;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> systems;
     std::vector<Component*> live;  // awoken components of loaded scenes, in creation order (null = removed)
     bool liveHasHoles = false;
     std::vector<Ref<Component>> startQueue;

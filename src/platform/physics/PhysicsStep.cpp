@@ -192,7 +192,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
         if (!b.inWorld) continue;
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
-        Pose pose = poses.Of(rb.transform());
+        Pose pose = WorldPose(rb.transform());
 
         // A collider moved on its own relative to its body (a child object was repositioned).
         Quat toLocal = glm::inverse(pose.rotation);
@@ -297,7 +297,7 @@ void WorldImpl::PushWheels(float dt) {
             if (ws->wheelIndex < 0 || ws->wheelIndex >= vehicle.getNumWheels()) continue;
             const WheelCollider& wc = *ws->owner;
             btWheelInfo& info = vehicle.getWheelInfo(ws->wheelIndex);
-            Pose pose = poses.Of(wc.transform());
+            Pose pose = WorldPose(wc.transform());
             Vec3 top = pose.position + pose.rotation * (pose.scale * wc.center);
             float radius = std::max(wc.radius, 1e-3f);
             float travel = std::max(wc.suspensionDistance, 1e-3f);
@@ -368,10 +368,10 @@ void WorldImpl::WriteBack() {
     }
     if (moved.empty()) return;
     // Triggers riding on bodies that moved follow at once, so queries between steps find them in place.
-    poses.Forget();
     for (auto& st : colliders) {
         if (!st->objectInWorld || !st->body) continue;
-        st->pose = poses.Of(st->owner->transform());
+        st->pose = WorldPose(st->owner->transform());
+        st->poseVersion = st->owner->transform().worldVersion();
         st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
         world->updateSingleAabb(st->object.get());
     }

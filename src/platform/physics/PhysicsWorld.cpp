@@ -410,7 +410,7 @@ void WorldImpl::Reattach() {
     for (auto& st : colliders) {
         if (!st->needsAttach) continue;
         st->needsAttach = false;
-        poses.Of(st->owner->transform(), &st->chain);
+        st->chain = ChainSignature(st->owner->transform());
         BodyState* want = FindBody(*st->owner);
         if (want == st->body) continue;
         DetachCollider(*st);
@@ -420,7 +420,7 @@ void WorldImpl::Reattach() {
     for (auto& ws : wheels) {
         if (!ws->needsAttach) continue;
         ws->needsAttach = false;
-        poses.Of(ws->owner->transform(), &ws->chain);
+        ws->chain = ChainSignature(ws->owner->transform());
         BodyState* want = FindBody(*ws->owner);
         if (want == ws->body) continue;
         if (ws->body && ws->body->vehicle) {
@@ -514,14 +514,14 @@ void WorldImpl::RebuildBody(BodyState& b) {
     btCompoundShape& compound = *b.compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
 
-    Pose bp = poses.Of(rb.transform());
+    Pose bp = WorldPose(rb.transform());
     Quat toLocal = glm::inverse(bp.rotation);
     float totalVolume = 0.f;
     Vec3 weighted{0.f};
     std::vector<float> volumes;
     volumes.reserve(b.solids.size());
     for (ColliderState* c : b.solids) {
-        Pose cp = poses.Of(c->owner->transform());
+        Pose cp = WorldPose(c->owner->transform());
         Vec3 centre = cp.position + cp.rotation * (cp.scale * c->owner->center);
         c->relPosition = toLocal * (centre - bp.position);
         c->relRotation = glm::normalize(toLocal * cp.rotation);
@@ -601,21 +601,25 @@ void WorldImpl::RebuildBody(BodyState& b) {
 }
 
 void WorldImpl::Flush(bool full) {
-    poses.Forget();  // transforms may have moved since the last pass
     if (full) {
+        // Only what moved (or was re-parented) since the last pass is read again.
         for (auto& st : colliders) {
-            std::size_t chain = 0;
-            st->pose = poses.Of(st->owner->transform(), &chain);
-            if (chain != st->chain) {
-                st->needsAttach = true;
-                attachDirty = true;
+            const Transform& t = st->owner->transform();
+            if (t.worldVersion() != st->poseVersion) {
+                st->pose = WorldPose(t);
+                st->poseVersion = t.worldVersion();
+                if (ChainSignature(t) != st->chain) {
+                    st->needsAttach = true;
+                    attachDirty = true;
+                }
             }
             if (!st->dirty && !(MakeShapeKey(*st->owner, st->pose.scale) == st->key)) st->dirty = true;
         }
         for (auto& ws : wheels) {
-            std::size_t chain = 0;
-            poses.Of(ws->owner->transform(), &chain);
-            if (chain != ws->chain) {
+            const Transform& t = ws->owner->transform();
+            if (t.worldVersion() == ws->poseVersion) continue;
+            ws->poseVersion = t.worldVersion();
+            if (ChainSignature(t) != ws->chain) {
                 ws->needsAttach = true;
                 attachDirty = true;
             }
@@ -630,7 +634,7 @@ void WorldImpl::Flush(bool full) {
     if (!structureDirty && !attachDirty) return;
     if (attachDirty) Reattach();
     for (auto& st : colliders) {
-        if (st->dirty) RebuildCollider(*st, full ? st->pose : poses.Of(st->owner->transform()));
+        if (st->dirty) RebuildCollider(*st, full ? st->pose : WorldPose(st->owner->transform()));
     }
     for (auto& b : bodies) {
         if (b->dirty) RebuildBody(*b);

@@ -36,39 +36,15 @@ inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform ToBt(const Vec3& p, const Quat& r) { return btTransform(ToBt(r), ToBt(p)); }
 
-// A transform's world pose worked out in one walk up its parents.
+// A transform's world pose as the physics reads it (the transform keeps it worked out).
 struct Pose {
     Vec3 position{0.f};
     Quat rotation{1.f, 0.f, 0.f, 0.f};
     Vec3 scale{1.f};
 };
-// `chainSignature`, when asked for, tells one chain of parents from another (a re-parented object).
-Pose WorldPose(const Transform& t, std::size_t* chainSignature = nullptr);
-
-// World poses of many transforms at one moment, each shared parent worked out once: a ragdoll's bones sit deep in
-// a character and share most of their chain. Gives exactly what WorldPose gives, and holds only until a transform
-// moves: Forget() then.
-class PoseMemo {
-public:
-    Pose Of(const Transform& t, std::size_t* chainSignature = nullptr);
-    void Forget();
-
-private:
-    struct Entry {
-        const Transform* key = nullptr;
-        std::uint32_t generation = 0;  // the entry counts only in the pass it was made in
-        std::size_t signature = 0;
-        Pose pose;  // not yet normalised, as the walk down the chain carries it
-    };
-    const Entry* Find(const Transform* t) const;
-    void Insert(const Transform* t, const Pose& pose, std::size_t signature);
-    void Grow();
-
-    std::vector<Entry> table_;  // open addressing; its size a power of two
-    std::size_t used_ = 0;
-    std::uint32_t generation_ = 1;
-    std::vector<const Transform*> chain_;  // scratch of Of
-};
+Pose WorldPose(const Transform& t);
+// Tells one chain of parents from another (a re-parented object).
+std::size_t ChainSignature(const Transform& t);
 
 bool SamePose(const Vec3& p0, const Quat& r0, const Vec3& p1, const Quat& r1);
 
@@ -102,6 +78,7 @@ struct ColliderState {
     bool dirty = true;        // rebuild at the next flush
     bool needsAttach = true;  // find its rigid body again
     std::size_t chain = 0;    // signature of its parents when last attached
+    std::uint64_t poseVersion = 0;  // of its transform's world pose when `pose` and `chain` were read
     ShapeKey key;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static solids and all triggers have an object of their own
@@ -154,6 +131,7 @@ struct WheelState {
     BodyState* body = nullptr;
     bool needsAttach = true;
     std::size_t chain = 0;
+    std::uint64_t poseVersion = 0;  // of its transform's world pose when `chain` was read
     int wheelIndex = -1;  // in the body's vehicle
     bool reportedNoBody = false;
 };
@@ -351,9 +329,6 @@ private:
     static bool TriggerPartsApart(const TriggerPart& a, const TriggerPart& b);
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
     std::vector<TriggerPart> queryParts;      // scratch of Overlap
-    // Poses of the current pass: from the start of a Flush until the step writes bodies back (PlaceBodies and
-    // PushWheels run in between and move nothing).
-    PoseMemo poses;
     long long steps = 0;
     float lastDt = 0.02f;
 
