@@ -84,7 +84,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
             auto* c = static_cast<const ColliderState*>(t.state);
             i.trigger = c->key.trigger;
             i.body = c->body;
-            i.group = c->body ? c->body->group : 0;
+            i.group = c->body ? c->body->group : c->owner->selfCollisionGroup_.value;
         }
         return i;
     };
@@ -149,7 +149,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
       dispatcher(std::make_unique<Dispatcher>(config.get(), *this)),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
     world->setGravity(btVector3(0.f, -9.81f, 0.f));
     world->getPairCache()->setOverlapFilterCallback(&filter);
 }
@@ -487,6 +487,7 @@ void WorldImpl::RebuildCollider(ColliderState& c, const Pose& pose) {
         c.object->forceActivationState(ISLAND_SLEEPING);  // as Bullet keeps static bodies
     }
     btTransform xf = ColliderWorldTransform(*c.owner, pose);
+    c.placedVersion = 0;  // placed here from a pose that may be older than the next step's
     c.object->setWorldTransform(xf);
     c.object->setInterpolationWorldTransform(xf);
     world->addCollisionObject(c.object.get(),
@@ -595,6 +596,7 @@ void WorldImpl::RebuildBody(BodyState& b) {
                         btBroadphaseProxy::AllFilter);
     b.inWorld = true;
     b.dirty = false;
+    b.restingVersion = 0;
     b.hasLast = true;
     b.lastPosition = bp.position;
     b.lastRotation = bp.rotation;

@@ -79,6 +79,8 @@ struct ColliderState {
     bool needsAttach = true;  // find its rigid body again
     std::size_t chain = 0;    // signature of its parents when last attached
     std::uint64_t poseVersion = 0;  // of its transform's world pose when `pose` and `chain` were read
+    std::uint64_t placedVersion = 0;  // poseVersion when its own Bullet object was last placed …
+    Vec3 placedCenter{0.f};           // … and its centre then
     ShapeKey key;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static solids and all triggers have an object of their own
@@ -88,6 +90,8 @@ struct ColliderState {
     bool inCompound = false;    // one of body's compound children (solids of a body)
     Vec3 relPosition{0.f};      // where the shape sat relative to the body's object when last placed
     Quat relRotation{1.f, 0.f, 0.f, 0.f};
+    std::uint64_t relVersion = 0;  // poseVersion when relPosition and relRotation were worked out …
+    Vec3 relCenter{0.f};           // … and the collider's centre then
     Pose pose;  // the object's pose, worked out at the start of the step
 };
 
@@ -122,6 +126,9 @@ struct BodyState {
     Quat lastRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 preStepVelocity{0.f};
     bool moved = false;  // MovePosition/MoveRotation this step
+    // A kinematic body's transform version when it was last placed at rest there: until it or one of its solids
+    // moves, placing it again changes nothing.
+    std::uint64_t restingVersion = 0;
     std::unique_ptr<VehicleState> vehicle;
 };
 
@@ -165,6 +172,20 @@ public:
 };
 
 class WorldImpl;
+
+// Bullet's world, told what was placed: the bounding boxes in the broad phase and the velocities of kinematic
+// bodies are worked out again only for bodies the simulation moves and for what the step placed, so colliders and
+// kinematic bodies that stand still (a waiting character's muscles, the buildings of a street) cost nothing per step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    // Placed since the bounding boxes were last brought up to date (cleared then).
+    std::vector<btCollisionObject*> placed;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+};
 
 // Solid pairs go through Bullet's narrowphase; trigger pairs only need to know whether they overlap, which a GJK
 // distance test answers far cheaper than a contact manifold with penetration depths.
@@ -297,7 +318,7 @@ private:
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<DynamicsWorld> world;
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
