@@ -12,6 +12,8 @@
 //   6. systems' Render;
 //   7. end of frame: sequences waiting for it, systems' EndOfFrame, deferred destroys.
 // Everything runs on the main thread. Other threads hand work to it with Post().
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -95,8 +97,9 @@ private:
     void RunDelayedCalls();
     void RunDeferredDestroys();
     void CompactLive();
+    enum HookSlot : std::size_t { kUpdateSlot, kFixedUpdateSlot, kLateUpdateSlot, kHookSlots };
     template <class F>
-    void ForEachLive(F call);
+    void ForEachWithHook(HookSlot slot, std::uint8_t hook, F call);
     void Awaken(Component& c);
     void DeliverEnable(Component& c);
     void DeliverDisableComponent(Component& c);
@@ -122,6 +125,13 @@ private:
     std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> systems;
     std::vector<Component*> live;  // awoken components of loaded scenes, in creation order (null = removed)
     bool liveHasHoles = false;
+    // Per frame hook, the live components that may have one of their own, in the same order: most components
+    // (meshes, colliders, widgets) have none, and a walk over them all three times a frame is the frame's cost.
+    struct HookList {
+        std::vector<Component*> components;  // null = removed
+        bool hasHoles = false;
+    };
+    std::array<HookList, kHookSlots> hookLists;
     std::vector<Ref<Component>> startQueue;
     std::vector<DelayedCall> delayedCalls;
     std::vector<PendingDestroy> destroyQueue;

@@ -122,6 +122,47 @@ TEST_F(LifecycleTest, DeactivatingAParentStopsUpdatesBelowItAndReactivatingResum
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.OnEnable"), 2);
 }
 
+namespace {
+// Writes its label each Update; one of them destroys itself and another object from inside its Update.
+class Ticker : public ComponentOf<Ticker> {
+public:
+    std::string label;
+    SceneObject* victim = nullptr;
+
+protected:
+    void Update() override {
+        journal.push_back(label);
+        if (victim) {
+            DestroyImmediate(victim);
+            DestroyImmediate(&gameObject());
+        }
+    }
+};
+class Inert : public ComponentOf<Inert> {};
+}  // namespace
+
+TEST_F(LifecycleTest, FrameHooksKeepTheirOrderWhileComponentsWithoutThemDropOutOrOthersGoMidWalk) {
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+        auto& o = Create(label);
+        o.AddComponent<Inert>();
+        o.AddComponent<Ticker>().label = label;
+        o.AddComponent<Inert>();
+    }
+    Ticker* c = SceneObject::Find("c")->GetComponent<Ticker>();
+    c->victim = SceneObject::Find("d");
+    Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "c", "e"})) << "d goes before its turn";
+    journal.clear();
+    Step(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "e", "a", "b", "e", "a", "b", "e"}));
+    auto& late = Create("f");
+    late.AddComponent<Inert>();
+    late.AddComponent<Ticker>().label = "f";
+    journal.clear();
+    Step(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "e", "f", "a", "b", "e", "f"}));
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
     auto& o = Create("victim");
     auto& r = o.AddComponent<Recorder>();

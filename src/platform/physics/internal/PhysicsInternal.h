@@ -350,6 +350,7 @@ private:
     static bool TriggerPartsApart(const TriggerPart& a, const TriggerPart& b);
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
     std::vector<TriggerPart> queryParts;      // scratch of Overlap
+    std::vector<const btCollisionObject*> queryCandidates;  // scratch of Overlap
     long long steps = 0;
     float lastDt = 0.02f;
 
