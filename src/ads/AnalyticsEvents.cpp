@@ -62,10 +62,5 @@ void FirstButtonClicked(const std::string& name) { Service().NewDesignEvent("UI:
 void TryCarRequested() { Service().LogEvent("trycar_event"); }
 
 void AllChallengesCompleted() { Service().LogEvent("complete_all_challenges"); }
-void GiftGranted(int level) { Service().NewDesignEvent("Gift:Granted:Level:" + std::to_string(level)); }
-void DealOffered(int level, int car) {
-    Service().NewDesignEvent("Deal:Offered:Level:" + std::to_string(level) + ":Car:" + std::to_string(car));
-}
-void DealBought(int car) { Service().NewDesignEvent("Deal:Bought:Car:" + std::to_string(car)); }
 
 }  // namespace Tavrix::AnalyticsEvents

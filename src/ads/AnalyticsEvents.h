@@ -39,9 +39,5 @@ void FirstButtonClicked(const std::string& name);
 void TryCarRequested();
 // Named event "complete_all_challenges": the last prize of the day's three challenges was claimed.
 void AllChallengesCompleted();
-// Gifts and deals: "Gift:Granted:Level:5", "Deal:Offered:Level:4:Car:12", "Deal:Bought:Car:12".
-void GiftGranted(int level);
-void DealOffered(int level, int car);
-void DealBought(int car);
 
 }  // namespace Tavrix::AnalyticsEvents

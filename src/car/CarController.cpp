@@ -352,7 +352,6 @@ void CarController::LevelComplete() {
     if (Platform::VirtualCamera* carCamera = virtualCameraCar.Get()) {
         if (Platform::VirtualCamera* chase = virtualCamera.Get()) carCamera->priority = chase->priority + 1;
     }
-    // The level-complete haptic plays whatever the vibration setting.
     Platform::Haptics::Instance().Success();
 
     GameController* controller = gameController.Get();

@@ -101,10 +101,9 @@ void CarController::HitEffects(const Platform::Collision& collision) {
         if (Platform::VirtualCamera* chase = virtualCamera.Get()) carCamera->priority = chase->priority + 1;
     }
     GameController* controller = gameController.Get();
-    const bool haptics = controller && controller->vibrationActive == 1;
 
     if (AICarController* traffic = TrafficCarOf(other)) {
-        if (haptics) Platform::Haptics::Instance().Failure();
+        Platform::Haptics::Instance().Failure();
         if (Platform::Rigidbody* body = rb.Get()) body->isKinematic = false;
         if (active) traffic->OnPlayerCollision();
         if (particleBangTemplate) {
@@ -131,7 +130,7 @@ void CarController::HitEffects(const Platform::Collision& collision) {
 
     if (PedestrianController* pedestrian = PedestrianOf(other)) {
         if (!pedestrian->hasColided) {
-            if (haptics) Platform::Haptics::Instance().Failure();
+            Platform::Haptics::Instance().Failure();
             pedestrian->hasColided = true;
             // A real contact: only now does the pedestrian fall limp.
             pedestrian->OnPlayerCollision();

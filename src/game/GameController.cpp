@@ -12,7 +12,6 @@
 #include "persistence/RemoteConfigLoader.h"
 #include "persistence/SaveKeys.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -20,7 +19,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/services/AdMediation.h"
+#include "platform/services/Haptics.h"
 #include "platform/services/SocialSdk.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Image.h"
@@ -134,9 +135,7 @@ void GameController::Awake() {
         ui->ClosePanelButton(ui->consentCanvas.Get());
     }
 
-    if (currentDay != Platform::Clock::DayOfMonth()) {
-        if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->ResetDay();
-    }
+    CheckDayChange();
 
     Platform::DontDestroyOnLoad(&root);
 }
@@ -242,6 +241,15 @@ void GameController::SetSound() {
     } else if (soundActive == 0) {
         audio.SetListenerVolume(0.f);
     }
+}
+
+void GameController::SetVibration() {
+    if (vibrationActive == 0 || vibrationActive == 1) Platform::Haptics::Instance().SetEnabled(vibrationActive == 1);
+}
+
+void GameController::SetGraphics() {
+    if (graphicsActive != 0 && graphicsActive != 1) return;
+    Platform::RenderSettings::Current().particleDensity = graphicsActive == 1 ? 1.f : kLightParticleDensity;
 }
 
 float GameController::CalculateMaxSpeed() const {

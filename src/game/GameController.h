@@ -131,6 +131,7 @@ public:
     int currentDay = 0;
     int speedUpgradeLevel = 1, brakeUpgradeLevel = 1, accelerationUpgradeLevel = 1;
     int soundActive = 1, vibrationActive = 1;
+    int graphicsActive = 1;  // the graphics switch: 1 full detail, 0 the lighter look (SetGraphics)
     int nonpersonalizedads = -1, nonpersonalizedanalytics = -1;  // −1 undecided, 0 allowed, 1 refused
     float playTime = 0.f;                                        // seconds played in earlier launches
     bool firstRewardedWatched = false, firstButtonPressed = false;
@@ -253,10 +254,17 @@ public:
     // Destroys the current car and stops tracking its route.
     void DropCar();
     void TryCar();
+    // On a new day of the month (at start-up and when a test drive starts, so a session past midnight counts too)
+    // the test drive's cooldowns start again from the shortest; the day is kept in currentDay.
+    void CheckDayChange();
     // The attempt of a test drive is over: leaves test-drive mode and raises CheckForTestdriveOffer.
     void EndTestDrive();
     void SetSound();
-    void SetGraphics() {}
+    // Vibration off silences every haptic of the game, at the haptics' own gate.
+    void SetVibration();
+    // The graphics switch off gives the lighter look: half the particles of every effect.
+    void SetGraphics();
+    static constexpr float kLightParticleDensity = 0.5f;
     float CalculateMaxSpeed() const;
     float CalculateAcceleration() const;
     float CalculateBrake() const;

@@ -7,6 +7,7 @@
 #include "game/LevelManager.h"
 #include "passengers/ClientController.h"
 #include "persistence/SaveKeys.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
@@ -249,6 +250,8 @@ void GameController::StartLevelAttempt(UIManager* ui) {
     UpdateLevel();
     if (!coinImageTemplate) coinImageTemplate = Platform::Resources::LoadTemplate("CoinImage");
     SetSound();
+    SetVibration();
+    SetGraphics();
 }
 
 void GameController::HandOverCar(SceneObject* car, int carIndex) {
@@ -450,6 +453,7 @@ void GameController::TryCar() {
     }
     TestdriveController* testdrive = GetComponent<TestdriveController>();
     if (!testdrive) return;
+    CheckDayChange();
     testdrive->DisableTestDrive();
     testdrive->triesCount += 1;
     const int selected = testdrive->selectedCarIndex;
@@ -465,6 +469,14 @@ void GameController::TryCar() {
     } else {
         testdrive->currentBatchCarsUsed[slot] = true;
     }
+}
+
+void GameController::CheckDayChange() {
+    const int today = Platform::Clock::DayOfMonth();
+    if (currentDay == today) return;
+    // Saved with the next SaveProgress; until then a relaunch on the same day only resets the count again.
+    currentDay = today;
+    if (TestdriveController* testdrive = GetComponent<TestdriveController>()) testdrive->ResetDay();
 }
 
 void GameController::PaintCar(SceneObject& car, int index) {

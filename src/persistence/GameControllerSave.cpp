@@ -50,6 +50,7 @@ void GameController::SaveProgress() {
         store.Save(SaveKeys::nonpersonalizedanalytics, consentAwaitingAnswer ? -1 : nonpersonalizedanalytics);
         store.Save(SaveKeys::soundActive, soundActive);
         store.Save(SaveKeys::vibrationActive, vibrationActive);
+        store.Save(SaveKeys::graphicsActive, graphicsActive);
         store.Save(SaveKeys::currentDealIndex, currentDealIndex);
         store.Save(SaveKeys::currentGiftIndex, currentGiftIndex);
         store.Save(SaveKeys::adUnlockableCars, adUnlockableCars);
@@ -94,6 +95,7 @@ void GameController::LoadProgress() {
     }
     if (has(SaveKeys::soundActive)) soundActive = store.Load(SaveKeys::soundActive, soundActive);
     if (has(SaveKeys::vibrationActive)) vibrationActive = store.Load(SaveKeys::vibrationActive, vibrationActive);
+    if (has(SaveKeys::graphicsActive)) graphicsActive = store.Load(SaveKeys::graphicsActive, graphicsActive);
     if (has(SaveKeys::playTime)) playTime = store.Load(SaveKeys::playTime, playTime);
     if (has(SaveKeys::firstRewardedWatched)) {
         firstRewardedWatched = store.Load(SaveKeys::firstRewardedWatched, firstRewardedWatched);

@@ -25,6 +25,7 @@ inline constexpr const char* brakeUpgradeLevel = "brakeUpgradeLevel";           
 inline constexpr const char* accelerationUpgradeLevel = "accelerationUpgradeLevel";          // int
 inline constexpr const char* soundActive = "soundActive";                                    // int
 inline constexpr const char* vibrationActive = "vibrationActive";                            // int
+inline constexpr const char* graphicsActive = "graphicsActive";                              // int
 inline constexpr const char* nonpersonalizedads = "nonpersonalizedads";                      // int
 inline constexpr const char* nonpersonalizedanalytics = "nonpersonalizedanalytics";          // int
 inline constexpr const char* unlockCarNextTime = "unlockCarNextTime";                        // date-time

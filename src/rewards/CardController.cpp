@@ -5,7 +5,6 @@
 #include <memory>
 #include <system_error>
 
-#include "ads/AnalyticsEvents.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
 #include "platform/core/Log.h"
@@ -135,7 +134,6 @@ void CardController::Start() {
             }
             Platform::Log::Info("deal offered on level ", controller->level, ": car ", car, " (", shown, ") at ",
                                 DiscountLabel(deal.discount), "% off for ", dealPrice);
-            AnalyticsEvents::DealOffered(controller->level, car);
             break;
         }
         case RewardTypes::Money: {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ads/AnalyticsEvents.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
 #include "platform/core/Log.h"
@@ -78,7 +77,6 @@ void DealController::BuyDeal() {
             controller->ReloadCar();
             Platform::Log::Info("deal bought: car ", car, " (", controller->cars[static_cast<std::size_t>(car)].name,
                                 "), wallet ", controller->coins);
-            AnalyticsEvents::DealBought(car);
         }
     }
     ClosePanel();

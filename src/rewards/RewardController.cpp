@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ads/AnalyticsEvents.h"
 #include "game/GameController.h"
 #include "platform/core/Core.h"
 #include "platform/core/Log.h"
@@ -220,7 +219,6 @@ bool RewardController::OpenGift(int giftIndex) {
     reward = gift.reward;
     Platform::Log::Info("gift of level ", gift.level, " granted: ", gift.reward.getMoney ? gift.reward.rewardMoney : 0,
                         " cash", gift.reward.getCar ? ", car " + std::to_string(gift.reward.rewardCarIndex) : "");
-    AnalyticsEvents::GiftGranted(gift.level);
     UIManager* ui = controller->uIManager.Get();
     Platform::SceneObject* panel = ui ? ui->giftCanvas.Get() : nullptr;
     GetReward* cards = panel ? panel->GetComponent<GetReward>() : nullptr;

@@ -47,7 +47,7 @@ void DecalsController::Highlight() {
 
 Platform::TimedSequence DecalsController::Flash() {
     GameController* controller = gameController.Get();
-    if (controller && controller->vibrationActive == 1) Platform::Haptics::Instance().Light();
+    Platform::Haptics::Instance().Light();
     const DecalColors colors =
         controller ? (decalType == DecalType::Cars ? controller->carsDecalColors : controller->pedestriansDecalColors)
                    : DecalColors{};

@@ -113,7 +113,7 @@ Platform::TimedSequence EnemyNotification::FlashDecal(Platform::Ref<PedestrianCo
     if (!model || model->children().empty() || !model->children()[0]->GetComponent<Platform::SkinnedMeshRenderer>()) {
         co_return;
     }
-    if (controller->vibrationActive == 1) Platform::Haptics::Instance().Light();
+    Platform::Haptics::Instance().Light();
     const DecalColors colors = controller->pedestriansDecalColors;
     if (Platform::SpriteRenderer* sprite = decal.Get()) TweenSpriteColor(*sprite, colors.activeColor, 0.2f);
     co_await Platform::WaitSeconds{0.3f};

@@ -201,8 +201,10 @@ public:
     void SettingsButton();
     void SoundButton(bool isOn);
     void VibrationButton(bool isOn);
+    // The "high detail" switch: off gives the lighter look (GameController::SetGraphics), saved.
     void GfxButton(bool isOn);
-    // Draws the saved vibration, sound and consent choices on their switches (the switches take those states).
+    // Draws the saved vibration, sound, graphics and consent choices on their switches (the switches take those
+    // states).
     void CheckSettings();
     void SetConsentAnalytics(bool value);
     // The consent screen's buttons: accept gives both consents; the other keeps what its switches show (a

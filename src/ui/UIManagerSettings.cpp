@@ -51,11 +51,13 @@ void UIManager::VibrationButton(bool isOn) {
     controller->vibrationActive = isOn ? 1 : 0;
     ShowPicture(vibrationImage.Get(), controller->vibrationActive, vibrationOnSprite, vibrationOffSprite);
     controller->SaveProgress();
+    controller->SetVibration();
 }
 
-void UIManager::GfxButton(bool) {
+void UIManager::GfxButton(bool isOn) {
     GameController* controller = gameController.Get();
     if (!controller) return;
+    controller->graphicsActive = isOn ? 1 : 0;
     controller->SaveProgress();
     controller->SetGraphics();
 }
@@ -65,6 +67,7 @@ void UIManager::CheckSettings() {
     if (!controller) return;
     DrawSaved(vibrationToggle.Get(), controller->vibrationActive);
     DrawSaved(soundToggle.Get(), controller->soundActive);
+    DrawSaved(gfxToggle.Get(), controller->graphicsActive);
     ShowPicture(vibrationImage.Get(), controller->vibrationActive, vibrationOnSprite, vibrationOffSprite);
     ShowPicture(soundImage.Get(), controller->soundActive, soundOnSprite, soundOffSprite);
     for (Platform::Toggle* toggle : {analyticsConsentToggle.Get(), consentAnalyticsToggle.Get()}) {

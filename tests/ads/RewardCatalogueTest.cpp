@@ -1,17 +1,17 @@
 // Every reward kind of the catalogue, end to end: the screen that offers it asks for its video with the ad
-// service filled; whichever order the service calls back in, each watched video grants exactly once (twice in a
-// row: twice), and a video closed before its end grants nothing. Kinds whose receiving screen or subsystem is not
-// part of the game yet are listed as such, never given a pretend effect: for them the test holds only that the
-// reward is taken (its flag cleared) without touching anything else.
+// service filled; whichever order the service calls back in, each watched video reaches its effect exactly once
+// (twice in a row: twice), and a video closed before its end has none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "challenges/DailyChallengesController.h"
 #include "persistence/SaveKeys.h"
 #include "rewards/Deal.h"
+#include "testdrive/TestdriveController.h"
 #include "ui/GameOverWorld.h"
 #include "ui/GarageWorld.h"
 
@@ -79,6 +79,13 @@ protected:
         ASSERT_TRUE(Ui().levelCompleteCanvas->activeSelf());
     }
 
+    TestdriveController& Testdrive() { return *Controller().GetComponent<TestdriveController>(); }
+    // Where the draws of the daily challenges have got to: each new set takes the next three.
+    int ChallengeDraws() {
+        const DailyChallengesController& c = *Controller().DailyChallenges();
+        return c.currentTier * static_cast<int>(c.challenges.size()) + c.currentChallenge;
+    }
+
     struct Placement {
         const char* placement;
         bool GameController::*flag;    // the reward flag; null for a kind without one
@@ -87,7 +94,7 @@ protected:
         std::function<void()> show;    // the offer's button
         std::function<int()> effect;   // grows by `perGrant` with each grant
         int perGrant = 1;
-        const char* pending = nullptr;  // the receiver that is not part of the game yet
+        const char* from = nullptr;  // the offering screen, where a kind has more than one
     };
 };
 
@@ -101,13 +108,16 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
         g.crashesSkipLevel = 1;
         g.deals = {{1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}, {1, 30.f, 1, 0}};
         for (auto& deal : g.deals) deal.carPicked = true;  // the deal card has shown its car
+        // The test drive offers car 1, with no cooldown between drives.
+        g.testDriveString = "1";
+        g.testDriveTimerWaitTime = 0;
     };
+    constexpr int kTestdriveSalePrice = 1400;
     auto C = [this]() -> GameController& { return Controller(); };
     auto nothing = [] {};
-    auto none = [] { return 0; };
     const std::vector<Placement> catalogue = {
         {"Revive", &GameController::revive, nothing, [&] { CrashIntoTheOffer(); }, [&] { Ui().ReviveButton(); },
-         [&] { return RidingAgain(); }, 1, nullptr},
+         [&] { return RidingAgain(); }, 1},
         {"Money", &GameController::money, nothing, [&] { Ui().watchAnAdPanel->SetActive(true); },
          [&] { Ui().WatchRewardedForCoins(); }, [&] { return C().coins + (Ui().watchAnAdPanel->activeSelf() ? 0 : 1); },
          300 + 1},
@@ -118,18 +128,33 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
              ASSERT_TRUE(
                  StepUntil([&] { return C().currentCar && Ui().startButton->activeSelf() && !Car().isInBlowerMode; }));
          },
-         [&] { Ui().BlowerButton(); }, [&] { return Car().isInBlowerMode ? 1 : 0; }, 1, nullptr},
-        {"MoneyTryOffer", &GameController::moneyTryOffer, nothing, nothing, [&] { C().ShowMoneyTryOfferRewarded(); },
-         [&] { return C().coins; }, 300, nullptr},
+         [&] { Ui().BlowerButton(); }, [&] { return Car().isInBlowerMode ? 1 : 0; }, 1},
+        // The test drive's not-enough-cash panel: the cash, the panel closed and the wallet shown on the offer.
+        {"MoneyTryOffer", &GameController::moneyTryOffer,
+         [&] {
+             P::SceneObject* menu = Ui().startMenuCanvas.Get();
+             Testdrive().moneyRewardedPanel = &P::CreateUIObject("MoneyRewarded", menu);
+             Testdrive().moneyText = &P::CreateUIObject("OfferWallet", menu).AddComponent<P::Text>();
+         },
+         [&] {
+             Testdrive().moneyRewardedPanel->SetActive(true);
+             Testdrive().moneyText->text.clear();
+         },
+         [&] { Testdrive().WatchRewardedForCoins(); },
+         [&] {
+             return C().coins + !Testdrive().moneyRewardedPanel->activeSelf() +
+                    (Testdrive().moneyText->text == std::to_string(C().coins));
+         },
+         300 + 2},
         {"ResetChallenges", &GameController::resetChallenge, nothing, nothing,
-         [&] { C().ShowResetChallengesRewarded(); }, none, 0, "the daily challenges' new day"},
+         [&] { C().DailyChallenges()->ResetChallengesRewarded(); }, [&] { return ChallengeDraws(); }, 3},
         {"UnlockCar", &GameController::unlockCar,
          [&] {
              C().carsLocked[1] = 1;
              C().adUnlockableCarsRemainingAds[1] = 5;
              C().currentRewardedAdCarIndex = 1;
          },
-         nothing, [&] { C().ShowUnlockRewarded(); }, [&] { return -C().adUnlockableCarsRemainingAds[1]; }, 1, nullptr},
+         nothing, [&] { C().ShowUnlockRewarded(); }, [&] { return -C().adUnlockableCarsRemainingAds[1]; }, 1},
         {"DealCar", &GameController::dealCar,
          [&] { Ui().dealCanvas = &P::CreateUIObject("Deal", Ui().startMenuCanvas->parentObject()); },
          [&] {
@@ -137,27 +162,60 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
              Ui().dealCanvas->SetActive(true);
          },
          [&] { C().ShowDealRewarded(); },
-         [&] { return C().currentDealIndex * 10 + (C().carsLocked[1] == 0) + !Ui().dealCanvas->activeSelf(); }, 10 + 2,
-         nullptr},
+         [&] { return C().currentDealIndex * 10 + (C().carsLocked[1] == 0) + !Ui().dealCanvas->activeSelf(); }, 10 + 2},
         {"SkipLevel", &GameController::skipLevel, nothing, [&] { CrashIntoTheGameOverScreen(); },
-         [&] { Ui().SkipLevelButton(); }, [&] { return LevelsCompleted(); }, 1, nullptr},
+         [&] { Ui().SkipLevelButton(); }, [&] { return LevelsCompleted(); }, 1},
         {"LevelComplete", &GameController::levelComplete, nothing, [&] { FinishLevel(); },
-         [&] { Ui().MultiplyButton(); }, [&] { return LevelsCompleted(); }, 1, nullptr},
+         [&] { Ui().MultiplyButton(); }, [&] { return LevelsCompleted(); }, 1},
         {"TryCar", &GameController::alternativeCarRewarded, nothing, nothing, [&] { Ui().AlternativeCarButton(); },
-         [&] { return LevelStarts(); }, 1, nullptr},
+         [&] { return LevelStarts(); }, 1},
+        // The same kind from the test drive's try button: the drive of the selected car starts.
+        {"TryCar", &GameController::alternativeCarRewarded,
+         [&] {
+             // Earlier launches of this walk bought car 1 and drove it, and the batch has moved on with the levels:
+             // the test drive starts over from its configured batch, with car 1 locked again. A launch of this
+             // world starts its clock over, so the last launch's cooldown would seem to lie ahead: the clock is
+             // put past it.
+             P::Clock::Advance(3600.0);
+             C().carsLocked[1] = 1;
+             for (const char* key :
+                  {SaveKeys::carList, SaveKeys::currentBatchCarsUsed, SaveKeys::currentBatchCarsDisabled}) {
+                 P::SaveStore::Current().Delete(key, P::SaveFile::Two);
+             }
+             P::SaveStore::Current().Delete(SaveKeys::currentBatch);
+             Testdrive().LoadData();
+             ASSERT_TRUE(Testdrive().EntryOffered(Testdrive().selectedCarIndex));
+             ASSERT_TRUE(StepUntil([&] { return Testdrive().testDriveAvailable; }));
+         },
+         [&] {
+             if (C().isInTryMode) C().EndTestDrive();
+         },
+         [&] { Testdrive().TryCarButton(); }, [&] { return Testdrive().triesCount + (C().isInTryMode ? 10 : 0); },
+         1 + 10, "the test drive"},
         {"WinCar", &GameController::winCar, nothing, [&] { Ui().carsCanvas->SetActive(false); },
-         [&] { Ui().WinCarRewardedButton(); }, [&] { return Ui().carsCanvas->activeSelf() ? 1 : 0; }, 1, nullptr},
-        {"BuyTryOffer", &GameController::buyTryOffer, nothing, nothing, [&] { C().ShowRewardedVideo("BuyTryOffer"); },
-         none, 0, "the test drive's sale offer"},
+         [&] { Ui().WinCarRewardedButton(); }, [&] { return Ui().carsCanvas->activeSelf() ? 1 : 0; }, 1},
+        // The offer after a drive, at the sale price: car 1 bought, paid for, and the offer closed.
+        {"BuyTryOffer", &GameController::buyTryOffer,
+         [&] {
+             Ui().tryOfferCanvas = &P::CreateUIObject("TryOffer", Ui().startMenuCanvas->parentObject());
+             C().carPrices = {2000, 5000, 9000, 20000};  // a Generic car sells at 2000 − 30 %
+         },
+         [&] {
+             C().carsLocked[1] = 1;
+             C().coins = std::max(C().coins, 2 * kTestdriveSalePrice);
+             Testdrive().selectedCar = 1;
+             Ui().tryOfferCanvas->SetActive(true);
+         },
+         [&] { Testdrive().BuyCarOfferButton(); },
+         [&] { return -C().coins + (C().carsLocked[1] == 0) + !Ui().tryOfferCanvas->activeSelf(); },
+         kTestdriveSalePrice + 2},
     };
 
-    std::vector<std::string> pending;
     for (const Placement& kind : catalogue) {
-        if (kind.pending) pending.push_back(std::string(kind.placement) + ": " + kind.pending);
         for (P::AdCallbackOrder order : {P::AdCallbackOrder::RewardFirst, P::AdCallbackOrder::CloseFirst}) {
             Relaunch([&] {
                 const std::string label =
-                    std::string(kind.placement) +
+                    std::string(kind.placement) + (kind.from ? std::string(" from ") + kind.from : "") +
                     (order == P::AdCallbackOrder::RewardFirst ? ", reward first" : ", close first");
                 SCOPED_TRACE(label);
                 SetAds(order);
@@ -195,10 +253,6 @@ TEST_F(RewardCatalogueTest, EveryPlacementGrantsOncePerWatchedVideoAndNothingWhe
         }
     }
     // The garage's kinds are walked in the garage below.
-    // Not a failure: these grants reach their effect once their screens and subsystems are part of the game.
-    std::cout << "[ reward kinds whose receiver is not part of the game yet ]\n";
-    for (const std::string& line : pending) std::cout << "  " << line << "\n";
-    RecordProperty("pendingReceivers", static_cast<int>(pending.size()));
 }
 
 namespace {

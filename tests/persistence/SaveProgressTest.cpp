@@ -67,6 +67,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
     c.accelerationUpgradeLevel = 8;
     c.soundActive = 0;
     c.vibrationActive = 0;
+    c.graphicsActive = 0;
     c.nonpersonalizedads = 1;
     c.nonpersonalizedanalytics = 1;
     c.consentAwaitingAnswer = false;  // the consent screen was answered: the consents are saved from now on
@@ -89,6 +90,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
                                                "currentDealIndex",
                                                "currentGiftIndex",
                                                "gameFinishedCount",
+                                               "graphicsActive",
                                                "level",
                                                "nonpersonalizedads",
                                                "nonpersonalizedanalytics",
@@ -114,6 +116,8 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
     EXPECT_TRUE(progressKeys(SaveFile::Two).empty());
     EXPECT_EQ(c.uIManager->coinsText->text, "1234") << "the wallet texts follow every save";
 
+    // Two days on, the 17th: the saved day is today's (another day would be replaced by today's at start-up).
+    Platform::Clock::Advance(2 * 24 * 3600.0);
     Relaunch([&] {
         OpenGameScene();
         GameController& next = Controller();
@@ -129,6 +133,7 @@ TEST_F(SaveProgressTest, SaveProgressWritesTheCatalogueAndALaterLaunchReadsItBac
         EXPECT_EQ(next.accelerationUpgradeLevel, 8);
         EXPECT_EQ(next.soundActive, 0);
         EXPECT_EQ(next.vibrationActive, 0);
+        EXPECT_EQ(next.graphicsActive, 0);
         EXPECT_EQ(next.nonpersonalizedads, 1);
         EXPECT_EQ(next.nonpersonalizedanalytics, 1);
         EXPECT_EQ(next.carsLocked[5], 0);

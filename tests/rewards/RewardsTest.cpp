@@ -122,7 +122,6 @@ TEST_F(RewardsTest, DealOpensOnItsLevelAndSellsALeadingCarOfItsCategoryAtTheDisc
     auto* badge = Ui().dealPointCenter->GetComponentInChildren<CardController>()->transform().GetChild(0)->GetChild(2);
     EXPECT_TRUE(badge->gameObject().activeSelf());
     EXPECT_EQ(badge->GetChild(0)->gameObject().GetComponent<P::Text>()->text, "-30%");
-    EXPECT_EQ(DesignEvents("Deal:Offered:Level:5:Car:" + std::to_string(car)), 1);
 }
 
 TEST_F(RewardsTest, DealIsBoughtWithCashOrTakenByVideoWhenTheCashIsShort) {
@@ -258,7 +257,6 @@ TEST_F(RewardsTest, CarAndCashGiftShowsBothCardsPaysOnceAndReachesTheGarage) {
     EXPECT_EQ(g.carsLocked.at(12), 0);
     EXPECT_EQ(g.currentCarIndex, 3) << "the player keeps driving the car they chose";
     EXPECT_EQ(g.coins, wallet + 700) << "the cash card pays; the level end does not pay again";
-    EXPECT_EQ(DesignEvents("Gift:Granted:Level:5"), 1);
 
     // The last gift is behind: the next level end grants and pays nothing more.
     Click(Ui().giftBackButton.Get());

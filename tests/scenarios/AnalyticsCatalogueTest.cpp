@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -90,15 +89,6 @@ std::string Problem(const std::string& line) {
         for (const std::regex& pattern : DesignPatterns()) {
             if (std::regex_match(name, pattern)) return "";
         }
-        // Sent by the gifts and deals beyond the catalogue: accepted here, but named on every run until the
-        // catalogue takes them in or their sender drops them.
-        static const std::regex rewardsExtra(
-            "Gift:Granted:Level:[0-9]+|Deal:(Offered:Level:[0-9]+:)?Car:[0-9]+|"
-            "Deal:Bought:Car:[0-9]+");
-        if (std::regex_match(name, rewardsExtra)) {
-            std::cout << "outside the catalogue (gifts and deals): " << name << "\n";
-            return "";
-        }
         return "design event '" + name + "' is not in the catalogue";
     }
     if (kind == "named") {
@@ -154,6 +144,7 @@ TEST(AnalyticsCatalogueTest, LinesOutsideTheCatalogueAreRefused) {
         {R"({"t":1,"service":"events","kind":"level","event":"end","level":4})", true},
         {R"({"t":1,"service":"events","kind":"named","name":"rating_4"})", false},
         {R"({"t":1,"service":"progression","kind":"design","name":"LevelStart:Level:4:2"})", false},
+        {R"({"t":1,"service":"progression","kind":"design","name":"Gift:Granted:Level:5"})", false},
         {R"({"t":1,"service":"progression","kind":"progression","status":"complete","name":"Level 4"})", false},
         {R"({"t":1,"service":"events","kind":"named","name":"rating_3")", false},
     };

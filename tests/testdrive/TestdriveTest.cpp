@@ -4,6 +4,7 @@
 
 #include "car/CarController.h"
 #include "game/FlowWorld.h"
+#include "persistence/SaveKeys.h"
 #include "platform/services/AdMediation.h"
 #include "platform/widgets/Button.h"
 #include "testdrive/TestdriveController.h"
@@ -71,6 +72,24 @@ TEST_F(TestdriveTest, CooldownsGrowWithTheDrivesOfTheDay) {
     t.DisableTestDrive();
     RunSeconds(0.1f);
     EXPECT_TRUE(t.testDriveAvailable) << "no wait configured: the countdown ends at once";
+}
+
+TEST_F(TestdriveTest, ADriveAfterMidnightStartsTheCooldownsAgainFromTheShortestAndTheDayIsKept) {
+    // The test world's clock stands at noon on the 15th.
+    TestdriveController& t = Open();
+    EXPECT_EQ(Controller().currentDay, 15) << "the day seen at start-up";
+    Drive(0);
+    Controller().EndTestDrive();
+    Drive(1);
+    Controller().EndTestDrive();
+    EXPECT_EQ(t.triesCount, 2);
+    Clock::Advance(12.5 * 3600.0);  // half past midnight
+    Drive(2);
+    EXPECT_NEAR(t.nextTime->SecondsSince(Clock::Now()) / 60.0, 5.5, 1e-3) << "the first cooldown of the day";
+    EXPECT_EQ(t.triesCount, 1);
+    EXPECT_EQ(Controller().currentDay, 16);
+    Controller().SaveProgress();
+    EXPECT_EQ(P::SaveStore::Current().Load(SaveKeys::currentDay, 0), 16);
 }
 
 TEST_F(TestdriveTest, TheOfferSellsAtFullPriceOrAtTheSalePercentageOff) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "car/CarController.h"
 #include "content/Content.h"
 #include "game/GameController.h"
 #include "persistence/RemoteConfigLoader.h"
@@ -14,8 +15,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/core/Log.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/services/AdMediation.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
 #include "platform/storage/SaveStore.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Toggle.h"
@@ -89,6 +92,34 @@ protected:
         ASSERT_FALSE(toggle.switching());
     }
 
+    // Asks for each kind of haptic the game plays; how many of them played.
+    int HapticsPlayed() {
+        P::Haptics& haptics = P::Haptics::Instance();
+        haptics.Clear();
+        for (P::HapticKind kind : {P::HapticKind::Light, P::HapticKind::Success, P::HapticKind::Failure}) {
+            haptics.Play(kind);
+        }
+        return static_cast<int>(haptics.PlayedHaptics().size());
+    }
+
+    // The shipped blower effect a third of a second after it starts: the particles it has out.
+    int BlowerParticlesOut() {
+        P::ObjectTemplate* effect = Controller().blowerParticles;
+        if (!effect) {
+            ADD_FAILURE() << "no blower effect";
+            return 0;
+        }
+        P::SceneObject& fx = P::Instantiate(*effect, nullptr);
+        Frames(20);
+        int particles = 0;
+        for (P::ParticleEffect* e : fx.GetComponentsInChildren<P::ParticleEffect>(true)) {
+            particles += e->particleCount();
+        }
+        P::Destroy(&fx);
+        Frames(1);
+        return particles;
+    }
+
     std::vector<std::unique_ptr<P::Engine>> launches;
 };
 
@@ -125,7 +156,7 @@ TEST_F(SettingsScreenTest, SoundOffSilencesTheGameAndSurvivesARelaunch) {
     EXPECT_EQ(Saved(SaveKeys::soundActive), 1);
 }
 
-TEST_F(SettingsScreenTest, VibrationOffIsSavedAndSwitchesAnimateOnTheirOwn) {
+TEST_F(SettingsScreenTest, VibrationOffSilencesEveryHapticSurvivesARelaunchAndSwitchesAnimateOnTheirOwn) {
     Press("KeepConsentChoicesButton");
     Press("settingsButton");
     Frames(2);
@@ -152,13 +183,49 @@ TEST_F(SettingsScreenTest, VibrationOffIsSavedAndSwitchesAnimateOnTheirOwn) {
     EXPECT_EQ(Controller().vibrationActive, 0);
     EXPECT_EQ(Saved(SaveKeys::vibrationActive), 0);
     EXPECT_EQ(Ui().vibrationImage->sprite, Ui().vibrationOffSprite);
+    // The level end's success haptic too: every haptic of the game passes the one gate the switch closes.
+    P::Haptics::Instance().Clear();
+    ASSERT_TRUE(Controller().currentCar);
+    Controller().currentCar->GetComponent<CarController>()->LevelComplete();
+    EXPECT_TRUE(P::Haptics::Instance().PlayedHaptics().empty()) << "the level end";
+    EXPECT_EQ(HapticsPlayed(), 0);
 
     Relaunch();
     EXPECT_FALSE(Ui().vibrationToggle->isOn) << "the switch starts as saved";
+    EXPECT_EQ(HapticsPlayed(), 0) << "still silent after a relaunch";
     ToggleController& saved = *Ui().vibrationToggle.Get();
     EXPECT_LT(saved.offPosX(), 0.f);
     EXPECT_FLOAT_EQ(saved.handle->GetComponent<P::RectTransform>()->anchoredPosition().x, saved.offPosX())
         << "the knob sits at the off end";
+    Press("settingsButton");
+    Frames(2);
+    Flip(saved);
+    EXPECT_EQ(HapticsPlayed(), 3) << "on again: light, success and failure all play";
+}
+
+TEST_F(SettingsScreenTest, HighDetailOffHalvesTheParticlesOfTheGamesEffectsAndSurvivesARelaunch) {
+    Press("KeepConsentChoicesButton");
+    Press("settingsButton");
+    Frames(2);
+    ToggleController& gfx = *Ui().gfxToggle.Get();
+    ASSERT_TRUE(gfx.isOn) << "a fresh install draws in full detail";
+    const int full = BlowerParticlesOut();
+    ASSERT_GT(full, 10);
+
+    Flip(gfx);
+    EXPECT_FALSE(gfx.isOn);
+    EXPECT_EQ(Controller().graphicsActive, 0);
+    EXPECT_EQ(Saved(SaveKeys::graphicsActive), 0);
+    EXPECT_NEAR(BlowerParticlesOut(), full / 2, 1) << "the lighter look at once";
+
+    Relaunch();
+    EXPECT_FALSE(Ui().gfxToggle->isOn) << "the switch starts as saved";
+    EXPECT_NEAR(BlowerParticlesOut(), full / 2, 1) << "still light after a relaunch";
+    Press("settingsButton");
+    Frames(2);
+    Flip(*Ui().gfxToggle.Get());
+    EXPECT_EQ(Saved(SaveKeys::graphicsActive), 1);
+    EXPECT_EQ(BlowerParticlesOut(), full) << "the first tap turns full detail back on";
 }
 
 TEST_F(SettingsScreenTest, ConsentIsAskedUntilAnsweredAndAnAnswerIsKept) {

@@ -1,5 +1,6 @@
 #include "platform/render/ParticleEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -83,7 +84,16 @@ void ParticleEffect::StopSelf(bool clear) {
 }
 
 void ParticleEffect::Emit(int count) {
-    for (int i = 0; i < count && static_cast<int>(alive.size()) < maxParticles; ++i) Spawn();
+    int cap = maxParticles;
+    const float density = Clamp01(Engine::Current().System<RenderSystem>().settings().particleDensity);
+    if (density < 1.f) {
+        // The lighter look keeps its share of each request; the fractions add up, so half of 1 + 1 is one.
+        densityCredit += static_cast<float>(std::max(count, 0)) * density;
+        count = static_cast<int>(std::floor(densityCredit + 1e-4f));
+        densityCredit = std::max(0.f, densityCredit - static_cast<float>(count));
+        cap = static_cast<int>(std::ceil(static_cast<float>(maxParticles) * density));
+    }
+    for (int i = 0; i < count && static_cast<int>(alive.size()) < cap; ++i) Spawn();
 }
 
 void ParticleEffect::Spawn() {

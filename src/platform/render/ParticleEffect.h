@@ -87,6 +87,7 @@ private:
     bool burstPending = false;
     float cycleTime = 0.f;
     float emitCredit = 0.f;
+    float densityCredit = 0.f;  // the fraction of a particle RenderSettings::particleDensity has held back
     int emitted = 0;
 };
 

@@ -11,6 +11,9 @@ struct RenderSettings {
     float fogEndDistance = 250.f;
     Color skyColor = Color::Hex(0x8CC8F0);
     Color ambientLight = Color{0.45f, 0.45f, 0.5f, 1.f};
+    // The share (0 … 1) of every particle effect's particles that are emitted, and of its cap: below 1 for a
+    // lighter look on slow devices (fewer sparks, rain drops and confetti).
+    float particleDensity = 1.f;
 
     // The current engine's settings.
     static RenderSettings& Current();

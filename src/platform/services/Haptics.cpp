@@ -19,6 +19,7 @@ Haptics& Haptics::Instance() { return Engine::Current().System<Haptics>(); }
 void Haptics::SetRumbleHook(RumbleHook hook) { Hook() = std::move(hook); }
 
 void Haptics::Play(HapticKind kind) {
+    if (!enabled_) return;
     bool rumbled = Hook() ? Hook()(kind) : false;
     played.push_back({kind, Time::realtimeSinceStartup(), rumbled});
 }

@@ -2,7 +2,8 @@
 // Haptics: light impact, success and failure. Each one played is recorded (tests read Played()); when the window
 // backend has set a rumble hook (a game controller with rumble is connected) the hook plays it as well.
 // Reached as Haptics::Instance() (one per engine); the hook is process-wide because the backend outlives engines.
-// Whether a haptic should play at all (the vibration setting) is the caller's decision.
+// SetEnabled(false) silences every haptic at this one gate (the game's vibration setting): a haptic asked for
+// while disabled is neither played nor recorded.
 #include <functional>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     void Failure() { Play(HapticKind::Failure); }
     void Play(HapticKind kind);
 
+    void SetEnabled(bool on) { enabled_ = on; }
+    bool enabled() const { return enabled_; }
+
     struct Played {
         HapticKind kind;
         double t;      // Time::realtimeSinceStartup()
@@ -38,6 +42,7 @@ public:
 
 private:
     std::vector<Played> played;
+    bool enabled_ = true;
 };
 
 }  // namespace Tavrix::Platform

@@ -3,6 +3,7 @@
 
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/TrailRenderer.h"
 #include "support/TestWorld.h"
 
@@ -61,6 +62,7 @@ TEST_F(EffectsTest, TrailKeepsRecentPointsWhileEmittingAndFadesAfter) {
     EXPECT_EQ(trail.positionCount(), 0) << "faded out";
 }
 
+// Also at half density (the lighter graphics): half of every request, the fractions carried over, and half the cap.
 TEST_F(EffectsTest, ParticleEmissionCounts) {
     struct Case {
         const char* name;
@@ -69,26 +71,34 @@ TEST_F(EffectsTest, ParticleEmissionCounts) {
         bool looping;
         float duration;
         float seconds;
+        int max;
         int expected;
+        int expectedAtHalf;
     };
     const Case cases[] = {
-        {"steady rate", 20.f, 0, true, 1.f, 1.f, 20},
-        {"rate over several cycles", 30.f, 0, true, 0.25f, 2.f, 60},
-        {"burst each cycle", 0.f, 5, true, 0.5f, 1.02f, 15},  // at 0, 0.5 and 1.0 s
-        {"one shot stops after its duration", 20.f, 3, false, 0.5f, 2.f, 13},
+        {"steady rate", 20.f, 0, true, 1.f, 1.f, 500, 20, 10},
+        {"rate over several cycles", 30.f, 0, true, 0.25f, 2.f, 500, 60, 30},
+        {"burst each cycle", 0.f, 5, true, 0.5f, 1.02f, 500, 15, 7},  // at 0, 0.5 and 1.0 s: 2, 3, 2
+        {"one shot stops after its duration", 20.f, 3, false, 0.5f, 2.f, 500, 13, 6},
+        {"the cap", 50.f, 0, true, 1.f, 1.f, 9, 9, 5},
     };
-    for (const auto& c : cases) {
-        auto& fx = Create(c.name).AddComponent<ParticleEffect>();
-        fx.emissionRate = c.rate;
-        fx.burstCount = c.burst;
-        fx.looping = c.looping;
-        fx.duration = c.duration;
-        fx.startLifetime = 10.f;
-        fx.playOnAwake = false;
-        fx.Play();
-        for (int i = 0; i < static_cast<int>(c.seconds * 100.f + 0.5f); ++i) fx.Simulate(0.01f);
-        EXPECT_EQ(fx.emittedTotal(), c.expected) << c.name;
-        EXPECT_EQ(fx.particleCount(), c.expected) << c.name;
+    for (float density : {1.f, 0.5f}) {
+        RenderSettings::Current().particleDensity = density;
+        for (const auto& c : cases) {
+            auto& fx = Create(c.name).AddComponent<ParticleEffect>();
+            fx.emissionRate = c.rate;
+            fx.burstCount = c.burst;
+            fx.looping = c.looping;
+            fx.duration = c.duration;
+            fx.maxParticles = c.max;
+            fx.startLifetime = 10.f;
+            fx.playOnAwake = false;
+            fx.Play();
+            for (int i = 0; i < static_cast<int>(c.seconds * 100.f + 0.5f); ++i) fx.Simulate(0.01f);
+            const int expected = density < 1.f ? c.expectedAtHalf : c.expected;
+            EXPECT_EQ(fx.emittedTotal(), expected) << c.name << " at density " << density;
+            EXPECT_EQ(fx.particleCount(), expected) << c.name << " at density " << density;
+        }
     }
 }
 

@@ -127,7 +127,7 @@ TEST_F(AnalyticsTest, SocialSdkInitialisesOnTheNextFrameAndCountsActivations) {
     EXPECT_EQ(sdk.initializeCount(), 1);
 }
 
-TEST_F(AnalyticsTest, HapticsAreRecordedAndReachARumbleHook) {
+TEST_F(AnalyticsTest, HapticsAreRecordedAndReachARumbleHookUnlessDisabled) {
     Haptics& haptics = Haptics::Instance();
     haptics.Light();
     std::vector<HapticKind> rumbled;
@@ -136,6 +136,9 @@ TEST_F(AnalyticsTest, HapticsAreRecordedAndReachARumbleHook) {
         return true;
     });
     haptics.Success();
+    haptics.SetEnabled(false);
+    for (HapticKind kind : {HapticKind::Light, HapticKind::Success, HapticKind::Failure}) haptics.Play(kind);
+    haptics.SetEnabled(true);
     haptics.Failure();
     Haptics::SetRumbleHook({});
 
