@@ -248,6 +248,9 @@ void Autopilot::BeforeUpdate() {
         return;
     }
     if (SceneObject* screen = ui->gameOverCanvas.Get(); screen && screen->activeInHierarchy()) {
+        // The player reads the quote as it is typed out before restarting.
+        const Text* quote = ui->quoteText.Get();
+        if (quote && quote->text.size() < controller->gameOverQuote.size()) return;
         TapIfShown(FindDescendant(screen, "RestartButton"));
         return;
     }

@@ -14,8 +14,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/RagdollRig.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/route/RouteMover.h"
 #include "platform/tween/Tween.h"
+#include "traffic/AICarController.h"
+#include "traffic/PedestrianController.h"
 
 namespace Tavrix {
 
@@ -31,50 +32,24 @@ constexpr float kSlowMotionInSeconds = 0.2f;
 constexpr float kSlowMotionHoldSeconds = 0.6f;
 constexpr float kSlowMotionOutSeconds = 1.f;
 
-// A hazard the blast throws: its body, the route mover that walks or drives it, and whether it is a person.
+// A hazard the blast throws, found by the controller that drives it: a crossing car's model collider sits on the
+// model, a child of the car's controller; a pedestrian's body collider sits on its character, a grandchild of its
+// controller. The car is looked for first: an obstacle group may hold both.
 struct BlastTarget {
     Platform::Ref<Platform::Collider> collider;
-    Platform::Ref<Platform::Rigidbody> body;
-    Platform::Ref<Platform::RagdollRig> ragdoll;
+    Platform::Ref<AICarController> car;
+    Platform::Ref<PedestrianController> pedestrian;
 };
 
-Platform::RouteMover* HazardMover(Platform::SceneObject& hazard) {
-    return hazard.GetComponentInChildren<Platform::RouteMover>(true);
-}
-
-// A crossing car carries its body on the collider's parent; otherwise a pedestrian carries its ragdoll on the
-// collider's grandparent (or above the collider). The car is looked for first: an obstacle group may hold both.
 BlastTarget Classify(Platform::Collider& collider) {
     BlastTarget target;
     target.collider = &collider;
     Platform::SceneObject* parent = collider.gameObject().parentObject();
-    if (parent) target.body = parent->GetComponent<Platform::Rigidbody>();
-    if (target.body) return target;
+    if (parent) target.car = parent->GetComponent<AICarController>();
+    if (target.car) return target;
     Platform::SceneObject* grandparent = parent ? parent->parentObject() : nullptr;
-    if (grandparent) target.ragdoll = grandparent->GetComponent<Platform::RagdollRig>();
-    if (!target.ragdoll) target.ragdoll = collider.GetComponentInParent<Platform::RagdollRig>();
-    if (!target.ragdoll) target.body = collider.attachedRigidbody();
+    if (grandparent) target.pedestrian = grandparent->GetComponent<PedestrianController>();
     return target;
-}
-
-// Switches a hazard's collider off for `seconds` of real time; it comes back even if the player's car is gone.
-void SwitchOffFor(Platform::Collider& collider, float seconds) {
-    collider.SetEnabled(false);
-    Platform::Ref<Platform::Collider> ref(&collider);
-    Platform::Sequence::Create()
-        .AppendInterval(seconds)
-        .AppendCallback([ref] {
-            if (Platform::Collider* c = ref.Get()) c->SetEnabled(true);
-        })
-        .SetUpdate(true);
-}
-
-void StopMover(Platform::SceneObject* hazard) {
-    if (!hazard) return;
-    if (Platform::RouteMover* mover = HazardMover(*hazard)) {
-        mover->speed = 0.f;
-        mover->SetEnabled(false);
-    }
 }
 
 Vec3 HorizontalDirection(const Vec3& from, const Vec3& to) {
@@ -175,42 +150,48 @@ Platform::TimedSequence CarController::BlowerBlast() {
     std::vector<BlastTarget> targets;
     for (Platform::Collider* collider : Platform::Physics::OverlapSphere(
              car.TransformPoint(blowerCenterOffset), kBlastRadius, Platform::LayerMask(obstacleLayerMask))) {
-        if (collider->CompareTag("Enemy")) targets.push_back(Classify(*collider));
+        if (!collider->CompareTag("Enemy")) continue;
+        BlastTarget target = Classify(*collider);
+        if (target.car || target.pedestrian) targets.push_back(std::move(target));
     }
     const Vec3 origin = car.position();
     const double start = Platform::Time::unscaledTime();
     auto elapsed = [start] { return static_cast<float>(Platform::Time::unscaledTime() - start); };
+    // The hazards switch their own colliders: off, back for a while, off again once they are well away.
+    const float colliderTime = blowerTime * 2.f;
 
     bool firstPass = true;
     while (elapsed() < blowerTime) {
         for (BlastTarget& target : targets) {
             // A hazard gone since the blast began (its level rebuilt, its object destroyed) is skipped.
-            Platform::Collider* collider = target.collider.Get();
-            if (!collider) continue;
-            Platform::SceneObject* hazard = collider->gameObject().parentObject();
-            if (Platform::RagdollRig* rig = target.ragdoll.Get()) {
-                rig->SetDead(true);
-                StopMover(hazard ? hazard->parentObject() : nullptr);
-                if (firstPass) SwitchOffFor(*collider, blowerTime * 2.f);
-                const Vec3 d = HorizontalDirection(origin, collider->transform().position());
+            if (!target.collider) continue;
+            if (PedestrianController* walker = target.pedestrian.Get()) {
+                if (firstPass) {
+                    // Thrown as by a hit: off its route and limp, so the push lands on its ragdoll.
+                    walker->OnPlayerCollision();
+                    walker->DisableCollider(colliderTime);
+                }
+                const Vec3 d = HorizontalDirection(origin, target.collider->transform().position());
                 co_await Platform::NextPhysicsStep{};
-                rig = target.ragdoll.Get();
-                Platform::Rigidbody* body =
-                    rig && rig->muscleCount() > 0 ? rig->muscles.front().rigidbody.Get() : nullptr;
+                walker = target.pedestrian.Get();
+                Platform::RagdollRig* rig = walker ? walker->ragdollRig.Get() : nullptr;
+                Platform::Rigidbody* body = rig ? rig->MuscleRigidbody(0) : nullptr;
                 if (!body) continue;
                 if (firstPass) {
                     body->AddForce((d + Vec3(0.f, 0.6f, 0.f)) * 75.f, Platform::ForceMode::VelocityChange);
                 } else {
                     body->AddForce((d + Vec3(0.f, 0.5f, 0.f)) * 220.f, Platform::ForceMode::Acceleration);
                 }
-            } else if (Platform::Rigidbody* body = target.body.Get()) {
-                StopMover(hazard);
-                if (firstPass) SwitchOffFor(*collider, blowerTime * 2.f);
-                body->isKinematic = false;
-                body->useGravity = true;
+            } else if (AICarController* traffic = target.car.Get()) {
+                if (firstPass) {
+                    traffic->LeaveRoute();
+                    traffic->DisableCollider(colliderTime);
+                }
+                traffic->ActivatePhysics();
                 co_await Platform::NextPhysicsStep{};
-                body = target.body.Get();
-                collider = target.collider.Get();
+                traffic = target.car.Get();
+                Platform::Rigidbody* body = traffic ? traffic->rb.Get() : nullptr;
+                Platform::Collider* collider = target.collider.Get();
                 if (!body || !collider) continue;
                 const Vec3 d = HorizontalDirection(origin, collider->transform().position());
                 if (firstPass) {

@@ -1,5 +1,6 @@
 #include "content/HazardBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/LowPolyMeshes.h"
@@ -38,17 +39,18 @@ SceneObject& CrossingRoute(SceneObject& hazard, float fromX, float toX, float z,
     return route;
 }
 
-// A crossing hazard sets off when the player's car comes within reach of the crossing: far enough that, at the pace
-// a player usually rides, it is in the middle of the car's lane when the car gets there. A hazard the level marks as
-// waiting for the car sets off only when the car is close.
-constexpr float kApproachSpeed = 30.f;          // route units per second of a player riding up to a crossing
-constexpr float kReferenceCarSpeed = 11.f;      // the traffic's usual speed
-constexpr float kReferenceWalkingSpeed = 2.2f;  // the pedestrians' usual pace
-constexpr float kSettingOffSeconds = 0.15f;     // a standing hazard takes about this long to come up to speed
-constexpr float kCloseStartRadius = 9.f;
+// A crossing hazard sets off when the player's car comes within reach of the crossing along the road: timed, so that
+// it is in the middle of the car's lane when the car gets there. A hazard the level marks as waiting for the car, and
+// the hazards of a tutorial stop, set off when the car is near.
+constexpr float kCloseStartReach = 9.f;
+// From the middle of the cross street to the middle of a crossing car's lane: two cars side by side stay clear of each
+// other's look-ahead (1.5 around the front).
+constexpr float kCrossingLane = 1.6f;
 
-float ApproachStartRadius(float distanceToLane, float hazardSpeed, float delay) {
-    return kApproachSpeed * (distanceToLane / hazardSpeed + kSettingOffSeconds + delay);
+StartReach CrossingStartReach(const HazardData& h, float toLane, float tutorialReach) {
+    if (tutorialReach >= 0.f) return {tutorialReach, 0.f};
+    if (h.triggerStart) return {kCloseStartReach, 0.f};
+    return {0.f, toLane};
 }
 
 // Hazards look out for each other; a crossing car also stops for the player's car standing in its way (a player who
@@ -57,18 +59,18 @@ constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
 constexpr unsigned kCrossingCarLooksFor = kCarsLayers | Layers::Mask(Layers::Player);
 
 void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
-                      LevelBuildContext& context) {
+                      float lane, LevelBuildContext& context) {
     (void)roadWidth;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
-    // The car drives across the road and round again: its route wraps to the start.
-    CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset, RouteOverflow::Cycle);
-    AddTriggerSphere(car, Vec3{0.f, 0.f, h.offset},
-                     tutorialReach >= 0.f ? tutorialReach
-                     : h.triggerStart     ? kCloseStartRadius
-                                          : ApproachStartRadius(kCarCrossingHalfLength, kReferenceCarSpeed, h.delay));
+    // The car drives across the road and round again: its route wraps to the start. Where cars come from both sides,
+    // each keeps to its own lane of the cross street, so they pass each other instead of stopping nose to nose for
+    // good.
+    CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset - dir * lane,
+                  RouteOverflow::Cycle);
     auto& controller = car.AddComponent<AICarController>();
+    controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach);
     for (ObjectTemplate* model : context.trafficModels)
         controller.cars.push_back({model, context.assets->trafficPaints});
     controller.delay = h.delay;
@@ -85,11 +87,8 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
-    AddTriggerSphere(walker, Vec3{0.f, 0.f, h.offset},
-                     tutorialReach >= 0.f ? tutorialReach
-                     : h.triggerStart     ? kCloseStartRadius
-                                          : ApproachStartRadius(reach, kReferenceWalkingSpeed, h.delay));
     auto& controller = walker.AddComponent<PedestrianController>();
+    controller.startReach = CrossingStartReach(h, reach, tutorialReach);
     for (ObjectTemplate* model : context.pedestrianModels) {
         controller.characters.push_back({model, context.assets->pedestrianShirts});
     }
@@ -115,9 +114,15 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     controller.startCheckpoint = data.startCheckpoint;
 
     const bool cars = data.watches() == HazardKind::TrafficCar;
+    const auto from = [&data](RoadSide side) {
+        return std::any_of(data.hazards.begin(), data.hazards.end(),
+                           [side](const HazardData& h) { return h.from == side; });
+    };
+    const float lane = from(RoadSide::Left) && from(RoadSide::Right) ? kCrossingLane : 0.f;
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
         if (cars) {
-            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, context);
+            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, lane,
+                             context);
         } else {
             BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach,
                                     context);

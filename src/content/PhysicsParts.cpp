@@ -16,13 +16,6 @@ void AddTriggerBox(SceneObject& o, const Vec3& center, const Vec3& size) {
     c.size = size;
 }
 
-void AddTriggerSphere(SceneObject& o, const Vec3& center, float radius) {
-    auto& c = o.AddComponent<SphereCollider>();
-    c.isTrigger = true;
-    c.center = center;
-    c.radius = radius;
-}
-
 void AddSolidBox(SceneObject& o, const Vec3& center, const Vec3& size) {
     auto& c = o.AddComponent<BoxCollider>();
     c.center = center;

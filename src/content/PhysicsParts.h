@@ -21,7 +21,6 @@ inline constexpr unsigned Mask(int layer) { return 1u << layer; }
 
 // A trigger box (centre and size in the object's space).
 void AddTriggerBox(Platform::SceneObject& o, const Platform::Vec3& center, const Platform::Vec3& size);
-void AddTriggerSphere(Platform::SceneObject& o, const Platform::Vec3& center, float radius);
 // A solid box that does not move (the ground).
 void AddSolidBox(Platform::SceneObject& o, const Platform::Vec3& center, const Platform::Vec3& size);
 // A body that follows its transform until something makes it dynamic.

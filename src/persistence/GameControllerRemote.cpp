@@ -140,7 +140,12 @@ void GameController::LoadRemoteConfigs() {
     ReadText(s, "CAR_SPEED_MAX", carSpeedMax);
     ReadText(s, "CAR_SPEED_ACCELERATION", carSpeedAcceleration);
     ReadText(s, "CAR_SPEED_DECELERATION", carSpeedDeceleration);
-    ReadText(s, "LEVELS_ORDER", levelsOrder);
+    // The saved level is a position in the level order: later launches must keep the order it was played in, or a
+    // player's next level would be another level than the one this order puts there (and one played again).
+    if (s.GetValue("LEVELS_ORDER").IsDefined()) {
+        ReadText(s, "LEVELS_ORDER", levelsOrder);
+        Platform::SaveStore::Current().Save(SaveKeys::remoteLevelsOrder, levelsOrder, SaveKeys::remoteConfigsFile);
+    }
     ReadNumber(s, "OBSTACLE_CAR_SPEED", obstacleCarSpeed);
     ReadNumber(s, "OBSTACLE_PEDESTRIAN_SPEED", obstaclePedestrianSpeed);
     ReadNumber(s, "CAMERA_DISTANCE_BASE", cameraDistanceBase);
@@ -294,7 +299,12 @@ void GameController::ParseConfigStrings(bool remotePass) {
     }
 
     // Level order: position i plays the editor's level (entry i). Entries past the list, or naming no level, are
-    // left out, and that position keeps its level.
+    // left out, and that position keeps its level. A launch after the one that read the remote values keeps the
+    // remote order.
+    const Platform::SaveStore& store = Platform::SaveStore::Current();
+    if (!remotePass && store.Exists(SaveKeys::remoteLevelsOrder, SaveKeys::remoteConfigsFile)) {
+        levelsOrder = store.Load(SaveKeys::remoteLevelsOrder, "", SaveKeys::remoteConfigsFile);
+    }
     if (auto order = Utils::TryParseInts(levelsOrder, '_'); !order.empty()) {
         const std::vector<Level> original = levels;
         const int count = static_cast<int>(original.size());

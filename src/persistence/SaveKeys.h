@@ -37,6 +37,8 @@ inline constexpr const char* tutorial = "tutorial";                             
 // Save file 2.
 inline constexpr const char* remoteConfigs = "remoteConfigs";  // bool, always true
 inline constexpr SaveFile remoteConfigsFile = SaveFile::Two;
+// The level order the remote values gave, kept for every later launch: progress is saved as a position in it.
+inline constexpr const char* remoteLevelsOrder = "remoteLevelsOrder";  // string, "_"-separated level numbers
 
 // DailyChallengesController, all in save file 2.
 inline constexpr const char* currentChallenges = "currentChallenges";          // records

@@ -19,6 +19,7 @@
 #include "scenery/DecalsController.h"
 #include "traffic/HazardHeading.h"
 #include "traffic/ObstacleGroupController.h"
+#include "traffic/StartReach.h"
 
 namespace Tavrix {
 
@@ -69,7 +70,6 @@ void AICarController::OnDisable() {
 void AICarController::Start() {
     GameController* controller = GameController::Instance();
     gameController = controller;
-    triggerCollider = GetComponent<Platform::SphereCollider>();
     Invoke("StartCheckingRenderer", 1.f);
 
     Platform::SceneObject* parent = gameObject().parentObject();
@@ -77,10 +77,8 @@ void AICarController::Start() {
         if (auto* group = parent->GetComponent<ObstacleGroupController>()) {
             startCheckpoint = group->startCheckpoint;
             checkpoint = group->checkpoint;
+            crossingDistance = group->positionOnAxis;
         }
-    }
-    if (!triggerStart) {
-        if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
     }
     if (parent) decalsController = parent->GetComponentInChildren<DecalsController>(true);
     if (controller) {
@@ -208,11 +206,8 @@ void AICarController::Update() {
     if (!controller) return;
     const int reached = controller->currentReviveCheckpoint;
     if (!isActive) {
-        if (reached == checkpoint) {
-            InitializeCar(false);
-            isActive = true;
-            if (Platform::Renderer* r = renderer.Get()) r->SetEnabled(true);
-        }
+        // A car that waits for the player is there when the player comes within its reach, checkpoint or not.
+        if (reached == checkpoint || PlayerWithinReach()) Show();
         return;
     }
 
@@ -241,6 +236,7 @@ void AICarController::Update() {
         if (!started) {
             if (controller->autoStartAI) StartMoving(delay);
             if (!triggerStart && reached >= startCheckpoint) StartMoving(delay);
+            if (PlayerWithinReach()) StartMoving(delay);
         }
     } else {
         if (!isPersistent && checkpoint + 2 < reached) {
@@ -251,6 +247,7 @@ void AICarController::Update() {
             Platform::Renderer* r = renderer.Get();
             if ((checkRenderer && r && r->IsVisible()) || controller->autoStartAI) StartMoving(delay);
         }
+        if (!started && PlayerWithinReach()) StartMoving(delay);
         if (Platform::Rigidbody* body = rb.Get(); body && !body->isKinematic) CopyWheelPoses();
     }
 }
@@ -310,13 +307,18 @@ Platform::TimedSequence AICarController::StartMovingSequence(float seconds) {
     if (Platform::Collider* c = col.Get()) c->SetEnabled(true);
     started = true;
     startCoroutine = {};
-    // The start volume has done its work; it would only cost the physics step from now on.
-    if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
 }
 
-void AICarController::OnTriggerEnter(Platform::Collider& other) {
-    if (!other.CompareTag("Player")) return;
-    if (isActive && !started && triggerStart) StartMoving(delay);
+void AICarController::Show() {
+    InitializeCar(false);
+    isActive = true;
+    if (Platform::Renderer* r = renderer.Get()) r->SetEnabled(true);
+}
+
+bool AICarController::PlayerWithinReach() const {
+    const GameController* controller = gameController.Get();
+    return triggerStart && controller &&
+           PlayerWithinStartReach(*controller, crossingDistance, startReach, speed, delay);
 }
 
 void AICarController::Highlight() { SetHighlight(renderer.Get(), 1.f); }
@@ -330,9 +332,13 @@ void AICarController::ActivatePhysics() {
     }
 }
 
+void AICarController::LeaveRoute() {
+    if (OnRoute()) trs->ClearMovedObject();
+}
+
 void AICarController::OnPlayerCollision() {
     if (!OnRoute()) return;
-    trs->ClearMovedObject();
+    LeaveRoute();
     if (!crashCarCoroutine) crashCarCoroutine = StartSequence(CrashCarSequence());
     Platform::Rigidbody* body = rb.Get();
     if (!body) return;
@@ -404,7 +410,6 @@ void AICarController::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(currentCarGO);
     map.Remap(checkCarInFront);
     map.Remap(checkCarGO);
-    map.Remap(triggerCollider);
     map.Remap(decalsController);
 }
 

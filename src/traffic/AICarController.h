@@ -2,14 +2,15 @@
 // A traffic car: a non-player car that drives a route of its own, usually across the player's road.
 //
 // Crossing hazards (isInteractable) stand in an obstacle group: they appear when the player reaches the group's
-// checkpoint, start from its start checkpoint (or when the player's car enters their trigger, or at once with
+// checkpoint, start from its start checkpoint (or, with triggerStart, when the riding player's car comes within
+// `startReach` of the crossing, appearing then if the checkpoint has not shown them yet; or at once with
 // autoStartAI), brake for pedestrians and cars ahead, light up the group's crossing decal as they near it, and crash
 // physically when hit. Ambient traffic belongs to a checkpoint of its own and starts when it first comes into view.
 //
-// Object shape: the root carries this controller and a sphere trigger; child 0 is the route with its mover (`trs`);
-// the drawn car model becomes a further child. A model template has its solid collider and a kinematic rigid body on
-// its root, the tyre meshes under child 0, four wheels under child 1, the painted skinned mesh at child 2's child 0
-// and the front point at child 3.
+// Object shape: the root carries this controller; child 0 is the route with its mover (`trs`); the drawn car model
+// becomes a further child. A model template has its solid collider and a kinematic rigid body on its root, the tyre
+// meshes under child 0, four wheels under child 1, the painted skinned mesh at child 2's child 0 and the front point
+// at child 3.
 //
 // While a model follows its route it is a kinematic body with its wheels off: a driving car costs two sphere tests
 // and a distance test a frame, no wheel rays. Its physics wakes up only when the player's car is about to touch it.
@@ -21,13 +22,13 @@
 #include "platform/core/TimedSequence.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "traffic/NPCCar.h"
+#include "traffic/StartReach.h"
 
 namespace Tavrix::Platform {
 class Collider;
 class Renderer;
 class Rigidbody;
 class RouteMover;
-class SphereCollider;
 class Transform;
 class WheelCollider;
 }  // namespace Tavrix::Platform
@@ -48,7 +49,9 @@ public:
     float delay = 0.f;   // seconds; scaled on the first frame by the controller's obstacleCarDelayMultiplier
     Platform::LayerMask pedestrianLayerMask;
     Platform::LayerMask carsLayerMask;
-    bool triggerStart = false;
+    bool triggerStart = false;  // waits for the player's car to come within startReach of the crossing
+    StartReach startReach;
+    float crossingDistance = 0.f;  // route distance of the crossing; copied from the obstacle group when interactable
     bool isInteractable = true;
     bool isPersistent = false;
     int checkpoint = 0;
@@ -66,7 +69,6 @@ public:
     Ref<Platform::SceneObject> currentCarGO;
     Ref<Platform::Transform> checkCarInFront;
     Ref<Platform::SceneObject> checkCarGO;
-    Ref<Platform::SphereCollider> triggerCollider;
     Ref<DecalsController> decalsController;
     bool isActive = false;
     bool started = false;
@@ -91,6 +93,8 @@ public:
     void StartCheckingRenderer();
     // The route mover still carries the model (it has not been hit or blown off its route).
     bool OnRoute() const;
+    // The route lets go of the model: whatever threw it moves it from now on.
+    void LeaveRoute();
     // The look-ahead's answer for this frame: a pedestrian or a car in the way.
     bool CheckForObstacle();
 
@@ -102,9 +106,11 @@ protected:
     void OnDisable() override;
     void Start() override;
     void Update() override;
-    void OnTriggerEnter(Platform::Collider& other) override;
 
 private:
+    // Draws a model and shows it, standing where its route begins.
+    void Show();
+    bool PlayerWithinReach() const;
     Platform::TimedSequence PlaceCar(bool initialized);
     Platform::TimedSequence StartMovingSequence(float seconds);
     Platform::TimedSequence CrashCarSequence();

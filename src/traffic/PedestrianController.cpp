@@ -19,6 +19,7 @@
 #include "platform/widgets/Animator.h"
 #include "traffic/HazardHeading.h"
 #include "traffic/ObstacleGroupController.h"
+#include "traffic/StartReach.h"
 
 namespace Tavrix {
 
@@ -77,7 +78,6 @@ void PedestrianController::Start() {
     GameController* controller = GameController::Instance();
     gameController = controller;
     CurrentCar();
-    triggerCollider = GetComponent<Platform::SphereCollider>();
     scareSign = Platform::Resources::LoadTemplate("ScareSign");
 
     if (isInteractable) {
@@ -85,11 +85,9 @@ void PedestrianController::Start() {
             if (auto* group = parent->GetComponent<ObstacleGroupController>()) {
                 startCheckpoint = group->startCheckpoint;
                 checkpoint = group->checkpoint;
+                crossingDistance = group->positionOnAxis;
             }
         }
-    }
-    if (!triggerStart) {
-        if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
     }
     if (controller) {
         speed = defaultSpeed = controller->obstaclePedestrianSpeed;
@@ -186,6 +184,13 @@ void PedestrianController::Update() {
             }
         }
     }
+    if (triggerStart && !started && !StartPending()) {
+        // Hazards that start on their own do not wait for the player.
+        const bool go =
+            controller->autoStartAI ||
+            (isMovable && PlayerWithinStartReach(*controller, crossingDistance, startReach, defaultSpeed, delay));
+        if (go) Invoke("StartMoving", delay);
+    }
     if (reached == checkpoint) {
         if (Platform::Renderer* r = renderer.Get(); r && !r->enabled()) r->SetEnabled(true);
     }
@@ -217,15 +222,8 @@ void PedestrianController::StartMoving() {
     mover->speed = speed;
     if (Platform::Collider* c = col.Get()) c->SetEnabled(true);
     if (Platform::Animator* animator = anim.Get()) animator->SetTrigger("move");
-    // The start volume has done its work; it would only cost the physics step from now on.
-    if (Platform::SphereCollider* trigger = triggerCollider.Get()) trigger->SetEnabled(false);
-}
-
-void PedestrianController::OnTriggerEnter(Platform::Collider& other) {
-    if (!trs || !triggerStart || started || StartPending()) return;
-    GameController* controller = gameController.Get();
-    const bool autoStart = controller && controller->autoStartAI;
-    if ((other.CompareTag("Player") && isMovable) || autoStart) Invoke("StartMoving", delay);
+    // The player may have come within reach before the checkpoint showed it: nobody walks onto the road unseen.
+    if (Platform::Renderer* r = renderer.Get(); r && !r->enabled()) r->SetEnabled(true);
 }
 
 void PedestrianController::Highlight() {
@@ -338,7 +336,6 @@ void PedestrianController::RemapRefs(const Platform::CloneMap& map) {
     map.Remap(ragdollRig);
     map.Remap(rb);
     map.Remap(anim);
-    map.Remap(triggerCollider);
 }
 
 }  // namespace Tavrix

@@ -2,13 +2,14 @@
 // A pedestrian: a character that walks a short route, usually across the player's road.
 //
 // Crossing hazards (isInteractable) stand in an obstacle group: they show themselves at the group's checkpoint, start
-// when the player reaches its start checkpoint (exactly that one), stop for cars in front of them once their zone has
-// highlighted them, and may jump in fright when the player's car comes fast along the road beside their crossing.
-// Ambient pedestrians start when they first come into view.
+// when the player reaches its start checkpoint (exactly that one) or, with triggerStart, when the riding player's car
+// comes within `startReach` of the crossing (showing themselves then if they are not yet shown), stop for cars in front
+// of them once their zone has highlighted them, and may jump in fright when the player's car comes fast along the road
+// beside their crossing. Ambient pedestrians start when they first come into view.
 //
-// Object shape: the root carries this controller and a sphere trigger; child 0 is the route with its mover (absent
-// for a standing pedestrian); the drawn character becomes the root's last child. A character has its body collider
-// and ragdoll rig on child 1 and its animator on child 2, whose child 0 is the painted skinned mesh.
+// Object shape: the root carries this controller; child 0 is the route with its mover (absent for a standing
+// pedestrian); the drawn character becomes the root's last child. A character has its body collider and ragdoll rig
+// on child 1 and its animator on child 2, whose child 0 is the painted skinned mesh.
 //
 // Until something touches it a pedestrian is one kinematic body collider: its ragdoll's muscles stay out of the
 // physics world. The player's car coming close makes the body physical (so a contact is reported); only a real
@@ -22,6 +23,7 @@
 #include "platform/core/TimedSequence.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "traffic/NPCCar.h"
+#include "traffic/StartReach.h"
 
 namespace Tavrix::Platform {
 class Animator;
@@ -30,7 +32,6 @@ class RagdollRig;
 class Renderer;
 class Rigidbody;
 class RouteMover;
-class SphereCollider;
 }  // namespace Tavrix::Platform
 
 namespace Tavrix {
@@ -51,7 +52,9 @@ public:
     float delay = 0.f;  // seconds; scaled on the first frame by the controller's obstaclePedestrianDelayMultiplier
     Platform::LayerMask carsLayerMask;
     Platform::LayerMask playerLayerMask;
-    bool triggerStart = false;
+    bool triggerStart = false;  // waits for the player's car to come within startReach of the crossing
+    StartReach startReach;
+    float crossingDistance = 0.f;  // route distance of the crossing; copied from the obstacle group when interactable
     bool isInteractable = true;
     bool destroyImmediately = false;
     int checkpoint = 0;
@@ -69,7 +72,6 @@ public:
     Ref<Platform::RagdollRig> ragdollRig;
     Ref<Platform::Rigidbody> rb;
     Ref<Platform::Animator> anim;
-    Ref<Platform::SphereCollider> triggerCollider;
     Platform::ObjectTemplate* scareSign = nullptr;
     float speed = 0.f;         // target walking speed now
     float defaultSpeed = 0.f;  // walking speed without a jump
@@ -104,7 +106,6 @@ protected:
     void OnDisable() override;
     void Start() override;
     void Update() override;
-    void OnTriggerEnter(Platform::Collider& other) override;
 
 private:
     Platform::TimedSequence PlaceCharacter();

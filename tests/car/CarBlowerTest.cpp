@@ -1,24 +1,26 @@
 // The blower power-up: armed, the blast when a hazard comes close, its push and slow motion, the colliders back.
 #include <gtest/gtest.h>
 
-#include "car/RideTestWorld.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RagdollRig.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/route/RouteMover.h"
+#include "traffic/HazardWorld.h"
 
 namespace Tavrix::Testing {
 namespace {
 
-constexpr int kTrafficLayer = 9;
-constexpr int kPedestrianLayer = 10;
-
-class Blower : public RideTestWorld {
+class Blower : public HazardWorld {
 protected:
     void Build() {
         P::Engine::Current().resources().CreateTemplate("BlowerParticle").root().name = "BlowerParticle";
-        RideTestWorld::Build();
+        HazardWorld::Build();
+        controller().carIsRestarting = true;  // no client boards and stops the car
+        Tuning();
+        // The hazards stand where they are put: nothing but the blast moves them.
+        controller().obstacleCarSpeed = 0.f;
+        controller().obstaclePedestrianSpeed = 0.f;
         controller().blowerParticles = P::Resources::LoadTemplate("BlowerParticle");
         controller().blowerSlowMo = false;
         car().obstacleLayerMask = 1u << kTrafficLayer | 1u << kPedestrianLayer;
@@ -32,51 +34,36 @@ protected:
         Step(2);
     }
 
-    // A crossing car: a kinematic body on a route, its solid box on a child tagged "Enemy".
+    // A crossing car standing across the road with its model's middle at `position`, its collider on.
     struct Hazard {
-        P::SceneObject* root;
+        AICarController* controller;
+        P::Ref<P::SceneObject> model;
         P::Rigidbody* body;
         P::Collider* collider;
-        P::RouteMover* mover;
     };
     Hazard MakeHazard(P::Vec3 position) {
-        P::SceneObject& root = Create("CrossingCar");
-        root.transform().SetPosition(position);
-        auto& body = root.AddComponent<P::Rigidbody>();
-        body.isKinematic = true;
-        body.useGravity = false;
-        P::SceneObject& route = root.AddChild("Route");
-        auto& mover = route.AddComponent<P::RouteMover>();
-        mover.speed = 5.f;
-        P::SceneObject& shell = root.AddChild("Body");
-        shell.tag = "Enemy";
-        shell.layer = kTrafficLayer;
-        auto& box = shell.AddComponent<P::BoxCollider>();
-        box.size = P::Vec3(2.f, 1.5f, 4.f);
-        return {&root, &body, &box, &mover};
+        P::SceneObject& group = Group(0.f);
+        group.transform().SetPosition(position);
+        AICarController& hazard = CrossingCar(group);
+        Step(3);                      // shown, then started
+        hazard.trs->distance = 30.f;  // halfway along its route: at the group
+        Step(1);
+        return {&hazard, hazard.currentCarGO, hazard.rb.Get(), hazard.col.Get()};
     }
-    // A pedestrian: a ragdoll on its root, its solid shape tagged "Enemy" on the character below it.
-    struct Walker {
+    // A pedestrian standing in the middle of its crossing, its body collider on.
+    struct Pedestrian {
+        PedestrianController* controller;
         P::RagdollRig* rig;
         P::Collider* collider;
-        P::RouteMover* mover;
     };
-    Walker MakePedestrian(P::Vec3 position) {
-        P::SceneObject& root = Create("Pedestrian");
-        root.transform().SetPosition(position);
-        auto& mover = root.AddChild("Route").AddComponent<P::RouteMover>();
-        P::SceneObject& character = root.AddChild("Character");
-        P::SceneObject& pelvis = character.AddChild("Pelvis");
-        pelvis.transform().SetLocalPosition(P::Vec3(0.f, 1.f, 0.f));
-        auto& rig = root.AddComponent<P::RagdollRig>();
-        rig.AddBoxMuscle("pelvis", pelvis.transform(), P::Vec3(0.f), P::Vec3(0.4f), 10.f);
-        P::SceneObject& shape = character.AddChild("Shape");
-        shape.tag = "Enemy";
-        shape.layer = kPedestrianLayer;
-        auto& box = shape.AddComponent<P::BoxCollider>();
-        box.isTrigger = false;
-        box.size = P::Vec3(0.6f, 1.8f, 0.6f);
-        return {&rig, &box, &mover};
+    Pedestrian MakePedestrian(P::Vec3 position) {
+        P::SceneObject& group = Group(0.f);
+        group.transform().SetPosition(position);
+        PedestrianController& walker = Walker(group);
+        Step(3);
+        walker.trs->distance = 7.f;
+        Step(1);
+        return {&walker, walker.ragdollRig.Get(), walker.col.Get()};
     }
     P::Vec3 Ahead(float units) const {
         return scene.carObject->transform().position() + scene.carObject->transform().forward() * units;
@@ -116,15 +103,16 @@ TEST_F(Blower, OneBlastThrowsEveryNearHazardAndTheCarCollidesAgainAfterIt) {
     for (const Hazard* h : {&close, &aside}) {
         EXPECT_FALSE(h->body->isKinematic);
         EXPECT_FALSE(h->collider->enabled());
-        EXPECT_FALSE(h->mover->enabled());
+        EXPECT_FALSE(h->controller->OnRoute());
     }
     EXPECT_TRUE(far.body->isKinematic);
     EXPECT_TRUE(far.collider->enabled());
 
-    const P::Vec3 before = close.root->transform().position();
+    const P::Vec3 before = close.model->transform().position();
     RunSeconds(1.f);
-    EXPECT_GT(glm::dot(close.root->transform().position() - before, scene.carObject->transform().forward()), 1.f)
+    EXPECT_GT(glm::dot(close.model->transform().position() - before, scene.carObject->transform().forward()), 1.f)
         << "pushed away from the car";
+    EXPECT_FALSE(close.collider->enabled());
     EXPECT_TRUE(car().isInBlowerMode);
     EXPECT_FALSE(CarBody().enabled());
 
@@ -132,18 +120,20 @@ TEST_F(Blower, OneBlastThrowsEveryNearHazardAndTheCarCollidesAgainAfterIt) {
     EXPECT_FALSE(car().isInBlowerMode);
     EXPECT_TRUE(CarBody().enabled());
     EXPECT_EQ(Blasts(), 1);
+    // The hazard's own switch runs over twice the blower time: back after a third of it, off for good at its end.
+    EXPECT_TRUE(close.collider->enabled());
     RunSeconds(2.f);
-    EXPECT_TRUE(close.collider->enabled()) << "the hazard collides again after twice the blower time";
+    EXPECT_FALSE(close.collider->enabled());
 }
 
 TEST_F(Blower, APedestrianNearTheBlastGoesLimpAndIsThrown) {
     Build();
-    Walker walker = MakePedestrian(Ahead(4.f));
+    Pedestrian walker = MakePedestrian(Ahead(4.f));
     car().ActivateBlower();
     Step(3);
     ASSERT_EQ(Blasts(), 1);
     EXPECT_TRUE(walker.rig->isDead());
-    EXPECT_FALSE(walker.mover->enabled());
+    EXPECT_EQ(walker.controller->trs->GetMovedObject(), nullptr) << "off its route";
     EXPECT_FALSE(walker.collider->enabled());
     const P::Vec3 before = walker.rig->MuscleRigidbody(0)->transform().position();
     RunSeconds(0.5f);
@@ -180,7 +170,7 @@ TEST_F(Blower, AHazardGoneDuringThePushIsSkipped) {
     car().ActivateBlower();
     Step(3);
     ASSERT_EQ(Blasts(), 1);
-    P::Destroy(close.root);
+    P::Destroy(close.controller->gameObject().parentObject());
     RunSeconds(2.5f);
     EXPECT_FALSE(car().isInBlowerMode);
     EXPECT_TRUE(CarBody().enabled());

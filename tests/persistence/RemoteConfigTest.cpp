@@ -81,7 +81,10 @@ TEST_F(RemoteConfigTest, FirstLaunchOnlineWaitsForTheFetchAndReadsTheValuesOnce)
         GameController& next = Controller();
         EXPECT_EQ(Platform::RemoteConfigService::Instance().fetchCount(), 0);
         EXPECT_EQ(next.rewardedMoney, 300) << "later launches parse the built-in values again";
-        EXPECT_EQ(next.levels[0].name, "Level1");
+        // but the saved level is a position in the remote order: that order stays, or the player would meet a
+        // level again in another place and miss one
+        EXPECT_EQ(next.levels[0].name, "Level3");
+        EXPECT_EQ(next.levels[1].name, "Level1");
         EXPECT_FALSE(next.PlayerSkillVariables.UseDVR);
         EXPECT_EQ(NamedEvents("activation_event"), 0);
     });

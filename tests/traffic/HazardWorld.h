@@ -104,9 +104,6 @@ protected:
     AICarController& CrossingCar(P::SceneObject& group, float delay = 0.f) {
         P::SceneObject& hazard = Create("CrossingCar", &group);
         Route(hazard, -30.f, 30.f, P::RouteOverflow::Cycle);
-        auto& trigger = hazard.AddComponent<P::SphereCollider>();
-        trigger.isTrigger = true;
-        trigger.radius = 9.f;
         auto& car = hazard.AddComponent<AICarController>();
         car.cars = {NPCCar{&CarModel(), {paintA, paintB}}};
         car.delay = delay;
@@ -118,9 +115,6 @@ protected:
     PedestrianController& Walker(P::SceneObject& group, float fromX = -7.f, float toX = 7.f) {
         P::SceneObject& hazard = Create("Pedestrian", &group);
         Route(hazard, fromX, toX, P::RouteOverflow::Clamp);
-        auto& trigger = hazard.AddComponent<P::SphereCollider>();
-        trigger.isTrigger = true;
-        trigger.radius = 8.f;
         auto& walker = hazard.AddComponent<PedestrianController>();
         walker.characters = {Character{&CharacterModel(), {paintA}}};
         walker.carsLayerMask = P::LayerMask::FromLayers({kTrafficLayer});

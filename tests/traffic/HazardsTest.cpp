@@ -69,6 +69,61 @@ TEST_F(Hazards, APedestrianStartsOnlyAtExactlyItsStartCheckpoint) {
     }
 }
 
+// The crossing at 80 has not been shown yet (its checkpoint is 3): the reach alone decides. With the test tuning a
+// timed car needs 30 / 10 + 0.15 s to its lane, a walker five times slower as long for a fifth of the way, so the
+// player's car riding at 20 is within reach 63 units before the crossing, riding at 10 within 31.5. The ride's first
+// passenger boards at 40.
+TEST_F(Hazards, AHazardThatWaitsForThePlayerSetsOffOnceTheRidingCarIsWithinItsReachAlongTheRoad) {
+    struct Case {
+        const char* name;
+        StartReach reach;
+        float at, speed;
+        bool riding, starts;
+    };
+    const Case cases[] = {
+        {"timed, car coming within reach before the checkpoint", {0.f, 30.f}, 45.f, 20.f, true, true},
+        {"timed, car coming but still too far at its pace", {0.f, 30.f}, 45.f, 10.f, true, false},
+        {"timed, car to stop for a passenger first", {0.f, 30.f}, 30.f, 20.f, true, false},
+        {"timed, car standing at a stop inside the reach", {0.f, 30.f}, 70.f, 0.f, true, false},
+        {"near, car standing inside", {20.f, 0.f}, 65.f, 0.f, true, true},
+        {"near, car inside but not riding yet", {20.f, 0.f}, 65.f, 0.f, false, false},
+        {"car past the crossing", {20.f, 30.f}, 85.f, 20.f, true, false},
+    };
+    for (bool pedestrian : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pedestrian ? "pedestrian: " : "car: ") + c.name);
+            // The car is there before its hazard exists, as at the level's start or after a revive.
+            mover().distance = c.at;
+            car().active = c.riding;
+            P::SceneObject& group = Group(80.f, 3, 3);
+            bool* started = nullptr;
+            AICarController* crossingCar = nullptr;
+            PedestrianController* walker = nullptr;
+            if (pedestrian) {
+                walker = &Walker(group);
+                walker->triggerStart = true;
+                walker->startReach = {c.reach.road, c.reach.toLane / 5.f};
+                started = &walker->started;
+            } else {
+                crossingCar = &CrossingCar(group);
+                crossingCar->triggerStart = true;
+                crossingCar->startReach = c.reach;
+                started = &crossingCar->started;
+            }
+            for (int i = 0; i < 20; ++i) {
+                mover().speed = c.speed;  // held where the case puts it
+                mover().distance = c.at;
+                Step(1);
+            }
+            EXPECT_EQ(*started, c.starts);
+            P::Renderer* shown = pedestrian ? walker->renderer.Get() : crossingCar->renderer.Get();
+            EXPECT_EQ(shown && shown->enabled(), c.starts) << "shown when it sets off, unseen before its checkpoint";
+            P::Destroy(&group);
+            Step(1);
+        }
+    }
+}
+
 TEST_F(Hazards, ATrafficCarStopsForSomeoneJustAheadAndRegainsSpeedGentlyWhenTheWayClears) {
     P::SceneObject& group = Group(60.f);
     AICarController& car = CrossingCar(group);
