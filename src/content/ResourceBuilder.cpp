@@ -129,7 +129,7 @@ void BuildNamedResources(ContentAssets& assets) {
     }
     {
         ObjectTemplate& t = Template("Confetti");
-        t.root().transform().localRotation = AngleAxis(-90.f, kRight);
+        t.root().transform().SetLocalRotation(AngleAxis(-90.f, kRight));
         assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "Confetti");
     }
     {
@@ -164,7 +164,7 @@ void BuildNamedResources(ContentAssets& assets) {
     }
     {
         ObjectTemplate& t = Template("ScareSign");
-        t.root().transform().localPosition = {0.f, 2.3f, 0.f};
+        t.root().transform().SetLocalPosition({0.f, 2.3f, 0.f});
         auto& sign = t.root().AddComponent<SpriteRenderer>();
         sign.sprite = "exclamation";
         sign.size = {1.f, 1.f};
