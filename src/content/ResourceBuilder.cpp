@@ -154,7 +154,7 @@ void BuildNamedResources(ContentAssets& assets) {
         sparks.destroyObjectWhenDone = true;
         // Over the car's roof, turned to the camera, so the car in front of it never hides it.
         SceneObject& pow = t.root().AddChild("Pow");
-        pow.transform().localPosition = {0.f, 1.4f, 0.f};
+        pow.transform().SetLocalPosition({0.f, 1.4f, 0.f});
         auto& sign = pow.AddComponent<SpriteRenderer>();
         sign.sprite = "pow";
         sign.size = {2.4f, 2.4f};

@@ -210,10 +210,10 @@ TEST_F(EffectsTest, AHitEffectTakesItsObjectAwayOnceOver) {
 TEST_F(EffectsTest, StreakedParticlesCarryTheirFlightToTheDraw) {
     SceneObject& eye = Create("Camera");
     eye.tag = "MainCamera";
-    eye.transform().localPosition = {0, 5, -10};
+    eye.transform().SetLocalPosition({0, 5, -10});
     eye.AddComponent<Camera>();
     SceneObject& cloud = Create("rain");
-    cloud.transform().localRotation = Euler(90, 0, 0);  // forward points down
+    cloud.transform().SetLocalRotation(Euler(90, 0, 0));  // forward points down
     auto& fx = cloud.AddComponent<ParticleEffect>();
     fx.spreadAngle = 0.f;
     fx.startSpeed = 20.f;
