@@ -184,7 +184,7 @@ bool Autopilot::HazardAhead(const GameController& controller) {
 
 bool Autopilot::TutorialStopAhead(const GameController& controller) {
     const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
-    if (!car || controller.level != 1 || controller.tutorialIndex > 1) return false;
+    if (!car || !controller.LevelTeachesStops() || controller.tutorialIndex > 1) return false;
     if (car->tutorialTriggerCoroutine) {
         return true;  // the stop holds the car anyway
     }
