@@ -128,10 +128,10 @@ bool Autopilot::WillCross(const HazardSighting& hazard, float carSpeed, float wa
     return arrive <= leave + kMarginSeconds && pass >= enter - kMarginSeconds;
 }
 
-bool Autopilot::HazardAhead(const GameController& controller) {
-    if (plan.style == AutopilotStyle::Reckless) return false;
+std::vector<Autopilot::HazardSighting> Autopilot::Sightings(const GameController& controller) {
+    std::vector<HazardSighting> seen;
     const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
-    if (!car) return false;
+    if (!car) return seen;
     if (--framesUntilHazardLookup <= 0) {
         framesUntilHazardLookup = 10;
         trafficCars.clear();
@@ -143,6 +143,35 @@ bool Autopilot::HazardAhead(const GameController& controller) {
     const Vec3 position = t.position();
     const Vec3 forward = t.forward();
     const Vec3 right = t.right();
+    auto sight = [&](const Vec3& at, const Vec3& velocity) {
+        const Vec3 offset = at - position;
+        seen.push_back({glm::dot(offset, forward), glm::dot(offset, right), glm::dot(velocity, forward),
+                        glm::dot(velocity, right)});
+    };
+    auto routeVelocity = [](const RouteMover* mover) {
+        return mover && mover->enabled() ? mover->tangent() * mover->speed : Vec3{0.f};
+    };
+    for (const auto& ref : trafficCars) {
+        const AICarController* traffic = ref.Get();
+        if (!traffic || !traffic->isActiveAndEnabled() || !traffic->currentCarGO) continue;
+        const bool driving = traffic->OnRoute();
+        sight(traffic->currentCarGO->transform().position(), driving ? routeVelocity(traffic->trs.Get()) : Vec3{0.f});
+    }
+    for (const auto& ref : pedestrians) {
+        const PedestrianController* walker = ref.Get();
+        if (!walker || !walker->isActiveAndEnabled() || !walker->currentCharacterGO || walker->hasColided) continue;
+        const RouteMover* mover = walker->trs.Get();
+        const bool walking =
+            walker->started && mover && mover->GetMovedObject() == &walker->currentCharacterGO->transform();
+        sight(walker->currentCharacterGO->transform().position(), walking ? routeVelocity(mover) : Vec3{0.f});
+    }
+    return seen;
+}
+
+bool Autopilot::HazardAhead(const GameController& controller) {
+    if (plan.style == AutopilotStyle::Reckless) return false;
+    const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
+    if (!car) return false;
     const float carSpeed = car->trs ? car->trs->speed : 0.f;
     const float watch = CurrentCautionDistance();
     // Held up at a crossing, creeping on a little now and then: patience runs out after a while.
@@ -152,34 +181,23 @@ bool Autopilot::HazardAhead(const GameController& controller) {
         waitingSince = Time::time();
     }
     const bool impatient = Time::time() - waitingSince > kPatienceSeconds;
-
-    auto crosses = [&](const Vec3& at, const Vec3& velocity) {
-        const Vec3 offset = at - position;
-        HazardSighting sighting{glm::dot(offset, forward), glm::dot(offset, right), glm::dot(velocity, forward),
-                                glm::dot(velocity, right)};
-        return WillCross(sighting, carSpeed, watch, impatient);
-    };
-    auto routeVelocity = [](const RouteMover* mover) {
-        return mover && mover->enabled() ? mover->tangent() * mover->speed : Vec3{0.f};
-    };
-    for (const auto& ref : trafficCars) {
-        const AICarController* traffic = ref.Get();
-        if (!traffic || !traffic->isActiveAndEnabled() || !traffic->currentCarGO) continue;
-        const bool driving = traffic->OnRoute();
-        if (crosses(traffic->currentCarGO->transform().position(),
-                    driving ? routeVelocity(traffic->trs.Get()) : Vec3{0.f}))
-            return true;
-    }
-    for (const auto& ref : pedestrians) {
-        const PedestrianController* walker = ref.Get();
-        if (!walker || !walker->isActiveAndEnabled() || !walker->currentCharacterGO || walker->hasColided) continue;
-        const RouteMover* mover = walker->trs.Get();
-        const bool walking =
-            walker->started && mover && mover->GetMovedObject() == &walker->currentCharacterGO->transform();
-        if (crosses(walker->currentCharacterGO->transform().position(), walking ? routeVelocity(mover) : Vec3{0.f}))
-            return true;
+    for (const HazardSighting& sighting : Sightings(controller)) {
+        if (WillCross(sighting, carSpeed, watch, impatient)) return true;
     }
     return false;
+}
+
+bool Autopilot::EarlyForHazard(const HazardSighting& hazard, float carSpeed) {
+    constexpr float kReachHalfLength = 3.5f;
+    constexpr float kLaneHalfWidth = 1.2f;  // aims for the middle of the car's lane, not its edge
+    // Stopped hazards are approached: the crossing sets off as the car comes near.
+    if (hazard.along < kReachHalfLength || std::fabs(hazard.asideSpeed) < 1e-3f) return false;
+    const float enter = std::min((-kLaneHalfWidth - hazard.aside) / hazard.asideSpeed,
+                                 (kLaneHalfWidth - hazard.aside) / hazard.asideSpeed);
+    if (enter <= 0.f) return false;  // in the lane already, or gone: drive on
+    const float closing = std::max(carSpeed, 4.f) - hazard.alongSpeed;
+    if (closing <= 0.f) return false;
+    return (hazard.along - kReachHalfLength) / closing < enter;
 }
 
 bool Autopilot::TutorialStopAhead(const GameController& controller) {
@@ -227,6 +245,13 @@ void Autopilot::BeforeUpdate() {
     CarController* car = controller->currentCar ? controller->currentCar->GetComponent<CarController>() : nullptr;
 
     if (car && car->active) {
+        if (seeksHazards) {
+            const float speed = car->trs ? car->trs->speed : 0.f;
+            bool early = false;
+            for (const HazardSighting& sighting : Sightings(*controller)) early = early || EarlyForHazard(sighting, speed);
+            SetThrottle(!early);
+            return;
+        }
         const bool stopAhead = plan.style != AutopilotStyle::Reckless && TutorialStopAhead(*controller);
         SetThrottle(!stopAhead && !HazardAhead(*controller));
         return;

@@ -36,6 +36,9 @@ public:
     // Paused, it lets go of the throttle and leaves the screen alone (the gallery looks at screens before the
     // player answers them).
     bool paused = false;
+    // Drives into the crossing traffic on purpose: it holds back while a hazard would cross ahead of the car and
+    // goes as it is about to be in the lane (the gallery's crash).
+    bool seeksHazards = false;
     // How far ahead a careful player watches the hazards, in route units.
     float cautionDistance = 40.f;
     // An average player, now and then distracted, notices a hazard only this close.
@@ -51,12 +54,16 @@ public:
     // slower than a car setting off would, so a standing car still sees what it would drive into. An `impatient`
     // player (long stopped before a crossing that never clears) keeps a smaller margin.
     static bool WillCross(const HazardSighting& hazard, float carSpeed, float watchDistance, bool impatient = false);
+    // Whether a car at `carSpeed` would reach a hazard's place before the hazard is in its lane.
+    static bool EarlyForHazard(const HazardSighting& hazard, float carSpeed);
 
 private:
     bool TapIfShown(Platform::SceneObject* button);
     // At the start menu: claims what can be claimed (challenge prizes and bonus, the daily reward) through their
     // screens, as a player who sees the badge or remembers the calendar would. True while it is busy there.
     bool ClaimDailyPrizes(GameController& controller, UIManager& ui);
+    // Every hazard of the level that is on show, as the car sees it now.
+    std::vector<HazardSighting> Sightings(const GameController& controller);
     bool HazardAhead(const GameController& controller);
     bool TutorialStopAhead(const GameController& controller);
     void SetThrottle(bool held);

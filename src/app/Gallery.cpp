@@ -1,5 +1,6 @@
 #include "app/Gallery.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +10,12 @@
 #include "car/CarController.h"
 #include "game/GameController.h"
 #include "passengers/ClientController.h"
+#include "passengers/RideInterface.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
+#include "platform/widgets/Image.h"
 #include "platform/widgets/RectTransform.h"
 #include "ui/UIManager.h"
 
@@ -71,6 +74,39 @@ bool AnyClient(bool (*test)(const ClientController&)) {
 bool NoCrash() {
     CarController* car = PlayerCar();
     return !car || !car->crashed;
+}
+
+SceneObject* StartButton() {
+    UIManager* ui = Interface();
+    return ui ? ui->startButton.Get() : nullptr;
+}
+
+// The challenges button is the parent of its badge.
+SceneObject* ChallengesButton() {
+    UIManager* ui = Interface();
+    SceneObject* dot = ui ? ObjectOf(ui->challengesButtonNotification) : nullptr;
+    return dot ? dot->parentObject() : nullptr;
+}
+
+bool LevelAtLeast(int level) {
+    GameController* gc = Controller();
+    return gc && gc->level >= level;
+}
+
+// A rating star under the message bubble shows its lit colour (its fill is the star's first child).
+bool AStarHasLit() {
+    UIManager* ui = Interface();
+    GameController* gc = Controller();
+    const Transform* row = RideInterface::StarRow(ui);
+    if (!gc || !row || row->localScale.x < 0.99f) return false;
+    for (Image* star : RideInterface::Stars(ui)) {
+        Transform* child = star && star->transform().childCount() > 0 ? star->transform().GetChild(0) : nullptr;
+        const Image* fill = child ? child->gameObject().GetComponent<Image>() : nullptr;
+        if (!fill || !star->gameObject().activeInHierarchy()) continue;
+        const Color lit = gc->starActiveColor, c = fill->color;
+        if (std::fabs(c.r - lit.r) + std::fabs(c.g - lit.g) + std::fabs(c.b - lit.b) < 0.03f) return true;
+    }
+    return false;
 }
 
 bool StartMenuReady() {
@@ -160,29 +196,38 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return ui && Settled(ui->messagePanel.Get());
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
-        {"drop-off", nullptr, nullptr, [] { return AnyClient([](const ClientController& c) { return c.isFinished; }); },
-         // Long enough for the message to be typed and the stars to pop.
-         2.6, 120.0, "no client was dropped off", nullptr, false},
+        // As the rating's first star lights: the next client's call soon takes the bubble.
+        {"drop-off", nullptr, nullptr,
+         [] { return AnyClient([](const ClientController& c) { return c.isFinished; }) && AStarHasLit(); }, 0.2,
+         120.0, "no client was dropped off", nullptr, false},
         {"level-complete", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();
              return ui && Settled(ui->continueButtonLevelComplete.Get());
          },
-         0.3, 240.0, "the level was not completed", drive(AutopilotStyle::Reckless), false,
+         0.3, 240.0, "the level was not completed",
+         [this] {
+             autopilot.seeksHazards = true;
+             autopilot.paused = false;
+         },
+         false,
          [] {
              UIManager* ui = Interface();
              return ui && Shown(ui->levelCompleteCanvas.Get());
          }},
-        // The next level's ride is driven without braking for hazards, so one of them is hit.
+        // The next level's ride is driven into a crossing hazard on purpose.
         {"crash", nullptr, nullptr,
          [] {
              CarController* car = PlayerCar();
              return car && car->crashed;
          },
-         0.35, 240.0, "no hazard was hit in the reckless ride", nullptr, false, nullptr,
-         [] {
+         0.35, 240.0, "no hazard was hit in the ride that drove into them", nullptr, false, nullptr,
+         // That ride ended at the finish line after all.
+         [this] {
+             CarController* car = PlayerCar();
+             seekingRideStarted = seekingRideStarted || (car && car->active);
              UIManager* ui = Interface();
-             return ui && Settled(ui->continueButtonLevelComplete.Get());
+             return seekingRideStarted && ui && Settled(ui->continueButtonLevelComplete.Get());
          },
          [this] {
              if (UIManager* ui = Interface()) Tap(ui->continueButtonLevelComplete.Get());
@@ -201,10 +246,10 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
          },
          1.0, 20.0, "no game-over screen followed a crash in this session",
          [this] {
-             autopilot.plan.style = AutopilotStyle::Careful;
+             autopilot.seeksHazards = false;
              Tap(Named("RestartButton"));
          },
-         true, nullptr, NoCrash, [this] { autopilot.plan.style = AutopilotStyle::Careful; }},
+         true, nullptr, NoCrash, [this] { autopilot.seeksHazards = false; }},
         {"upgrades", StartMenuReady, nullptr, [] { return Settled(Named("speedUpgrade")); }, 0.6, 30.0,
          "the start menu shows no upgrade cards"},
         {"garage", StartMenuReady, menuButton(&UIManager::carsButtonPanel), canvasShown(&UIManager::carsCanvas), 0.8,
@@ -217,19 +262,37 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              UIManager* ui = Interface();
              return !ui || !Shown(ui->carsCanvas.Get());
          }},
-        {"challenges", StartMenuReady,
-         [] {
-             UIManager* ui = Interface();
-             SceneObject* dot = ui ? ObjectOf(ui->challengesButtonNotification) : nullptr;
-             return dot ? dot->parentObject() : nullptr;
-         },
-         canvasShown(&UIManager::dailyChallengesCanvas), 0.8, 4.0, "the challenges button opens nothing yet",
-         closeWith("CloseChallengesButton", &UIManager::dailyChallengesCanvas)},
         {"daily-calendar", StartMenuReady, menuButton(&UIManager::dailyRewardButtonPanel),
          canvasShown(&UIManager::dailyRewardsCanvas), 0.8, 4.0, "the daily-rewards button opens nothing yet",
          closeWith("CloseDailyRewardsButton", &UIManager::dailyRewardsCanvas)},
         {"settings", StartMenuReady, menuButton(&UIManager::settingsButton), canvasShown(&UIManager::settingsCanvas),
-         0.8, 4.0, "the settings button opens nothing yet", closeWith("CloseSettingsButton", &UIManager::settingsCanvas)},
+         0.8, 4.0, "the settings button opens nothing yet",
+         [this, closeWith] {
+             closeWith("CloseSettingsButton", &UIManager::settingsCanvas)();
+             autopilot.paused = false;  // on to the level where the challenges open
+         }},
+        // The challenges button comes on the third level's start menu; the autopilot plays on until then and is held
+        // there, before it claims anything, while the panel is looked at.
+        {"challenges", [] { return StartMenuReady() && Settled(ChallengesButton()); }, ChallengesButton,
+         canvasShown(&UIManager::dailyChallengesCanvas), 0.8, 300.0, "the challenges button did not come",
+         [this, closeWith] {
+             closeWith("CloseChallengesButton", &UIManager::dailyChallengesCanvas)();
+             autopilot.paused = false;
+         },
+         false, [] { return LevelAtLeast(3) && Shown(StartButton()); }},
+        // The autopilot plays on to the levels that bring a car deal and a gift, held while each panel shows.
+        {"deal", nullptr, nullptr, canvasShown(&UIManager::dealCanvas), 1.6, 400.0,
+         "the game did not offer one in this session", [this] { autopilot.paused = false; }, false,
+         [] {
+             UIManager* ui = Interface();
+             return ui && Shown(ui->dealCanvas.Get());
+         }},
+        {"gift", nullptr, nullptr, canvasShown(&UIManager::giftCanvas), 1.6, 400.0,
+         "the game did not offer one in this session", [this] { autopilot.paused = false; }, false,
+         [] {
+             UIManager* ui = Interface();
+             return ui && Shown(ui->giftCanvas.Get());
+         }},
     };
 }
 
@@ -285,12 +348,6 @@ void Gallery::Miss(const std::string& name, const std::string& why) {
     Log::Info("gallery: no picture of " + name + ": " + why);
 }
 
-// A gift or a deal comes when the game offers one; if it comes at any point, it is kept.
-void Gallery::WatchPassiveStages(UIManager& ui, const std::function<RgbaImage()>& frame) {
-    if (Settled(ui.giftCanvas.Get())) Keep("gift", frame);
-    if (Settled(ui.dealCanvas.Get())) Keep("deal", frame);
-}
-
 bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
     if (failed) return false;
     if (pendingRelease > 0 && --pendingRelease == 0) {
@@ -298,7 +355,6 @@ bool Gallery::AfterFrame(const std::function<RgbaImage()>& frame) {
     }
     if (current >= script.size()) return false;
     const double now = Time::unscaledTime();
-    if (UIManager* ui = Interface()) WatchPassiveStages(*ui, frame);
     Stage& stage = script[current];
     if (stageStarted < 0.0) {
         stageStarted = now;

@@ -1,8 +1,8 @@
 #pragma once
 // `tavrix --gallery DIR`: a scripted session played offscreen that keeps one picture of every stage a player meets —
 // loading, consent, the start menu, a ride with its pickup, message and drop-off, a crash with the revive offer and
-// the game-over screen, the level-complete screen, then the menus — in DIR/NN-name.png, and DIR/index.html showing
-// them side by side with their names.
+// the game-over screen, the level-complete screen, then the menus, and on the later levels the challenges, a car
+// deal and a gift — in DIR/NN-name.png, and DIR/index.html showing them side by side with their names.
 //
 // The gallery acts as a player does: it taps the interface's own buttons through the input facility and lets the
 // autopilot drive. A stage whose screen the game does not show (its button opens nothing yet, or the moment did not
@@ -54,7 +54,6 @@ private:
     bool Keep(const std::string& name, const std::function<Platform::RgbaImage()>& frame);
     void Miss(const std::string& name, const std::string& why);
     bool Tap(Platform::SceneObject* button);
-    void WatchPassiveStages(UIManager& ui, const std::function<Platform::RgbaImage()>& frame);
 
     std::string folder;
     Autopilot& autopilot;
@@ -64,6 +63,7 @@ private:
     double stageStarted = -1.0;  // real time the current stage began waiting
     double settleUntil = -1.0;   // a stage's moment has come; the picture is kept once its animations settle
     int pendingRelease = 0;      // frames until a tap's pointer is lifted
+    bool seekingRideStarted = false;  // the ride meant to crash has begun
     bool failed = false;
     std::string writeError;
 };

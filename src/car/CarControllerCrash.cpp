@@ -7,6 +7,7 @@
 #include "challenges/DailyChallengesController.h"
 #include "game/GameController.h"
 #include "passengers/ClientController.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/EngineSoundSynth.h"
 #include "platform/core/Log.h"
@@ -42,6 +43,13 @@ constexpr float kPedestrianStopSeconds = 2.f;
 constexpr float kZoneStopSpeed = 0.5f;  // stopping this slowly inside the police zone counts as the stop
 constexpr float kZoneHintSpeed = 2.f;   // slow enough in the pedestrian zone: the brake hint has done its work
 constexpr float kTutorialMessageSeconds = 2.f;
+
+// A uniformly random clip of `clips` (none: silence).
+void PlayOneOf(Platform::AudioSource& audio, const std::vector<std::shared_ptr<Platform::AudioClip>>& clips) {
+    if (clips.empty()) return;
+    audio.clip = clips[static_cast<std::size_t>(Platform::Random::Range(0, static_cast<int>(clips.size())))];
+    if (audio.clip) audio.Play();
+}
 constexpr const char* kCopsMessage = "Cops! Brake!";
 constexpr const char* kPedestriansMessage = "Pedestrians! Brake!";
 
@@ -110,9 +118,8 @@ void CarController::HitEffects(const Platform::Collision& collision) {
             Platform::Instantiate(*particleBangTemplate, other.transform().position() + Platform::kUp * 3.f,
                                   Platform::Quat(1.f, 0.f, 0.f, 0.f));
         }
-        if (Platform::AudioSource* audio = carImpactAudio.Get(); audio && controller && controller->carImpactSound) {
-            audio->clip = controller->carImpactSound;
-            audio->Play();
+        if (Platform::AudioSource* audio = carImpactAudio.Get(); audio && controller) {
+            PlayOneOf(*audio, controller->carImpactSound);
         }
         if (DailyChallengesController* challenges = controller ? controller->dailyChallengesController.Get() : nullptr) {
             challenges->IncrementProgress(1, ChallengeTypes::HitCars);
@@ -140,10 +147,8 @@ void CarController::HitEffects(const Platform::Collision& collision) {
             const Vec3 at = body ? body->position() : other.transform().position();
             Platform::Instantiate(*particlePowTemplate, at + Platform::kUp, Platform::Quat(1.f, 0.f, 0.f, 0.f));
         }
-        if (Platform::AudioSource* audio = pedestrianImpactAudio.Get();
-            audio && controller && controller->pedestrianImpactSound) {
-            audio->clip = controller->pedestrianImpactSound;
-            audio->Play();
+        if (Platform::AudioSource* audio = pedestrianImpactAudio.Get(); audio && controller) {
+            PlayOneOf(*audio, controller->pedestrianImpactSound);
         }
     }
 }

@@ -80,6 +80,9 @@ void ContentAssets::ApplyParticles(Platform::ParticleEffect& p, const std::strin
     p.gravityModifier = s.gravityModifier;
     p.spreadAngle = s.spreadAngle;
     p.shapeRadius = s.shapeRadius;
+    p.velocityStretch = s.velocityStretch;
+    p.worldSpace = s.worldSpace;
+    p.startColorChoices = s.colorChoices;
     p.material = s.material == "confetti" ? confetti
                  : s.material == "spark"  ? spark
                  : s.material == "rain"   ? rain
@@ -108,7 +111,7 @@ void ContentAssets::Create(const ContentCatalog& catalog) {
     confetti = Make("Confetti", ShaderKind::Unlit, Color::White());
     spark = Make("Spark", ShaderKind::Unlit, Color::Hex(0xffd23f));
     dust = Make("Dust", ShaderKind::Transparent, Color::Hex(0xe0e0e0, 0.6f));
-    rain = Make("RainDrop", ShaderKind::Transparent, Color::Hex(0xb3e5fc, 0.7f));
+    rain = Make("RainDrop", ShaderKind::Transparent, Color::Hex(0xe8f4fc, 0.85f));
     shield = Make("Shield", ShaderKind::Transparent, Color::Hex(0xa259ff, 0.45f));
     coin = Make("CoinGold", ShaderKind::Toon, Color::Hex(0xffc83d));
 
@@ -140,7 +143,8 @@ void ContentAssets::Create(const ContentCatalog& catalog) {
     finishLevelSound->MixIn(*AudioClip::Tone("FinishLevel c", 1047.f, 0.5f, 0.3f, Platform::Waveform::Triangle), 0.4f);
     blowerSound = Keep(AudioClip::NoiseBurst("Blower", 1.2f, 0.5f, 2.f, 7));
     buttonSound = Keep(AudioClip::Click("Button"));
-    rainSound = Keep(AudioClip::NoiseBurst("Rain", 4.f, 0.15f, 0.05f, 11));
+    // A steady hiss that loops without a seam (no decay to restart from).
+    rainSound = Keep(AudioClip::NoiseBurst("Rain", 4.f, 0.12f, 0.f, 11));
     carImpactSound.clear();
     pedestrianImpactSound.clear();
     for (int i = 0; i < 3; ++i) {

@@ -150,7 +150,14 @@ public:
             } else if (key == "faded") {
                 n.canvasGroup = f.Bool();
             } else if (key == "filled") {
-                n.filled = f.Bool();
+                // true: filled round (a countdown); "horizontal": from the left (a progress bar).
+                if (f.IsString()) {
+                    f.Choice({"horizontal"});
+                    n.filled = true;
+                    n.fillsHorizontally = true;
+                } else {
+                    n.filled = f.Bool();
+                }
             } else if (key == "raycast") {
                 n.raycastTarget = f.Bool();
             } else if (key == "row") {

@@ -213,7 +213,10 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
         rain.transform().localRotation = AngleAxis(90.f, kRight);
         auto& drops = rain.AddComponent<ParticleEffect>();
         assets.ApplyParticles(drops, "Rain");
-        rain.AddComponent<Rain>();
+        auto& shower = rain.AddComponent<Rain>();
+        shower.weatherSound = assets.rainSound;
+        shower.volume = 0.6f;
+        rain.AddComponent<OvercastSky>();
     }
 }
 

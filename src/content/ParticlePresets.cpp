@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::string_view kFields[] = {"material",   "playOnAwake",   "looping",         "duration",    "emissionRate",
                                         "burstCount", "startLifetime", "startSpeed",      "startSize",   "endSizeScale",
-                                        "startColor", "endColor",      "gravityModifier", "spreadAngle", "shapeRadius"};
+                                        "startColor", "endColor",      "gravityModifier", "spreadAngle", "shapeRadius",
+                                        "velocityStretch", "worldSpace", "colorChoices"};
 
 ParticlePreset ReadPreset(const JsonValue& v) {
     ParticlePreset p;
@@ -32,6 +33,7 @@ ParticlePreset ReadPreset(const JsonValue& v) {
     };
     p.playOnAwake = v.Bool("playOnAwake", p.playOnAwake);
     p.looping = v.Bool("looping", p.looping);
+    p.worldSpace = v.Bool("worldSpace", p.worldSpace);
     number("duration", p.duration, 0.01f, 60.f);
     number("emissionRate", p.emissionRate, 0.f, 10000.f);
     if (v.Has("burstCount")) p.burstCount = v["burstCount"].Int(0, 10000);
@@ -41,9 +43,13 @@ ParticlePreset ReadPreset(const JsonValue& v) {
     number("endSizeScale", p.endSizeScale, 0.f, 100.f);
     if (v.Has("startColor")) p.startColor = ReadColor(v["startColor"]);
     if (v.Has("endColor")) p.endColor = ReadColor(v["endColor"]);
+    if (v.Has("colorChoices")) {
+        for (const JsonValue& c : v["colorChoices"].Elements(1, 32)) p.colorChoices.push_back(ReadColor(c));
+    }
     number("gravityModifier", p.gravityModifier, -100.f, 100.f);
     number("spreadAngle", p.spreadAngle, 0.f, 180.f);
     number("shapeRadius", p.shapeRadius, 0.f, 1000.f);
+    number("velocityStretch", p.velocityStretch, 0.f, 10.f);
     if (p.emissionRate == 0.f && p.burstCount == 0)
         v.Error("a preset that emits nothing: give emissionRate or burstCount");
     return p;

@@ -3,6 +3,7 @@
 // effect by name, and the builders that give an object an effect apply the preset of its name.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "content/JsonReader.h"
 #include "platform/core/Math.h"
@@ -28,9 +29,12 @@ struct ParticlePreset {
     float endSizeScale = 1.f;
     Platform::Color startColor = Platform::Color::White();
     Platform::Color endColor = Platform::Color{1, 1, 1, 0};
+    std::vector<Platform::Color> colorChoices;
     float gravityModifier = 0.f;
     float spreadAngle = 25.f;
     float shapeRadius = 0.f;
+    float velocityStretch = 0.f;
+    bool worldSpace = true;
     std::string material;  // one of kParticleMaterialNames
 };
 

@@ -14,6 +14,7 @@
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
 #include "rewards/CardController.h"
+#include "scenery/SceneryComponents.h"
 #include "ui/CarButtonController.h"
 
 namespace Tavrix::Content {
@@ -141,16 +142,25 @@ void BuildNamedResources(ContentAssets& assets) {
     }
     {
         ObjectTemplate& t = Template("ParticleBang");
-        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ParticleBang");
+        auto& sparks = t.root().AddComponent<ParticleEffect>();
+        assets.ApplyParticles(sparks, "ParticleBang");
+        sparks.destroyObjectWhenDone = true;
         assets.ApplyParticles(t.root().AddChild("Smoke").AddComponent<ParticleEffect>(), "ParticleBangSmoke");
     }
     {
         ObjectTemplate& t = Template("ParticlePow");
-        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "ParticlePow");
-        auto& sign = t.root().AddChild("Pow").AddComponent<SpriteRenderer>();
+        auto& sparks = t.root().AddComponent<ParticleEffect>();
+        assets.ApplyParticles(sparks, "ParticlePow");
+        sparks.destroyObjectWhenDone = true;
+        // Over the car's roof, turned to the camera, so the car in front of it never hides it.
+        SceneObject& pow = t.root().AddChild("Pow");
+        pow.transform().localPosition = {0.f, 1.4f, 0.f};
+        auto& sign = pow.AddComponent<SpriteRenderer>();
         sign.sprite = "pow";
-        sign.size = {2.f, 2.f};
+        sign.size = {2.4f, 2.4f};
+        sign.flipX = true;  // the billboard turns its forward to the camera, so the sprite is seen from behind
         sign.SetMaterial(assets.decal);
+        pow.AddComponent<LookAtCamera>();
     }
     {
         ObjectTemplate& t = Template("ScareSign");

@@ -482,8 +482,8 @@ void ApplyControllerContent(GameController& c, const SceneContent& content) {
     c.finishLevelSound = assets.finishLevelSound;
     c.blowerSound = assets.blowerSound;
     c.buttonSound = assets.buttonSound;
-    c.carImpactSound = assets.carImpactSound.empty() ? nullptr : assets.carImpactSound.front();
-    c.pedestrianImpactSound = assets.pedestrianImpactSound.empty() ? nullptr : assets.pedestrianImpactSound.front();
+    c.carImpactSound = assets.carImpactSound;
+    c.pedestrianImpactSound = assets.pedestrianImpactSound;
 }
 
 namespace {

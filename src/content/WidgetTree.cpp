@@ -43,6 +43,7 @@ Image& AddImage(SceneObject& o, const WidgetNode& n) {
     image.color = n.color;
     if (!n.sprite.empty()) image.SetSprite(n.sprite);
     if (n.filled) image.type = ImageType::Filled;
+    if (n.fillsHorizontally) image.fillMethod = FillMethod::Horizontal;
     image.raycastTarget = n.raycastTarget;
     return image;
 }

@@ -52,6 +52,7 @@ struct WidgetNode {
     bool active = true;
     bool canvasGroup = false;
     bool filled = false;  // a filled image (radial countdowns, progress bars)
+    bool fillsHorizontally = false;  // a filled image that fills from the left (a bar) rather than round
     bool raycastTarget = false;
     // Children placed side by side, `rowSpacing` apart, the spare room shared between them (rows of segments).
     bool row = false;

@@ -238,8 +238,9 @@ public:
     Platform::Color lineColorEmpty = Platform::Color::White(), lineColorClient = Platform::Color::White();
     std::vector<ProgressColors> progressColors;  // by position: 0 inactive, 1 in progress, 2 done
     DecalColors carsDecalColors, pedestriansDecalColors;
-    std::shared_ptr<Platform::AudioClip> enterCarSound, moneySound, carImpactSound, pedestrianImpactSound,
-        finishLevelSound, blowerSound, buttonSound;
+    std::shared_ptr<Platform::AudioClip> enterCarSound, moneySound, finishLevelSound, blowerSound, buttonSound;
+    // Each impact plays one of these, drawn at random.
+    std::vector<std::shared_ptr<Platform::AudioClip>> carImpactSound, pedestrianImpactSound;
     std::string loadingTipFirstLevel;
     std::vector<std::string> loadingTips, loadingTipsIntemediate, loadingTipsAdvanced;
     std::vector<std::string> gameOverQuotes;

@@ -65,6 +65,41 @@ void Rain::Update() {
     }
 }
 
+namespace {
+// The skies enabled now, and the look of the scene before the first of them.
+int overcastSkies = 0;
+Platform::RenderSettings clearLook;
+}  // namespace
+
+void OvercastSky::OnEnable() {
+    if (applied) return;
+    Platform::RenderSettings& look = Platform::RenderSettings::Current();
+    if (overcastSkies++ == 0) clearLook = look;
+    applied = true;
+    const Platform::RenderSettings& before = clearLook;
+    look.skyColor = skyColor;
+    look.fog = true;
+    look.fogColor = fogColor;
+    look.fogStartDistance = fogStartDistance;
+    look.fogEndDistance = fogEndDistance;
+    look.ambientLight = Platform::Color{before.ambientLight.r * ambientScale, before.ambientLight.g * ambientScale,
+                                        before.ambientLight.b * ambientScale, before.ambientLight.a};
+}
+
+void OvercastSky::OnDisable() {
+    if (!applied) return;
+    applied = false;
+    if (--overcastSkies > 0) return;
+    // Only what the sky changed: the rest (the particle density of the graphics switch) may have moved since.
+    Platform::RenderSettings& look = Platform::RenderSettings::Current();
+    look.skyColor = clearLook.skyColor;
+    look.fog = clearLook.fog;
+    look.fogColor = clearLook.fogColor;
+    look.fogStartDistance = clearLook.fogStartDistance;
+    look.fogEndDistance = clearLook.fogEndDistance;
+    look.ambientLight = clearLook.ambientLight;
+}
+
 void Rain::RemapRefs(const Platform::CloneMap& map) {
     WeatherParticles::RemapRefs(map);
     map.Remap(_carTransform);

@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/render/RenderSettings.h"
 
 namespace Tavrix::Platform {
 class AudioClip;
@@ -63,6 +64,23 @@ protected:
 private:
     void FollowCurrentCar();
     Platform::Ref<Platform::SceneObject> carObject;
+};
+
+// A grey sky, a misty distance and duller light while it is enabled (a rainy level's); the scene's look before it
+// comes back when the last one goes (the next level may be built before the last one is taken down).
+class OvercastSky final : public Platform::ComponentOf<OvercastSky> {
+public:
+    Platform::Color skyColor = Platform::Color::Hex(0x9aa7b4);
+    Platform::Color fogColor = Platform::Color::Hex(0xb4bec8);
+    float fogStartDistance = 45.f, fogEndDistance = 190.f;
+    float ambientScale = 0.85f;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool applied = false;
 };
 
 }  // namespace Tavrix

@@ -1,4 +1,4 @@
-// The autopilot's look-ahead: which hazards a careful player lets go for.
+// The autopilot's look-ahead: which hazards a careful player lets go for, and when one who seeks them holds back.
 #include <gtest/gtest.h>
 
 #include "app/Autopilot.h"
@@ -27,6 +27,25 @@ TEST(AutopilotLookAhead, LetsGoForWhatWillBeInItsLaneWhenItGetsThere) {
     for (const Case& c : cases) {
         EXPECT_EQ(Autopilot::WillCross(c.hazard, c.carSpeed, 40.f), c.letsGo) << c.name;
     }
+}
+
+// Driving into the traffic on purpose: it holds back only while it would get there before a crossing hazard does.
+TEST(AutopilotLookAhead, AHazardSeekerWaitsForTheHazardToReachItsLane) {
+    struct Case {
+        const char* name;
+        Autopilot::HazardSighting hazard;
+        float carSpeed;
+        bool early;
+    };
+    const Case cases[] = {
+        {"a car still far from the lane, the player close", {15.f, -12.f, 0.f, 4.f}, 20.f, true},
+        {"a car about to be in the lane as the player gets there", {30.f, -4.f, 0.f, 4.f}, 20.f, false},
+        {"in the lane already", {15.f, 0.f, 0.f, 4.f}, 20.f, false},
+        {"standing still: approached, so its crossing sets off", {15.f, -12.f, 0.f, 0.f}, 20.f, false},
+        {"crossed and walking away", {15.f, 5.f, 0.f, 2.f}, 20.f, false},
+        {"behind the car", {-10.f, -12.f, 0.f, 4.f}, 20.f, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Autopilot::EarlyForHazard(c.hazard, c.carSpeed), c.early) << c.name;
 }
 
 }  // namespace

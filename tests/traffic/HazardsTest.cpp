@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/services/Haptics.h"
 #include "scenery/WeatherController.h"
 #include "traffic/HazardWorld.h"
@@ -356,6 +357,29 @@ TEST_F(Hazards, RainFollowsWhicheverCarRidesNow) {
     controller().currentCar = &other;
     Step(1);
     EXPECT_NEAR(P::Distance(rainObject.transform().position(), P::Vec3(40.f, 15.f, 90.f)), 0.f, 1e-3f);
+}
+
+// The next level may be built before the last one is taken down: the clear sky comes back only when the last
+// overcast one goes, and the graphics switch's particle density, changed meanwhile, is left as it is.
+TEST_F(Hazards, OvercastSkiesOverlapAndGiveBackOnlyTheSky) {
+    P::RenderSettings& look = P::RenderSettings::Current();
+    const P::Color clear = look.skyColor;
+    const bool clearFog = look.fog;
+    P::SceneObject& first = Create("RainA", scene.level);
+    first.AddComponent<OvercastSky>();
+    EXPECT_TRUE(look.fog);
+    EXPECT_NE(look.skyColor, clear);
+    const P::Color overcast = look.skyColor;
+
+    P::SceneObject& second = Create("RainB", scene.level);
+    second.AddComponent<OvercastSky>();
+    look.particleDensity = 0.5f;
+    first.SetActive(false);
+    EXPECT_EQ(look.skyColor, overcast) << "the second level's rain still falls";
+    second.SetActive(false);
+    EXPECT_EQ(look.skyColor, clear);
+    EXPECT_EQ(look.fog, clearFog);
+    EXPECT_EQ(look.particleDensity, 0.5f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Objects.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/RenderSystem.h"
@@ -25,11 +26,14 @@ ParticleEffect::ParticleEffect(const ParticleEffect& other)
       endSizeScale(other.endSizeScale),
       startColor(other.startColor),
       endColor(other.endColor),
+      startColorChoices(other.startColorChoices),
       gravityModifier(other.gravityModifier),
       spreadAngle(other.spreadAngle),
       shapeRadius(other.shapeRadius),
+      velocityStretch(other.velocityStretch),
       worldSpace(other.worldSpace),
       useUnscaledTime(other.useUnscaledTime),
+      destroyObjectWhenDone(other.destroyObjectWhenDone),
       material(other.material) {}  // a copy starts still, with no particles
 
 void ParticleEffect::OnEnable() {
@@ -112,8 +116,12 @@ void ParticleEffect::Spawn() {
     }
     Particle p;
     p.lifetime = std::max(1e-3f, startLifetime);
+    if (!startColorChoices.empty()) {
+        const auto pick = static_cast<std::size_t>(unit(rng) * static_cast<float>(startColorChoices.size()));
+        p.tint = startColorChoices[std::min(pick, startColorChoices.size() - 1)];
+    }
     p.size = startSize;
-    p.color = startColor;
+    p.color = Color{startColor.r * p.tint.r, startColor.g * p.tint.g, startColor.b * p.tint.b, startColor.a * p.tint.a};
     if (worldSpace) {
         const Transform& t = transform();
         p.position = t.position() + t.rotation() * localOffset;
@@ -135,7 +143,8 @@ void ParticleEffect::Simulate(float dt) {
         p.velocity += localGravity * dt;
         p.position += p.velocity * dt;
         float k = Clamp01(p.age / p.lifetime);
-        p.color = Lerp(startColor, endColor, k);
+        const Color fade = Lerp(startColor, endColor, k);
+        p.color = Color{fade.r * p.tint.r, fade.g * p.tint.g, fade.b * p.tint.b, fade.a * p.tint.a};
         p.size = startSize * LerpUnclamped(1.f, endSizeScale, k);
     }
     std::erase_if(alive, [](const Particle& p) { return p.age >= p.lifetime; });
@@ -168,7 +177,10 @@ void ParticleEffect::Simulate(float dt) {
         }
     }
     // A one-shot effect is over once its cycle has ended and its last particle has died.
-    if (!emittingNow && alive.empty()) playing = false;
+    if (!emittingNow && alive.empty()) {
+        playing = false;
+        if (destroyObjectWhenDone) Destroy(&gameObject());
+    }
 }
 
 Vec3 ParticleEffect::WorldPosition(const Particle& p) const {

@@ -3,7 +3,8 @@
 // quads. An effect emits `emissionRate` particles a second plus `burstCount` at the start of each cycle of `duration`
 // seconds; a looping effect starts cycle after cycle, a one-shot one stops emitting after its first. Particles leave
 // from the object along its forward axis within a cone of `spreadAngle` degrees (180 = every direction), fly at
-// `startSpeed`, fall with `gravityModifier` × 9.81, and fade from startColor to endColor over `startLifetime`.
+// `startSpeed`, fall with `gravityModifier` × 9.81, and fade from startColor to endColor over `startLifetime`;
+// with `velocityStretch` they are drawn as streaks along their flight.
 //
 // Play/Stop follow mainstream engines: Play on a playing effect does nothing; Stop ends emission but lets the
 // living particles finish (isPlaying reads false at once, IsAlive() stays true until the last one dies) unless asked
@@ -25,6 +26,7 @@ struct Particle {
     float lifetime = 1.f;
     float size = 0.2f;
     Color color = Color::White();
+    Color tint = Color::White();  // drawn at birth from the effect's startColorChoices
 };
 
 class ParticleEffect : public ComponentOf<ParticleEffect> {
@@ -44,11 +46,18 @@ public:
     float endSizeScale = 1.f;  // size at the end of life, as a share of startSize
     Color startColor = Color::White();
     Color endColor = Color{1, 1, 1, 0};
+    // When set, each particle takes one of these at random, times its fade from startColor to endColor (confetti).
+    std::vector<Color> startColorChoices;
     float gravityModifier = 0.f;
     float spreadAngle = 25.f;
     float shapeRadius = 0.f;  // particles start anywhere within this radius of the object
+    // Above 0 a particle is drawn as a streak along its velocity, as long as its travel in this many seconds (rain);
+    // at 0 it is a round quad facing the camera.
+    float velocityStretch = 0.f;
     bool worldSpace = true;
     bool useUnscaledTime = false;
+    // A one-shot effect that takes its object away once it is over (hit effects left where something was hit).
+    bool destroyObjectWhenDone = false;
     std::shared_ptr<Material> material;
 
     void Play(bool withChildren = true);

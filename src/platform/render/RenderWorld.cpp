@@ -140,7 +140,14 @@ RenderWorld RenderWorld::Collect(const Camera* camera) {
         ParticleDraw d;
         d.material = e->material.get();
         d.quads.reserve(e->particles().size());
-        for (const Particle& p : e->particles()) d.quads.push_back({e->WorldPosition(p), p.size, p.color});
+        const float stretch = e->velocityStretch;
+        for (const Particle& p : e->particles()) {
+            Vec3 streak{0.f};
+            if (stretch > 0.f) {
+                streak = (e->worldSpace ? p.velocity : e->transform().TransformDirection(p.velocity)) * stretch;
+            }
+            d.quads.push_back({e->WorldPosition(p), p.size, p.color, streak});
+        }
         world.particles.push_back(std::move(d));
     }
     for (const Ref<Light>& ref : system.lights()) {

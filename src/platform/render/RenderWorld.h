@@ -80,6 +80,7 @@ struct ParticleDraw {
         Vec3 position{0.f};
         float size = 0.2f;
         Color color = Color::White();
+        Vec3 streak{0.f};  // world-space length and direction of a streaked particle; zero for a round one
     };
     std::vector<Quad> quads;
     const Material* material = nullptr;

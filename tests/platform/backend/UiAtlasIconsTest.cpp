@@ -217,5 +217,18 @@ TEST_F(AtlasIcons, DrawnSpritesAreWholeAndDistinct) {
     }
 }
 
+// The sprites are shaded on several threads: a second build must give the very same texture, texel for texel.
+TEST_F(AtlasIcons, EveryBuildGivesTheSameTexture) {
+    UiAtlas again;
+    std::string error;
+    ASSERT_TRUE(again.Build(FindFontFile(), &error)) << error;
+    ASSERT_EQ(again.image().width, atlas->image().width);
+    ASSERT_EQ(again.image().height, atlas->image().height);
+    const auto& a = atlas->image().rgba;
+    const auto& b = again.image().rgba;
+    const auto [first, second] = std::mismatch(a.begin(), a.end(), b.begin());
+    EXPECT_TRUE(first == a.end()) << "texel " << (first - a.begin()) / 4 << " differs";
+}
+
 }  // namespace
 }  // namespace Tavrix::Testing

@@ -1,9 +1,11 @@
 // Line points, trails that follow and fade, and particle emission and lifetimes.
 #include <gtest/gtest.h>
 
+#include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/TrailRenderer.h"
 #include "support/TestWorld.h"
 
@@ -173,4 +175,64 @@ TEST_F(EffectsTest, DeactivatingAnEffectClearsIt) {
     EXPECT_EQ(fx.particleCount(), 0);
     fx.gameObject().SetActive(true);
     EXPECT_TRUE(fx.isPlaying()) << "plays again on enabling";
+}
+
+TEST_F(EffectsTest, AHitEffectTakesItsObjectAwayOnceOver) {
+    SceneObject& hit = Create("pow");
+    SceneObject& sign = hit.AddChild("sign");
+    auto& fx = hit.AddComponent<ParticleEffect>();
+    fx.looping = false;
+    fx.duration = 0.5f;
+    fx.emissionRate = 0.f;
+    fx.burstCount = 10;
+    fx.startLifetime = 0.3f;
+    fx.destroyObjectWhenDone = true;
+    Ref<SceneObject> kept(&hit), child(&sign);
+    RunSeconds(0.4f);
+    EXPECT_TRUE(kept.Get()) << "its cycle is not over";
+    RunSeconds(0.3f);
+    EXPECT_FALSE(kept.Get());
+    EXPECT_FALSE(child.Get()) << "whatever it carries goes with it";
+
+    // Without the flag a finished effect stays where it is.
+    auto& smoke = Create("smoke").AddComponent<ParticleEffect>();
+    smoke.looping = false;
+    smoke.duration = 0.1f;
+    smoke.startLifetime = 0.1f;
+    Ref<SceneObject> stays(&smoke.gameObject());
+    RunSeconds(0.5f);
+    EXPECT_FALSE(smoke.isPlaying());
+    EXPECT_TRUE(stays.Get());
+}
+
+// Rain is drawn as streaks: each particle carries its flight in world space, scaled by the stretch, also when the
+// effect simulates in its own turned space.
+TEST_F(EffectsTest, StreakedParticlesCarryTheirFlightToTheDraw) {
+    SceneObject& eye = Create("Camera");
+    eye.tag = "MainCamera";
+    eye.transform().localPosition = {0, 5, -10};
+    eye.AddComponent<Camera>();
+    SceneObject& cloud = Create("rain");
+    cloud.transform().localRotation = Euler(90, 0, 0);  // forward points down
+    auto& fx = cloud.AddComponent<ParticleEffect>();
+    fx.spreadAngle = 0.f;
+    fx.startSpeed = 20.f;
+    fx.startLifetime = 5.f;
+    fx.worldSpace = false;
+    fx.velocityStretch = 0.05f;
+    RunSeconds(0.5f);
+    ASSERT_GT(fx.particleCount(), 0);
+    ASSERT_EQ(RenderWorld::Collect().particles.size(), 1u);
+    for (const ParticleDraw& draw : RenderWorld::Collect().particles) {
+        ASSERT_FALSE(draw.quads.empty());
+        for (const ParticleDraw::Quad& q : draw.quads) {
+            EXPECT_NEAR(q.streak.y, -1.f, 1e-3f) << "20 a second for 0.05 s, downwards";
+            EXPECT_NEAR(q.streak.x, 0.f, 1e-3f);
+            EXPECT_NEAR(q.streak.z, 0.f, 1e-3f);
+        }
+    }
+    fx.velocityStretch = 0.f;
+    for (const ParticleDraw& draw : RenderWorld::Collect().particles) {
+        for (const ParticleDraw::Quad& q : draw.quads) EXPECT_EQ(q.streak, Vec3(0.f)) << "round puffs";
+    }
 }

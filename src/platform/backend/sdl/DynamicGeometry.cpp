@@ -241,6 +241,15 @@ void WorldGeometry::AddParticles(DynamicBatch& batch, const ParticleDraw& partic
         Color c = Multiply(q.color, tint);
         if (c.a <= 0.002f || q.size <= 0.f) continue;
         Vec3 right = cameraRight * (q.size * 0.5f), up = cameraUp * (q.size * 0.5f);
+        // A streak runs along the particle's flight, as wide as its size, turned to face the camera as well as
+        // its direction allows.
+        if (const float length = glm::length(q.streak); length > 1e-4f) {
+            const Vec3 along = q.streak / length;
+            Vec3 side = glm::cross(along, glm::cross(cameraUp, cameraRight));
+            if (glm::dot(side, side) < 1e-6f) side = cameraRight;
+            up = along * (std::max(length, q.size) * 0.5f);
+            right = glm::normalize(side) * (q.size * 0.5f);
+        }
         batch.AddQuad({q.position - right - up, {r.u0, r.v1}}, {q.position - right + up, {r.u0, r.v0}},
                       {q.position + right + up, {r.u1, r.v0}}, {q.position + right - up, {r.u1, r.v1}}, c, mode, 0.5f);
     }

@@ -753,29 +753,41 @@ AtlasSprite& UiAtlas::AddSprite(const std::string& name, int w, int h, float bor
 }
 
 void UiAtlas::AddSprites() {
-    auto forEach = [&](const AtlasSprite& s, const std::function<void(float, float, std::uint8_t*)>& shade) {
+    // Each sprite is placed at once, in a fixed order (so the atlas comes out the same every time), and shaded
+    // later: the shading is most of the atlas's build and every sprite's texels are its own, so the sprites are
+    // shaded on several threads once all are placed. What a shader reads (the glyphs, this function's locals) stays
+    // put until then; shapes made in a block below are captured by value.
+    struct Shading {
+        const AtlasSprite* sprite;
+        std::function<void(float, float, std::uint8_t*)> shade;
+    };
+    std::vector<Shading> shadings;
+    auto forEach = [&](const AtlasSprite& s, std::function<void(float, float, std::uint8_t*)> shade) {
+        shadings.push_back({&s, std::move(shade)});
+    };
+    auto shadeOne = [this](const Shading& job) {
+        const AtlasSprite& s = *job.sprite;
         for (int y = 0; y < s.rect.h; ++y) {
             for (int x = 0; x < s.rect.w; ++x) {
                 std::uint8_t* p = &atlas.rgba[(static_cast<std::size_t>(s.rect.y + y) * kAtlasWidth +
                                                static_cast<std::size_t>(s.rect.x + x)) *
                                               4];
                 // Centred coordinates, y up.
-                shade(static_cast<float>(x) + 0.5f - static_cast<float>(s.rect.w) * 0.5f,
-                      static_cast<float>(s.rect.h) * 0.5f - (static_cast<float>(y) + 0.5f), p);
+                job.shade(static_cast<float>(x) + 0.5f - static_cast<float>(s.rect.w) * 0.5f,
+                          static_cast<float>(s.rect.h) * 0.5f - (static_cast<float>(y) + 0.5f), p);
             }
         }
     };
-    auto sdfSprite = [&](const std::string& name, int w, int h, float border,
-                         const std::function<float(float, float)>& d) {
+    auto sdfSprite = [&](const std::string& name, int w, int h, float border, std::function<float(float, float)> d) {
         const AtlasSprite& s = AddSprite(name, w, h, border, true);
-        forEach(s, [&](float x, float y, std::uint8_t* p) { p[3] = SdfByte(d(x, y)); });
+        forEach(s, [d = std::move(d)](float x, float y, std::uint8_t* p) { p[3] = SdfByte(d(x, y)); });
     };
-    auto icon = [&](const std::string& name, const std::function<float(float, float)>& d) {
-        sdfSprite(name, 128, 128, 0, d);
+    auto icon = [&](const std::string& name, std::function<float(float, float)> d) {
+        sdfSprite(name, 128, 128, 0, std::move(d));
     };
-    auto picture = [&](const std::string& name, int w, int h, const std::function<Paint(float, float)>& paint) {
+    auto picture = [&](const std::string& name, int w, int h, std::function<Paint(float, float)> paint) {
         const AtlasSprite& s = AddSprite(name, w, h, 0, false);
-        forEach(s, [&](float x, float y, std::uint8_t* p) {
+        forEach(s, [paint = std::move(paint)](float x, float y, std::uint8_t* p) {
             const Paint c = paint(x, y);
             p[0] = static_cast<std::uint8_t>(std::lround(255.f * std::clamp(c.rgb.r, 0.f, 1.f)));
             p[1] = static_cast<std::uint8_t>(std::lround(255.f * std::clamp(c.rgb.g, 0.f, 1.f)));
@@ -800,15 +812,15 @@ void UiAtlas::AddSprites() {
             float rr = (i % 2 == 0) ? r : r * 0.45f;
             star.push_back({std::sin(a) * rr, std::cos(a) * rr - 3.f});
         }
-        icon("star", [&](float x, float y) { return PolygonDistance(x, y, star); });
+        icon("star", [star](float x, float y) { return PolygonDistance(x, y, star); });
     }
     {
         Polygon arrow = {{-r, 14}, {8, 14}, {8, 40}, {r, 0}, {8, -40}, {8, -14}, {-r, -14}};
-        icon("arrow", [&](float x, float y) { return PolygonDistance(x, y, arrow); });
+        icon("arrow", [arrow](float x, float y) { return PolygonDistance(x, y, arrow); });
     }
     {
         Polygon tri = {{0, r}, {r * 0.95f, -r * 0.8f}, {-r * 0.95f, -r * 0.8f}};
-        icon("triangle", [&](float x, float y) { return PolygonDistance(x, y, tri); });
+        icon("triangle", [tri](float x, float y) { return PolygonDistance(x, y, tri); });
     }
     icon("check", [&](float x, float y) {
         float d = std::min(SegmentDistance(x, y, -40, 2, -12, -28), SegmentDistance(x, y, -12, -28, 42, 34));
@@ -853,7 +865,7 @@ void UiAtlas::AddSprites() {
             const float a = static_cast<float>(i) * 3.14159265f / 5.f, rr = i % 2 == 0 ? 14.f : 6.f;
             star.push_back({std::sin(a) * rr, 44.f + std::cos(a) * rr});
         }
-        icon("podium", [&](float x, float y) {
+        icon("podium", [this, star](float x, float y) {
             // Three steps, the winner's in the middle, each with its place cut out of it, and a star above.
             struct Step {
                 float cx, top;
@@ -875,7 +887,7 @@ void UiAtlas::AddSprites() {
     // Coloured pictures (not distance fields): a gold coin, and a soft round blob for particles and shadows.
     {
         const AtlasSprite& s = AddSprite("coin", 128, 128, 0, false);
-        forEach(s, [&](float x, float y, std::uint8_t* p) {
+        forEach(s, [](float x, float y, std::uint8_t* p) {
             float d = std::hypot(x, y);
             float edge = std::clamp(62.f - d, 0.f, 1.f);
             float rim = std::clamp(d - 48.f, 0.f, 1.f) * std::clamp(52.f - d, 0.f, 1.f);
@@ -901,7 +913,7 @@ void UiAtlas::AddSprites() {
     }
     {
         const AtlasSprite& s = AddSprite("soft", 64, 64, 0, false);
-        forEach(s, [&](float x, float y, std::uint8_t* p) {
+        forEach(s, [](float x, float y, std::uint8_t* p) {
             float d = std::hypot(x, y) / 31.f;
             float a = std::clamp(1.f - d, 0.f, 1.f);
             p[3] = static_cast<std::uint8_t>(255.f * a * a * (3.f - 2.f * a));
@@ -911,14 +923,24 @@ void UiAtlas::AddSprites() {
     picture("portrait", 192, 192, PortraitPicture);
     sprites.at("portrait").tintsGreysOnly = true;
     picture("car", 256, 128, CarPicture);
-    picture("pow", 192, 192, [&](float x, float y) {
-        return BurstPicture(x, y, [&](float tx, float ty) { return TextDistance(U"POW!", 1.35f, tx, ty); });
+    picture("pow", 192, 192, [this](float x, float y) {
+        return BurstPicture(x, y, [this](float tx, float ty) { return TextDistance(U"POW!", 1.35f, tx, ty); });
     });
     picture("city", 192, 192, [](float x, float y) { return ScenePicture(Scene::City, x, y); });
     picture("harbour", 192, 192, [](float x, float y) { return ScenePicture(Scene::Harbour, x, y); });
     picture("hills", 192, 192, [](float x, float y) { return ScenePicture(Scene::Hills, x, y); });
     picture("riverside", 192, 192, [](float x, float y) { return ScenePicture(Scene::Riverside, x, y); });
     picture("countryside", 192, 192, [](float x, float y) { return ScenePicture(Scene::Countryside, x, y); });
+
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < shadings.size();) shadeOne(shadings[i]);
+    };
+    const unsigned helpers = std::min(7u, std::max(1u, std::thread::hardware_concurrency()) - 1u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < helpers; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
 }
 
 float UiAtlas::TextDistance(std::u32string_view text, float scale, float x, float y) const {
