@@ -157,7 +157,7 @@ namespace {
 SceneObject& BuildMainCamera(Scene& scene) {
     SceneObject& o = scene.CreateObject("Camera");
     o.tag = "MainCamera";
-    o.transform().localPosition = {0.f, 10.f, -12.f};
+    o.transform().SetLocalPosition({0.f, 10.f, -12.f});
     auto& camera = o.AddComponent<Camera>();
     camera.fieldOfView = 60.f;
     // Upright on a phone the road and both rows of house fronts still fit across the screen.
@@ -178,7 +178,7 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
     SceneObject& camera = BuildMainCamera(scene);
 
     SceneObject& sun = scene.CreateObject("Sun");
-    sun.transform().localRotation = Euler(50.f, -30.f, 0.f);
+    sun.transform().SetLocalRotation(Euler(50.f, -30.f, 0.f));
     auto& light = sun.AddComponent<Light>();
     light.type = LightType::Directional;
     light.color = Color::Hex(0xfff4e0);
@@ -187,13 +187,13 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
 
     // The ground under everything; the levels carry the solid ground their cars drive and fall on.
     SceneObject& ground = scene.CreateObject("Ground");
-    ground.transform().localPosition = {0.f, -0.05f, 0.f};
+    ground.transform().SetLocalPosition({0.f, -0.05f, 0.f});
     auto& groundRenderer = ground.AddComponent<MeshRenderer>();
     groundRenderer.mesh = Meshes::Plane(5000.f, 5000.f, Color::White());
     groundRenderer.SetMaterial(content.assets->Toon(look.ground));
     if (sceneIndex == 2) {
         SceneObject& sea = scene.CreateObject("Sea");
-        sea.transform().localPosition = {0.f, -0.02f, -2600.f};
+        sea.transform().SetLocalPosition({0.f, -0.02f, -2600.f});
         auto& seaRenderer = sea.AddComponent<MeshRenderer>();
         seaRenderer.mesh = Meshes::Plane(6000.f, 1800.f, Color::White());
         seaRenderer.SetMaterial(content.assets->water);
@@ -217,7 +217,7 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
 // The garage far above the town: a turntable under the car on show, and two sets of scenery (old and new).
 SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
     SceneObject& garage = parent.AddChild("garagesContainer");
-    garage.transform().localPosition = {0.f, 500.f, 0.f};
+    garage.transform().SetLocalPosition({0.f, 500.f, 0.f});
     for (int variant = 0; variant < 2; ++variant) {
         SceneObject& set = garage.AddChild(variant == 0 ? "OldGarage" : "NewGarage");
         MeshBuilder b(variant == 0 ? "Old garage" : "New garage");

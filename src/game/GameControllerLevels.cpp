@@ -110,7 +110,7 @@ void GameController::ChooseTutorialTime() {
 void GameController::ResetStartMenu(UIManager& ui) {
     SetShown(ui.powerUpPanel, true);
     SetShown(ui.winCarButton, true);
-    if (Platform::Transform* message = ui.powerUpMessagePanel.Get()) message->localScale = Platform::Vec3{0.f};
+    if (Platform::Transform* message = ui.powerUpMessagePanel.Get()) message->SetLocalScale(Platform::Vec3{0.f});
     if (Platform::RectTransform* panel = ui.powerUpPanel.Get()) {
         panel->SetAnchoredPosition({0.f, panel->anchoredPosition().y});
     }
