@@ -202,7 +202,7 @@ bool Autopilot::EarlyForHazard(const HazardSighting& hazard, float carSpeed) {
 
 bool Autopilot::TutorialStopAhead(const GameController& controller) {
     const CarController* car = controller.currentCar ? controller.currentCar->GetComponent<CarController>() : nullptr;
-    if (!car || controller.level != 1 || controller.tutorialIndex > 1) return false;
+    if (!car || !controller.LevelTeachesStops() || controller.tutorialIndex > 1) return false;
     if (car->tutorialTriggerCoroutine) {
         return true;  // the stop holds the car anyway
     }

@@ -186,7 +186,7 @@ void CarController::Crash() {
 }
 
 bool CarController::TutorialVolumesListen(const GameController& controller) const {
-    return controller.level == 1 && controller.currentReviveCheckpoint < 2;
+    return controller.LevelTeachesStops() && controller.currentReviveCheckpoint < 2;
 }
 
 void CarController::OnTriggerEnter(Platform::Collider& other) {
@@ -231,7 +231,7 @@ void CarController::TutorialVolumeEntered(Platform::Collider& other, GameControl
 
 void CarController::OnTriggerStay(Platform::Collider& other) {
     GameController* controller = gameController.Get();
-    if (!controller || controller->level != 1 || !other.CompareTag("tutorialStopZoneTrigger")) return;
+    if (!controller || !controller->LevelTeachesStops() || !other.CompareTag("tutorialStopZoneTrigger")) return;
     if (tutorialTriggerCoroutine) return;
     Platform::SceneObject& zone = other.gameObject();
     const float v = RouteSpeed();

@@ -131,7 +131,7 @@ void CarController::FindLevelManager(GameController* controller) {
 }
 
 void CarController::SetUpTutorialCamera(GameController* controller, Platform::SceneObject* levelRoot) {
-    if (!controller || controller->level != 1 || !controller->tutorialCameraTemplate) return;
+    if (!controller || !controller->LevelTeachesStops() || !controller->tutorialCameraTemplate) return;
     Platform::SceneObject& tutorial = Platform::Instantiate(*controller->tutorialCameraTemplate, levelRoot);
     virtualCameraTutorial = tutorial.GetComponentInChildren<Platform::VirtualCamera>();
     if (Platform::VirtualCamera* camera = virtualCameraTutorial.Get()) {

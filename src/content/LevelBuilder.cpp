@@ -176,6 +176,7 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
     BuildStreetScenery(root, level, road, *context.streetPieces, assets, GameSceneForLevel(level.number) == 2);
 
     auto& manager = root.AddComponent<LevelManager>();
+    manager.tutorialStops = !level.tutorial.empty();
     for (const auto& c : level.checkpoints) manager.checkpoints.push_back({c.startPoint, c.endPoint});
     for (const auto& c : level.reviveCheckpoints) manager.reviveCheckpoints.push_back({c.startPoint, c.endPoint});
     manager.weatherType = level.weather == 1 ? WeatherType::Rainy : WeatherType::Sunny;

@@ -66,16 +66,20 @@ const SceneLook kSceneLooks[3] = {
     {"Harbor", Color::Hex(0xd7c49e), Color::Hex(0x9fd3f5), 23},
 };
 
-// Blocks of the town in the gaps between every road of the scene's levels, so whichever level is played, the
-// houses stand clear of its road. Made once, in a few meshes so distant parts drop out of view.
+}  // namespace
+
+// Blocks of the town in the gaps between every level's road, so whichever level is played, the houses stand clear
+// of its road: the scene goes by the level's place in the play order, and a remote order may put any level in
+// either scene. Made once, in a few meshes so distant parts drop out of view.
 std::vector<std::shared_ptr<Mesh>> TownMeshes(const SceneContent& content, int sceneIndex) {
     constexpr float kCell = 56.f;
     constexpr float kClearance = 45.f;  // from any road's centre line to a block's centre
     float reach = 200.f;
     std::vector<RouteGeometry> roads;
     for (const auto& level : content.catalog->levels) {
-        if (GameSceneForLevel(level.number) != sceneIndex) continue;
         roads.push_back(level.route());
+        // The town spreads as far as its own block's roads; another block's road beyond that runs through open land.
+        if (GameSceneForLevel(level.number) != sceneIndex) continue;
         for (const Vec2& p : level.waypoints) reach = std::max(reach, std::max(std::fabs(p.x), std::fabs(p.y)));
     }
     reach += 120.f;
@@ -146,6 +150,8 @@ std::vector<std::shared_ptr<Mesh>> TownMeshes(const SceneContent& content, int s
     }
     return meshes;
 }
+
+namespace {
 
 SceneObject& BuildMainCamera(Scene& scene) {
     SceneObject& o = scene.CreateObject("Camera");

@@ -5,6 +5,7 @@
 //                sibling components, and the interface with its manager), the main camera "Camera" (camera,
 //                camera brain and the main chase camera), the sun, the ground, the distant town and the weather.
 // A scene loads one build step per frame, so the loading slider moves while a game scene is built.
+#include <memory>
 #include <vector>
 
 #include "content/ContentAssets.h"
@@ -12,6 +13,7 @@
 #include "content/InterfaceBindings.h"
 #include "game/Level.h"
 #include "platform/core/SceneManager.h"
+#include "platform/render/Mesh.h"
 #include "ui/Car.h"
 
 namespace Tavrix {
@@ -29,6 +31,8 @@ struct SceneContent {
 };
 
 void RegisterScenes(Platform::SceneManager& scenes, const SceneContent& content);
+// The distant town of game scene `sceneIndex` (1 or 2): blocks of houses clear of the road of every level.
+std::vector<std::shared_ptr<Platform::Mesh>> TownMeshes(const SceneContent& content, int sceneIndex);
 
 // Fills the controller's editor fields from the content: levels, cars, tuning, texts, colours and sounds.
 void ApplyControllerContent(GameController& controller, const SceneContent& content);

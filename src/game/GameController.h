@@ -151,6 +151,10 @@ public:
     bool initialised = false;
     bool sceneChanged = false;
     bool carIsRestarting = false;
+    // The next InitializeScene replaces the level just built for the same start (the remote level order put another
+    // level there before the player saw it): that start was already counted, so neither its analytics nor the
+    // first-start tutorial time count it again.
+    bool rebuildingSameStart = false;
     float reviveDistance = 0.f;
     bool isInTryMode = false;  // a test drive: from its video's reward to the end of that attempt
     int currentTryCar = 0;
@@ -245,6 +249,9 @@ public:
 
     // --- level flow ---
     void InitializeScene();
+    // The level being played carries the tutorial's stops (police, pedestrians); the tutorial runs on that level,
+    // wherever the level order puts it.
+    bool LevelTeachesStops() const;
     void UpdateLevel();
     void NextCheckpoint();
     void CheckForClients();
@@ -391,7 +398,7 @@ private:
     void CheckForDeal();
     // --- InitializeScene's steps, in their order (GameControllerLevels.cpp) ---
     UIManager* FindInterface();
-    void BeginSceneSetUp(UIManager* ui);
+    void BeginSceneSetUp(UIManager* ui, bool countsAsStart);
     void ChooseTutorialTime();
     void ResetStartMenu(UIManager& ui);
     void StartBlowerOffer(UIManager& ui);
@@ -401,7 +408,7 @@ private:
     int CarIndexFor(const Platform::SceneObject& levelObject) const;
     Platform::SceneObject* BuildCar(Platform::SceneObject& levelObject, int carIndex);
     void ShowMenuButtonsForLevel(UIManager& ui);
-    void StartLevelAttempt(UIManager* ui);
+    void StartLevelAttempt(UIManager* ui, bool countsAsStart);
     void HandOverCar(Platform::SceneObject* car, int carIndex);
     Platform::TimedSequence RestartSequence(bool showTestdrive);
     void ResetRunProgress();

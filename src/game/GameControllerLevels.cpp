@@ -1,5 +1,6 @@
 // GameController: building a level attempt, the progress bar, the level changes, the restart and the car reload.
 #include <string>
+#include <utility>
 
 #include "ads/AnalyticsEvents.h"
 #include "car/CarController.h"
@@ -53,8 +54,9 @@ void BindCanvas(SceneObject* object, Platform::Camera* camera, float planeDistan
 void GameController::InitializeScene() {
     if (duplicate) return;
     UIManager* ui = FindInterface();
-    BeginSceneSetUp(ui);
-    ChooseTutorialTime();
+    const bool countsAsStart = !std::exchange(rebuildingSameStart, false);
+    BeginSceneSetUp(ui, countsAsStart);
+    if (countsAsStart) ChooseTutorialTime();
     if (ui) ResetStartMenu(*ui);
     LeaveSceneOfOtherBlock();
     SceneObject* levelObject = BuildLevelObject();
@@ -63,9 +65,15 @@ void GameController::InitializeScene() {
     const int carIndex = CarIndexFor(*levelObject);
     SceneObject* car = BuildCar(*levelObject, carIndex);
     if (ui) ShowMenuButtonsForLevel(*ui);
-    StartLevelAttempt(ui);
+    StartLevelAttempt(ui, countsAsStart);
     HandOverCar(car, carIndex);
     if (ui) ui->StartScene();
+}
+
+bool GameController::LevelTeachesStops() const {
+    const SceneObject* levelObject = currentLevel.Get();
+    const LevelManager* manager = levelObject ? levelObject->GetComponent<LevelManager>() : nullptr;
+    return manager && manager->tutorialStops;
 }
 
 UIManager* GameController::FindInterface() {
@@ -76,14 +84,14 @@ UIManager* GameController::FindInterface() {
     return uIManager.Get();
 }
 
-void GameController::BeginSceneSetUp(UIManager* ui) {
+void GameController::BeginSceneSetUp(UIManager* ui, bool countsAsStart) {
     Platform::Analytics::Instance().SetEnabledEventSubmission(nonpersonalizedanalytics != 1);
     if (ui && ui->rewardAnimator) ui->rewardAnimator->gameObject().SetActive(true);
     initialised = true;
     Platform::Resources::UnloadUnusedAssets();
 
     ClampLevelIntoRange();
-    AnalyticsEvents::CheckpointStarted(level, currentCheckpoint);
+    if (countsAsStart) AnalyticsEvents::CheckpointStarted(level, currentCheckpoint);
     if (ui) {
         ui->UpdateProgressionImages();
         ui->CheckChallengesNotification();
@@ -239,12 +247,12 @@ void GameController::ShowMenuButtonsForLevel(UIManager& ui) {
     SetShown(ui.settingsButton, true);
 }
 
-void GameController::StartLevelAttempt(UIManager* ui) {
+void GameController::StartLevelAttempt(UIManager* ui, bool countsAsStart) {
     buttonRotateSequence.Kill();
     buttonScaleSequence.Kill();
     if (ui) StartSequence(ui->TutorialCoroutine(tutorialTime));
 
-    AnalyticsEvents::LevelStarted(level);
+    if (countsAsStart) AnalyticsEvents::LevelStarted(level);
 
     gameOver = false;
     levelFinished = false;

@@ -12,7 +12,8 @@ struct Level {
     Platform::ObjectTemplate* levelTemplate = nullptr;
 };
 
-// Levels 1–10, 21–30, … are played in game scene 1 and 11–20, 31–40, … in game scene 2 (build indices).
+// Places 1–10, 21–30, … of the play order are played in game scene 1 and 11–20, 31–40, … in game scene 2 (build
+// indices), whichever level the order puts there.
 inline int GameSceneForLevel(int level) { return (level >= 2 && ((level - 1) / 10) % 2 == 1) ? 2 : 1; }
 
 inline constexpr int kLoadingSceneIndex = 0;

@@ -37,6 +37,7 @@ public:
     std::vector<Client> clients;                               // in checkpoint order
     Platform::Ref<Platform::SceneObject> alternativeCarDummy;  // may be empty: no alternative car offered
     int alternativeCarIndex = 0;
+    bool tutorialStops = false;  // the level carries the tutorial's police and pedestrian stops
 
     // Filled when the level is created.
     Platform::Ref<GameController> gameController;

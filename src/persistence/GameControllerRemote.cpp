@@ -130,6 +130,7 @@ Platform::TimedSequence GameController::CheckForConfig() {
     const bool inRange = level >= 1 && level <= static_cast<int>(levels.size());
     if (inRange && currentLevel && levels[static_cast<std::size_t>(level - 1)].levelTemplate != currentLevelTemplate) {
         Platform::Log::Info("the remote level order puts another level first; building it");
+        rebuildingSameStart = true;
         StartSequence(RestartSequence(false));
     }
 }

@@ -47,6 +47,7 @@ struct RideSceneOptions {
     std::vector<P::Vec3> routePoints{{0.f, 0.f, 0.f}, {0.f, 0.f, 300.f}, {300.f, 0.f, 300.f}};
     std::vector<Checkpoint> checkpoints{{40.f, 120.f}, {160.f, 260.f}};
     int level = 2;  // level 1 is the tutorial level
+    bool tutorialStops = false;  // the level carries the tutorial's stops
     bool wheels = false;
     float verticalOffset = 0.5f;
 };
@@ -236,6 +237,7 @@ private:
         root.name = "TestLevel";
         LevelManager& manager = root.AddComponent<LevelManager>();
         manager.checkpoints = options.checkpoints;
+        manager.tutorialStops = options.tutorialStops;
 
         P::SceneObject& routeObject = root.AddChild("Route");
         auto& spline = routeObject.AddComponent<P::RouteSpline>();

@@ -195,6 +195,9 @@ TEST_F(ContentBuild, TheFirstLevelCarriesBothTutorialStops) {
     SceneObject& root = Resources::LoadTemplate("Level 01")->root();
     Transform* tutorial = root.transform().Find("Tutorial");
     ASSERT_NE(tutorial, nullptr);
+    ASSERT_NE(root.GetComponent<LevelManager>(), nullptr);
+    EXPECT_TRUE(root.GetComponent<LevelManager>()->tutorialStops) << "the stops run on this level wherever it is played";
+    EXPECT_FALSE(Resources::LoadTemplate("Level 02")->root().GetComponent<LevelManager>()->tutorialStops);
     ASSERT_EQ(tutorial->childCount(), 2);
     Transform* police = tutorial->GetChild(0);
     EXPECT_EQ(police->gameObject().tag, "tutorialStopZoneTrigger");

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "content/ContentCatalog.h"
 #include "content/HazardBuilder.h"
+#include "content/SceneBuilder.h"
 #include "content/StreetScenery.h"
 #include "game/Level.h"
 #include "platform/core/Objects.h"
@@ -62,6 +65,40 @@ TEST_F(StreetSceneryTest, NothingStandsWhereHazardsCross) {
             }
         }
         Destroy(&root);
+    }
+}
+
+TEST_F(StreetSceneryTest, NoTownHouseStandsOnTheRoadOfAnyLevelInEitherScene) {
+    // A remote level order may play any level in either game scene.
+    Content::SceneContent content;
+    content.catalog = &Shipped();
+    constexpr float kCell = 8.f;
+    auto cellOf = [&](float x, float z) {
+        return std::pair{static_cast<int>(std::floor(x / kCell)), static_cast<int>(std::floor(z / kCell))};
+    };
+    for (int scene : {1, 2}) {
+        std::map<std::pair<int, int>, std::vector<Vec2>> houses;
+        for (const auto& mesh : Content::TownMeshes(content, scene)) {
+            for (const Vertex& v : mesh->vertices) {
+                if (v.position.y > 0.3f) houses[cellOf(v.position.x, v.position.z)].push_back({v.position.x, v.position.z});
+            }
+        }
+        ASSERT_FALSE(houses.empty()) << "scene " << scene << " has a town";
+        for (const auto& level : Shipped().levels) {
+            const float clearance = level.roadWidth / 2 + 1.f;
+            int onRoad = 0;
+            for (const Vec3& p : level.route().Sample(2.f)) {
+                const auto [cx, cz] = cellOf(p.x, p.z);
+                for (int dx = -1; dx <= 1; ++dx) {
+                    for (int dz = -1; dz <= 1; ++dz) {
+                        auto it = houses.find({cx + dx, cz + dz});
+                        if (it == houses.end()) continue;
+                        for (const Vec2& h : it->second) onRoad += glm::length(h - Vec2{p.x, p.z}) < clearance;
+                    }
+                }
+            }
+            EXPECT_EQ(onRoad, 0) << "scene " << scene << ", level " << level.number;
+        }
     }
 }
 

@@ -65,6 +65,10 @@ TEST_F(RemoteConfigTest, FirstLaunchOnlineWaitsForTheFetchAndReadsTheValuesOnce)
     ASSERT_TRUE(c.currentLevel);
     EXPECT_EQ(c.currentLevel->name, "Level3");
     EXPECT_EQ(c.currentLevelTemplate, c.levels[0].levelTemplate) << "the checkpoints read are the built level's";
+    // The rebuild replaces the first start before the player saw it: still one start, and still the first one.
+    EXPECT_EQ(Platform::Analytics::Instance().CountNamed("progression", "Level 1"), 1);
+    EXPECT_EQ(Platform::Analytics::Instance().CountNamed("design", "LevelStart: Level:1:0"), 1);
+    EXPECT_FLOAT_EQ(c.tutorialTime, 5.f) << "the first level start of the install keeps the short tutorial hint";
     ASSERT_EQ(c.gifts.size(), 2u);
     EXPECT_EQ(c.gifts[1].reward.rewardCarIndex, 12);
     EXPECT_EQ(c.interstitialShowIndex, 2);

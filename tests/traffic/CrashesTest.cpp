@@ -123,6 +123,7 @@ class TutorialStops : public Crashes {
 protected:
     void SetUp() override {
         options.level = 1;
+        options.tutorialStops = true;
         Crashes::SetUp();
         controller().tutorialIndex = 0;
     }
@@ -170,6 +171,42 @@ TEST_F(TutorialStops, ThePoliceStopWaitsForTheOfficerThenThePedestrianStopHoldsT
     EXPECT_EQ(controller().tutorialIndex, 2);
     EXPECT_GT(mover().distance, 140.f);
 }
+
+// The stops belong to the level that carries them: a level order may play it at another place, and the first place
+// may hold a level without them.
+struct TutorialPlace {
+    int level;
+    bool levelCarriesStops;
+    bool held;
+};
+
+class TutorialStopsWherePlayed : public TutorialStops, public ::testing::WithParamInterface<TutorialPlace> {
+protected:
+    void SetUp() override {
+        options.level = GetParam().level;
+        options.tutorialStops = GetParam().levelCarriesStops;
+        Crashes::SetUp();
+        controller().tutorialIndex = 0;
+    }
+};
+
+TEST_P(TutorialStopsWherePlayed, TheStopsRunOnTheLevelThatCarriesThem) {
+    Zone(60.f, true);
+    Ride(15.f, true);
+    RunSeconds(8.f);
+    EXPECT_EQ(static_cast<bool>(car().tutorialTriggerCoroutine), GetParam().held);
+    if (!GetParam().held) {
+        EXPECT_GT(mover().distance, 70.f);
+        return;
+    }
+    car().tutorialGo = true;
+    RunSeconds(1.5f);
+    EXPECT_EQ(controller().tutorialIndex, 1) << "the police stop ends as on the first level";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, TutorialStopsWherePlayed,
+                         ::testing::Values(TutorialPlace{1, true, true}, TutorialPlace{3, true, true},
+                                           TutorialPlace{1, false, false}));
 
 TEST_F(TutorialStops, AStopWhoseHazardNeverPassesEndsAtItsLimit) {
     P::ScopedLogCapture capture;
