@@ -18,10 +18,10 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectTransform.h"
-#include "rewards/DailyRewardsInterface.h"
 #include "platform/widgets/SnapPagedScrollView.h"
 #include "platform/widgets/Text.h"
 #include "platform/widgets/Toggle.h"
+#include "rewards/DailyRewardsInterface.h"
 #include "traffic/AICarController.h"
 #include "traffic/PedestrianController.h"
 #include "ui/UIManager.h"
@@ -100,7 +100,9 @@ bool Autopilot::WillCross(const HazardSighting& hazard, float carSpeed, float wa
     constexpr float kLaneHalfWidth = 2.4f;    // the car's half width, the hazard's and a little room
     constexpr float kReachHalfLength = 3.5f;  // the car's half length and the hazard's
     // What a careful player keeps between them, and how fast he reckons a standing car gets across; one who has
-    // waited long at a crossing that never clears takes the first gap the car can make.
+    // waited long at a crossing that never clears takes the first gap the car can make — a gap, still: a hazard
+    // that will be in the lane before the car is across is waited for, as the traffic cannot stop for a car that
+    // noses out in front of it.
     const float kMarginSeconds = impatient ? 0.15f : 0.6f;
     const float kSettingOffSpeed = impatient ? 12.f : 5.f;
     if (hazard.along < -kReachHalfLength || hazard.along > watchDistance) return false;
@@ -120,9 +122,6 @@ bool Autopilot::WillCross(const HazardSighting& hazard, float carSpeed, float wa
     // When the car covers the hazard's place along the road, closing at its speed less the hazard's.
     const float closing = std::max(carSpeed, kSettingOffSpeed) - hazard.alongSpeed;
     if (closing <= 0.f) return false;
-    // Long stopped at a crossing that never clears, a player noses out once nothing is about to be in the lane:
-    // the traffic looks out for a car in its way.
-    if (impatient && enter > kMarginSeconds) return false;
     const float arrive = (hazard.along - kReachHalfLength) / closing;
     const float pass = (hazard.along + kReachHalfLength) / closing;
     return arrive <= leave + kMarginSeconds && pass >= enter - kMarginSeconds;
@@ -248,7 +247,8 @@ void Autopilot::BeforeUpdate() {
         if (seeksHazards) {
             const float speed = car->trs ? car->trs->speed : 0.f;
             bool early = false;
-            for (const HazardSighting& sighting : Sightings(*controller)) early = early || EarlyForHazard(sighting, speed);
+            for (const HazardSighting& sighting : Sightings(*controller))
+                early = early || EarlyForHazard(sighting, speed);
             SetThrottle(!early);
             return;
         }
@@ -506,8 +506,8 @@ bool Autopilot::ClaimDailyPrizes(GameController& controller, UIManager& ui) {
     }
     if (calendarVisited) return false;  // opened once for this day; nothing more to do there
     RectTransform* daily = ui.dailyRewardButtonPanel.Get();
-    SceneObject* button = daily && daily->transform().childCount() > 0 ? &daily->transform().GetChild(0)->gameObject()
-                                                                        : nullptr;
+    SceneObject* button =
+        daily && daily->transform().childCount() > 0 ? &daily->transform().GetChild(0)->gameObject() : nullptr;
     if (TapIfShown(button)) {
         calendarVisited = true;
         return true;

@@ -29,6 +29,14 @@ TEST(AutopilotLookAhead, LetsGoForWhatWillBeInItsLaneWhenItGetsThere) {
     }
 }
 
+// Long held up at a crossing, a player takes a gap the car can make, never one a car is about to close.
+TEST(AutopilotLookAhead, AnImpatientPlayerStillWaitsForACarAboutToBeInTheLane) {
+    const Autopilot::HazardSighting comingClose{3.f, 6.f, 0.f, -10.f};  // in the lane in about 0.4 s
+    const Autopilot::HazardSighting comingFar{3.f, 20.f, 0.f, -10.f};   // about 1.8 s away: time to get across
+    EXPECT_TRUE(Autopilot::WillCross(comingClose, 0.f, 40.f, true));
+    EXPECT_FALSE(Autopilot::WillCross(comingFar, 0.f, 40.f, true));
+}
+
 // Driving into the traffic on purpose: it holds back only while it would get there before a crossing hazard does.
 TEST(AutopilotLookAhead, AHazardSeekerWaitsForTheHazardToReachItsLane) {
     struct Case {
