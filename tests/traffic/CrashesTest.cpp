@@ -125,6 +125,9 @@ protected:
         options.level = 1;
         Crashes::SetUp();
         controller().tutorialIndex = 0;
+        // The stops listen to a riding car only, not to one a revive is placing: no client boards here instead.
+        controller().carIsRestarting = false;
+        for (const auto& client : scene.levelManager()->clientControllers) client->collider->SetEnabled(false);
     }
 
     P::SceneObject& Zone(float hardStopAt, bool police) {
@@ -169,6 +172,36 @@ TEST_F(TutorialStops, ThePoliceStopWaitsForTheOfficerThenThePedestrianStopHoldsT
     RunSeconds(12.f);
     EXPECT_EQ(controller().tutorialIndex, 2);
     EXPECT_GT(mover().distance, 140.f);
+}
+
+TEST_F(TutorialStops, TheBrakeHintAsksOnlyForAStopAheadAndGoesWithItsZone) {
+    struct Case {
+        float hardStopAt;
+        int tutorialIndex;
+        bool restarting;
+        bool shownInZone;
+    };
+    // A stop ahead; both stops made (a revived attempt rides the zones again); a revived car pushed through them.
+    const Case cases[] = {{60.f, 1, false, true}, {140.f, 2, false, false}, {220.f, 1, true, false}};
+    for (const Case& c : cases) {
+        // A player who rushes through: no hard stop catches the car.
+        Zone(c.hardStopAt, false).children()[0]->GetComponent<P::Collider>()->SetEnabled(false);
+    }
+    Ride(15.f, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hardStopAt);
+        controller().tutorialIndex = c.tutorialIndex;
+        controller().carIsRestarting = c.restarting;
+        bool shown = false;
+        for (int step = 0; step < 900 && mover().distance < c.hardStopAt; ++step) {
+            Step(1);
+            shown = shown || scene.ui->brakeText->activeSelf();
+        }
+        EXPECT_EQ(shown, c.shownInZone);
+        for (int step = 0; step < 900 && mover().distance < c.hardStopAt + 12.f; ++step) Step(1);
+        ASSERT_GE(mover().distance, c.hardStopAt + 12.f) << "the car rides on through the zone";
+        EXPECT_FALSE(scene.ui->brakeText->activeSelf()) << "past its zone the hint is gone";
+    }
 }
 
 TEST_F(TutorialStops, AStopWhoseHazardNeverPassesEndsAtItsLimit) {
