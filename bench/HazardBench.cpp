@@ -108,10 +108,14 @@ void BM_BusiestLevelRidingFrame(benchmark::State& state) {
     state.counters["pedestrians_started"] = walkers;
 }
 
+// A fixed number of frames (50 s of riding after the 10 s that set everything going): the hazards' world changes as
+// it runs (cars queue, pedestrians reach the far side), so a count chosen by the machine's speed would measure
+// another moment of the ride on a faster build.
 BENCHMARK(BM_BusiestLevelRidingFrame)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -33,12 +33,12 @@ struct BusyScene {
 
     explicit BusyScene(bool push) {
         auto& ground = CreateObject("Ground");
-        ground.transform().localPosition = {0.f, -0.5f, 0.f};
+        ground.transform().SetLocalPosition({0.f, -0.5f, 0.f});
         ground.AddComponent<BoxCollider>().size = {60.f, 1.f, 60.f};
         for (int i = 0; i < kTriggers; ++i) {
             auto& zone = CreateObject("Zone");
-            zone.transform().localPosition = {-12.f + 6.f * static_cast<float>(i % 5), 1.f,
-                                              -21.f + 6.f * static_cast<float>(i / 5)};
+            zone.transform().SetLocalPosition(
+                {-12.f + 6.f * static_cast<float>(i % 5), 1.f, -21.f + 6.f * static_cast<float>(i / 5)});
             auto& box = zone.AddComponent<BoxCollider>();
             box.isTrigger = true;
             box.size = {4.f, 2.f, 4.f};
@@ -64,9 +64,9 @@ struct BusyScene {
         for (int i = 0; i < kBodies; ++i) {
             Transform& t = bodies[static_cast<std::size_t>(i)]->transform();
             float fi = static_cast<float>(i);
-            t.localPosition = {-13.f + 2.3f * static_cast<float>(i % 12), 1.f + 0.5f * static_cast<float>(i % 4),
-                               -20.f + 8.f * static_cast<float>(i / 12)};
-            t.localRotation = Euler(fi * 17.f, fi * 31.f + static_cast<float>(round), 0.f);
+            t.SetLocalPosition({-13.f + 2.3f * static_cast<float>(i % 12), 1.f + 0.5f * static_cast<float>(i % 4),
+                                -20.f + 8.f * static_cast<float>(i / 12)});
+            t.SetLocalRotation(Euler(fi * 17.f, fi * 31.f + static_cast<float>(round), 0.f));
             if (push) {
                 bodies[static_cast<std::size_t>(i)]->SetVelocity(
                     {std::sin(fi + static_cast<float>(round)) * 3.f, 2.f, std::cos(fi * 1.7f) * 3.f});
@@ -119,7 +119,7 @@ constexpr int kZones = 8;
 Transform& AddPerson(const Vec3& at) {
     constexpr float h = 1.8f;
     auto& person = CreateObject("Person");
-    person.transform().localPosition = at;
+    person.transform().SetLocalPosition(at);
     auto& capsule = person.AddComponent<CapsuleCollider>();
     capsule.isTrigger = true;
     capsule.radius = 0.18f * h;
@@ -130,7 +130,7 @@ Transform& AddPerson(const Vec3& at) {
     auto& armature = CreateObject("Armature", &model);
     auto bone = [](const char* name, SceneObject& parent, const Vec3& local) -> Transform& {
         auto& o = CreateObject(name, &parent);
-        o.transform().localPosition = local;
+        o.transform().SetLocalPosition(local);
         return o.transform();
     };
     Transform& hips = bone("Hips", armature, {0.f, 0.5f * h, 0.f});
@@ -158,11 +158,11 @@ struct RidingScene {
 
     RidingScene() {
         auto& road = CreateObject("Road");
-        road.transform().localPosition = {0.f, -0.5f, 0.f};
+        road.transform().SetLocalPosition({0.f, -0.5f, 0.f});
         road.AddComponent<BoxCollider>().size = {12.f, 1.f, 200.f};
         for (int i = 0; i < kZones; ++i) {
             auto& zone = CreateObject("Pickup");
-            zone.transform().localPosition = {4.f, 1.f, -35.f + 10.f * static_cast<float>(i)};
+            zone.transform().SetLocalPosition({4.f, 1.f, -35.f + 10.f * static_cast<float>(i)});
             auto& box = zone.AddComponent<BoxCollider>();
             box.isTrigger = true;
             box.size = {3.f, 2.f, 3.f};
@@ -171,7 +171,7 @@ struct RidingScene {
         for (int i = 0; i < kPeople; ++i)
             swaying.push_back(&AddPerson({4.5f, 0.f, -30.f + 12.f * static_cast<float>(i)}));
         auto& body = CreateObject("Car");
-        body.transform().localPosition = {2.f, 0.5f, z};
+        body.transform().SetLocalPosition({2.f, 0.5f, z});
         auto& shell = body.AddComponent<BoxCollider>();
         shell.size = {1.6f, 0.5f, 3.6f};
         shell.center = {0.f, 0.55f, 0.f};
@@ -186,7 +186,7 @@ struct RidingScene {
         const Vec3 wheels[] = {{-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
         for (const Vec3& at : wheels) {
             auto& w = CreateObject("Wheel", &body);
-            w.transform().localPosition = at;
+            w.transform().SetLocalPosition(at);
             w.AddComponent<WheelCollider>().radius = 0.35f;
         }
     }
@@ -195,7 +195,7 @@ struct RidingScene {
         z = z > 60.f ? -40.f : z + 0.2f;
         car->MovePosition({2.f, 0.5f, z});
         for (Transform* t : swaying)
-            t->localRotation = Euler(0.f, 10.f * std::sin(0.1f * static_cast<float>(step)), 0.f);
+            t->SetLocalRotation(Euler(0.f, 10.f * std::sin(0.1f * static_cast<float>(step)), 0.f));
     }
 };
 

@@ -102,7 +102,7 @@ void BM_RenderWorldCollect(benchmark::State& state) {
     auto box = Meshes::Box({4, 6, 4});
     for (int i = 0; i < state.range(0); ++i) {
         auto& o = CreateObject("building");
-        o.transform().localPosition = {static_cast<float>((i % 20) * 12 - 120), 0, static_cast<float>((i / 20) * 12)};
+        o.transform().SetLocalPosition({static_cast<float>((i % 20) * 12 - 120), 0, static_cast<float>((i / 20) * 12)});
         o.AddComponent<MeshRenderer>().mesh = box;
     }
     engine.RunFrame(1.f / 60.f);

@@ -233,7 +233,8 @@ void GameController::GrantRewards() {
         }
         powerupEnterSequence.Kill();
         if (ui) {
-            if (Platform::Transform* message = ui->powerUpMessagePanel.Get()) message->localScale = Platform::Vec3{0.f};
+            if (Platform::Transform* message = ui->powerUpMessagePanel.Get())
+                message->SetLocalScale(Platform::Vec3{0.f});
             if (Platform::RectTransform* panel = ui->powerUpPanel.Get()) {
                 panel->SetAnchoredPosition({0.f, panel->anchoredPosition().y});
             }

@@ -267,11 +267,21 @@ void Autopilot::BeforeUpdate() {
         return;
     }
     if (SceneObject* offer = ui->revivePanel.Get(); offer && offer->activeInHierarchy() && ui->ReviveOfferOpen()) {
-        // With videos the player watches the revive video; otherwise they decline and see the game-over screen.
-        SceneObject* choice = plan.takesVideos ? FirstChild(offer) : FindDescendant(offer, "SkipReviveButton");
-        TapIfShown(choice);
+        if (!reviveOfferUp) {
+            // With videos the player watches the revive video; otherwise they decline and see the game-over
+            // screen. One who watches only now and then first tries the level again, and watches when that
+            // attempt crashes too. Chosen once per offer: the tap may wait for the panel to fade in.
+            watchesRevive = plan.takesVideos;
+            if (watchesRevive && plan.declinesFirstReviveOfLevel && controller->level != levelOfDeclinedRevive) {
+                watchesRevive = false;
+                levelOfDeclinedRevive = controller->level;
+            }
+        }
+        reviveOfferUp = true;
+        TapIfShown(watchesRevive ? FirstChild(offer) : FindDescendant(offer, "SkipReviveButton"));
         return;
     }
+    reviveOfferUp = false;
     if (SceneObject* screen = ui->gameOverCanvas.Get(); screen && screen->activeInHierarchy()) {
         // The player reads the quote as it is typed out before restarting.
         const Text* quote = ui->quoteText.Get();

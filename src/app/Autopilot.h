@@ -100,11 +100,14 @@ private:
     bool tapping = false;
     bool calendarVisited = false;  // the calendar was opened for the day now claimable
     int startMenuFrames = 0;       // frames the start button has been up
-    int shoppedForLevel = -1;  // the level whose start menu has had its shopping
+    int shoppedForLevel = -1;      // the level whose start menu has had its shopping
     bool garagePurchaseDone = false;
     int visitsLevel = -1, garageVisits = 0;
     bool inGarage = false;
-    bool rewardPanelUp = false;  // a gift or deal panel was up last frame
+    bool rewardPanelUp = false;      // a gift or deal panel was up last frame
+    bool reviveOfferUp = false;      // the revive offer was up last frame
+    bool watchesRevive = false;      // what the player chose when it came up
+    int levelOfDeclinedRevive = -1;  // the level whose first revive offer was declined
     double nextTapAllowed = 0.0;
 };
 

@@ -34,8 +34,10 @@ std::optional<AutopilotPlan> ParseAutopilotPlan(const std::string& text) {
     AutopilotPlan plan;
     std::string style = text;
     if (auto comma = text.find(','); comma != std::string::npos) {
-        if (text.substr(comma + 1) != "videos") return std::nullopt;
+        const std::string videos = text.substr(comma + 1);
+        if (videos != "videos" && videos != "some-videos") return std::nullopt;
         plan.takesVideos = true;
+        plan.declinesFirstReviveOfLevel = videos == "some-videos";
         style = text.substr(0, comma);
     }
     if (style == "careful") {
@@ -64,7 +66,8 @@ std::string UsageText() {
            "  --headless            run without a window or sound, on a simulated clock\n"
            "  --autoplay            let the built-in autopilot play (a careful player)\n"
            "  --autopilot STYLE     the autopilot plays as careful, average or reckless; STYLE,videos also\n"
-           "                        accepts every rewarded video offered\n"
+           "                        accepts every rewarded video offered, STYLE,some-videos declines the\n"
+           "                        first revive of each level\n"
            "  --input FILE          play the scripted input in FILE (holds and presses by time)\n"
            "  --levels N            stop after N completed levels\n"
            "  --frames N            stop after N frames\n"
@@ -134,7 +137,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
               o.autoplay = true;
               return true;
           },
-          "careful, average or reckless, optionally followed by ,videos"}},
+          "careful, average or reckless, optionally followed by ,videos or ,some-videos"}},
         {"--data-dir", {text(o.dataDir), "a directory"}},
         {"--remote-config", {text(o.remoteConfig), "a JSON file or an http(s) URL"}},
         {"--ads", {text(o.ads), "fill=F,seconds=S,order=reward-first|close-first"}},

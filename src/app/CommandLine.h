@@ -13,8 +13,11 @@ enum class AutopilotStyle { Careful, Average, Reckless };
 struct AutopilotPlan {
     AutopilotStyle style = AutopilotStyle::Careful;
     bool takesVideos = false;
+    // A player who watches only now and then: the first revive offer of each level is declined and the level
+    // restarts from the game-over screen; a crash in that attempt is revived (other videos as with takesVideos).
+    bool declinesFirstReviveOfLevel = false;
 };
-// "careful", "average" or "reckless", optionally followed by ",videos"; nothing for anything else.
+// "careful", "average" or "reckless", optionally followed by ",videos" or ",some-videos"; nothing for anything else.
 std::optional<AutopilotPlan> ParseAutopilotPlan(const std::string& text);
 const char* AutopilotStyleName(AutopilotStyle style);
 

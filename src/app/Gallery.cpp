@@ -99,7 +99,7 @@ bool AStarHasLit() {
     UIManager* ui = Interface();
     GameController* gc = Controller();
     const Transform* row = RideInterface::StarRow(ui);
-    if (!gc || !row || row->localScale.x < 0.99f) return false;
+    if (!gc || !row || row->localScale().x < 0.99f) return false;
     for (Image* star : RideInterface::Stars(ui)) {
         Transform* child = star && star->transform().childCount() > 0 ? star->transform().GetChild(0) : nullptr;
         const Image* fill = child ? child->gameObject().GetComponent<Image>() : nullptr;

@@ -4,8 +4,10 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "platform/core/Memory.h"
 
 int main(int argc, char** argv) {
+    Tavrix::Platform::Memory::KeepLargeBlocksOutOfHeap();
     std::vector<std::string> args(argv + 1, argv + argc);
     Tavrix::App::ParseResult parsed = Tavrix::App::ParseCommandLine(args);
     if (!parsed.ok()) {

@@ -360,8 +360,8 @@ void CarController::LevelComplete() {
     if (controller && camera) {
         if (Platform::SceneObject* confetti = controller->confettiScreen.Get()) {
             Platform::SceneObject& shown = Platform::Instantiate(*confetti, &camera->gameObject());
-            shown.transform().localPosition = Vec3(0.f, 2.3f, 3.45f);
-            shown.transform().localRotation = Platform::Euler(180.f, 0.f, 0.f);
+            shown.transform().SetLocalPosition(Vec3(0.f, 2.3f, 3.45f));
+            shown.transform().SetLocalRotation(Platform::Euler(180.f, 0.f, 0.f));
             shown.SetActive(true);
         }
     }

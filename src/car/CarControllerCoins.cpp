@@ -37,7 +37,7 @@ constexpr float kShieldDistance = 10.f;
 // anchored position only when asked).
 Vec3 LayoutLocalPosition(Platform::Transform& element) {
     if (auto* rect = element.gameObject().GetComponent<Platform::RectTransform>()) rect->Sync();
-    return element.localPosition;
+    return element.localPosition();
 }
 }  // namespace
 
@@ -74,12 +74,12 @@ void CarController::TakeCoin(Vec3 pos, Platform::Transform* panel, bool isGift) 
 
     Platform::SceneObject& coin = Platform::Instantiate(*controller->coinImageTemplate, &panel->gameObject());
     coin.GetOrAddComponent<CoinController>();
-    coin.transform().localRotation = Platform::Quat(1.f, 0.f, 0.f, 0.f);
+    coin.transform().SetLocalRotation(Platform::Quat(1.f, 0.f, 0.f, 0.f));
     if (isGift) {
-        coin.transform().localPosition = Vec3(0.f);
+        coin.transform().SetLocalPosition(Vec3(0.f));
         if (auto* rect = coin.GetComponent<Platform::RectTransform>()) rect->SetAnchoredPosition(start);
     } else {
-        coin.transform().localPosition = Vec3(start.x, start.y, 0.f);
+        coin.transform().SetLocalPosition(Vec3(start.x, start.y, 0.f));
     }
     const Vec3 from = LayoutLocalPosition(coin.transform());
 

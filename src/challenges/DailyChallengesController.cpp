@@ -454,8 +454,8 @@ Platform::TimedSequence DailyChallengesController::TakeCoin(Platform::Ref<Platfo
         SceneObject& coin = Platform::Instantiate(*coinTemplate, &first->gameObject());
         if (auto* rect = coin.GetComponent<Platform::RectTransform>()) rect->SetAnchoredPosition({0.f, 0.f});
         coin.transform().SetParent(second, true);
-        coin.transform().localRotation = Platform::Quat(1.f, 0.f, 0.f, 0.f);
-        const Platform::Vec3 target = second->localPosition;
+        coin.transform().SetLocalRotation(Platform::Quat(1.f, 0.f, 0.f, 0.f));
+        const Platform::Vec3 target = second->localPosition();
         Platform::Ref<SceneObject> flying(&coin);
         Platform::Tween::LocalMove(coin.transform(), {target.x, target.y, 0.f}, 0.8f)
             .SetEase(Platform::Ease::InOutSine)

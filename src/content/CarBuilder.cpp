@@ -64,7 +64,7 @@ void FillDrivable(SceneObject& root, const CarData& data, const std::vector<std:
     const char* names[4] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
     for (int i = 0; i < 4; ++i) {
         SceneObject& tyre = tyres.AddChild(std::string("Tyre") + names[i]);
-        tyre.transform().localPosition = layout.wheel[i];
+        tyre.transform().SetLocalPosition(layout.wheel[i]);
         auto& r = tyre.AddComponent<MeshRenderer>();
         r.mesh = wheelMesh;
         r.SetMaterial(assets.white);
@@ -72,7 +72,7 @@ void FillDrivable(SceneObject& root, const CarData& data, const std::vector<std:
 
         SceneObject& wheel = wheels.AddChild(std::string("Wheel") + names[i]);
         // The wheel's object is the top of its travel; at rest the tyre sits at the layout's centre.
-        wheel.transform().localPosition = layout.wheel[i] + Vec3{0.f, kSuspension, 0.f};
+        wheel.transform().SetLocalPosition(layout.wheel[i] + Vec3{0.f, kSuspension, 0.f});
         AddWheel(wheel, look.wheelRadius, kSuspension);
         car.wheelColliders.emplace_back(wheel.GetComponent<WheelCollider>());
     }
@@ -81,7 +81,7 @@ void FillDrivable(SceneObject& root, const CarData& data, const std::vector<std:
     auto lightMesh = StopLightMesh(look);
     for (int i = 0; i < 2; ++i) {
         SceneObject& light = root.AddChild(i == 0 ? "StopLightLeft" : "StopLightRight");
-        light.transform().localPosition = layout.stopLight[i];
+        light.transform().SetLocalPosition(layout.stopLight[i]);
         auto& r = light.AddComponent<MeshRenderer>();
         r.mesh = lightMesh;
         r.SetMaterial(assets.stopLight);
@@ -99,15 +99,15 @@ void FillDrivable(SceneObject& root, const CarData& data, const std::vector<std:
         car.brakeTrails.emplace_back(&trail);
 
         SceneObject& marks = root.AddChild(i == 0 ? "TireMarksLeft" : "TireMarksRight");
-        marks.transform().localPosition = layout.wheel[2 + i] - Vec3{0.f, look.wheelRadius - 0.05f, 0.f};
-        marks.transform().localRotation = AngleAxis(180.f, kUp);
+        marks.transform().SetLocalPosition(layout.wheel[2 + i] - Vec3{0.f, look.wheelRadius - 0.05f, 0.f});
+        marks.transform().SetLocalRotation(AngleAxis(180.f, kUp));
         auto& smoke = marks.AddComponent<ParticleEffect>();
         assets.ApplyParticles(smoke, "TireSmoke");
         car.tireMarks.emplace_back(&smoke);
     }
 
     SceneObject& blower = root.AddChild("BlowerContainer");
-    blower.transform().localPosition = {0.f, layout.bodyTop, look.length * 0.2f};
+    blower.transform().SetLocalPosition({0.f, layout.bodyTop, look.length * 0.2f});
     auto& blowerRenderer = blower.AddComponent<MeshRenderer>();
     blowerRenderer.mesh = BlowerMesh();
     blowerRenderer.SetMaterial(assets.white);
@@ -204,12 +204,12 @@ std::vector<ObjectTemplate*> BuildTrafficModels(ContentAssets& assets) {
         auto wheelMesh = WheelMesh(look.wheelRadius, layout.wheelWidth);
         for (int i = 0; i < 4; ++i) {
             SceneObject& tyre = tyres.AddChild("Tyre" + std::to_string(i));
-            tyre.transform().localPosition = layout.wheel[i];
+            tyre.transform().SetLocalPosition(layout.wheel[i]);
             auto& r = tyre.AddComponent<MeshRenderer>();
             r.mesh = wheelMesh;
             r.SetMaterial(assets.white);
             SceneObject& wheel = wheels.AddChild("Wheel" + std::to_string(i));
-            wheel.transform().localPosition = layout.wheel[i] + Vec3{0.f, kSuspension, 0.f};
+            wheel.transform().SetLocalPosition(layout.wheel[i] + Vec3{0.f, kSuspension, 0.f});
             AddWheel(wheel, look.wheelRadius, kSuspension);
         }
         SceneObject& bodyRoot = root.AddChild("Body");
@@ -218,7 +218,7 @@ std::vector<ObjectTemplate*> BuildTrafficModels(ContentAssets& assets) {
         skin.mesh = CarTwoSlotMesh(look);
         skin.SetMaterials({assets.trafficPaints.front(), assets.white});
         SceneObject& front = root.AddChild("Front");
-        front.transform().localPosition = layout.front;
+        front.transform().SetLocalPosition(layout.front);
         root.AddComponent<CollisionChecker>();
         out.push_back(&tmpl);
     }

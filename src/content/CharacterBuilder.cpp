@@ -33,7 +33,7 @@ ObjectTemplate& BuildPerson(const std::string& name, const CharacterLook& look, 
         SceneObject& parent = kBoneParent[i] < 0 ? armature : *bones[static_cast<std::size_t>(kBoneParent[i])];
         SceneObject& bone = parent.AddChild(kBoneNames[i]);
         Vec3 parentAt = kBoneParent[i] < 0 ? Vec3{0.f} : positions[static_cast<std::size_t>(kBoneParent[i])];
-        bone.transform().localPosition = positions[static_cast<std::size_t>(i)] - parentAt;
+        bone.transform().SetLocalPosition(positions[static_cast<std::size_t>(i)] - parentAt);
         bones[static_cast<std::size_t>(i)] = &bone;
     }
 

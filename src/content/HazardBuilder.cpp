@@ -106,8 +106,8 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
 void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const ObstacleGroupData& data, int index,
                         const RouteGeometry& road, LevelBuildContext& context, float tutorialReach) {
     SceneObject& group = parent.AddChild("ObstacleGroup" + std::to_string(index));
-    group.transform().localPosition = road.PositionAt(data.position);
-    group.transform().localRotation = AngleAxis(Yaw(road.TangentAt(data.position)), kUp);
+    group.transform().SetLocalPosition(road.PositionAt(data.position));
+    group.transform().SetLocalRotation(AngleAxis(Yaw(road.TangentAt(data.position)), kUp));
     auto& controller = group.AddComponent<ObstacleGroupController>();
     controller.positionOnAxis = data.position;
     controller.checkpoint = data.checkpoint;
@@ -131,8 +131,8 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
 
     // The warning painted on the road before the crossing, lying flat and facing up.
     SceneObject& decal = group.AddChild("Decal");
-    decal.transform().localPosition = {0.f, 0.05f, -(data.zoneLength / 2 + 4.f)};
-    decal.transform().localRotation = AngleAxis(90.f, kRight);
+    decal.transform().SetLocalPosition({0.f, 0.05f, -(data.zoneLength / 2 + 4.f)});
+    decal.transform().SetLocalRotation(AngleAxis(90.f, kRight));
     auto& sprite = decal.AddComponent<SpriteRenderer>();
     sprite.sprite = cars ? "carcrossing" : "pedestriancrossing";
     sprite.size = {level.roadWidth * 0.7f, 4.f};
@@ -165,15 +165,15 @@ void BuildPoliceOfficer(SceneObject& zone, const RouteGeometry& road, float cros
         officer = &zone.AddChild("Officer");
     }
     officer->name = "PoliceOfficer";
-    officer->transform().localPosition = zone.transform().InverseTransformPoint(at);
-    officer->transform().localRotation =
-        glm::inverse(zone.transform().localRotation) * LookRotation(-road.RightAt(crossing));
+    officer->transform().SetLocalPosition(zone.transform().InverseTransformPoint(at));
+    officer->transform().SetLocalRotation(glm::inverse(zone.transform().localRotation()) *
+                                          LookRotation(-road.RightAt(crossing)));
     // Facing the road, the officer's x runs with the road, so the crossing car's path is the line x = 2.5 in its
     // own axes: the volume straddles it.
     AddTriggerBox(*officer, {2.5f, 1.f, 0.f}, {4.f, 2.f, 3.f});
     officer->AddComponent<PoliceTutorialController>();
     SceneObject& sign = officer->AddChild("StopSign");
-    sign.transform().localPosition = {0.35f, 0.6f, 0.25f};
+    sign.transform().SetLocalPosition({0.35f, 0.6f, 0.25f});
     auto& r = sign.AddComponent<MeshRenderer>();
     r.mesh = SignMesh(Color::Hex(0xe53935));
     r.SetMaterial(context.assets->white);

@@ -91,8 +91,8 @@ void BuildClients(SceneObject& container, const LevelData& level, const RouteGeo
         SceneObject& client = container.AddChild("Client" + std::to_string(i));
         client.layer = Layers::Clients;
         // On the pavement, facing the road: it walks straight toward the car.
-        client.transform().localPosition = road.PositionAt(d) + road.RightAt(d) * side * out;
-        client.transform().localRotation = LookRotation(-road.RightAt(d) * side);
+        client.transform().SetLocalPosition(road.PositionAt(d) + road.RightAt(d) * side * out);
+        client.transform().SetLocalRotation(LookRotation(-road.RightAt(d) * side));
         auto& controller = client.AddComponent<ClientController>();
         controller.callMessage = data.callMessage;
         controller.greetMessage = data.greetMessage;
@@ -114,13 +114,13 @@ void BuildTutorial(SceneObject& parent, const LevelData& level, const RouteGeome
         const float zoneCentre = stop.position - stop.zoneLength / 2;
         SceneObject& zone = tutorial.AddChild(police ? "PoliceStopZone" : "PedestrianStopZone");
         zone.tag = "tutorialStopZoneTrigger";
-        zone.transform().localPosition = road.PositionAt(zoneCentre);
-        zone.transform().localRotation = AngleAxis(Yaw(road.TangentAt(zoneCentre)), kUp);
+        zone.transform().SetLocalPosition(road.PositionAt(zoneCentre));
+        zone.transform().SetLocalRotation(AngleAxis(Yaw(road.TangentAt(zoneCentre)), kUp));
         AddTriggerBox(zone, {0.f, 1.f, 0.f}, {level.roadWidth, 2.f, stop.zoneLength});
 
         SceneObject& hard = zone.AddChild("HardStop");
         hard.tag = "tutorialStopTrigger";
-        hard.transform().localPosition = {0.f, 0.f, stop.zoneLength / 2};
+        hard.transform().SetLocalPosition({0.f, 0.f, stop.zoneLength / 2});
         AddTriggerBox(hard, {0.f, 1.f, 0.f}, {level.roadWidth, 2.f, 1.f});
 
         if (police) {
@@ -199,8 +199,8 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
             const float d = std::min(18.f, road.length() / 4);
             SceneObject& dummy = Instantiate(*car->dummyTemplate, &root);
             dummy.name = "AlternativeCarDummy";
-            dummy.transform().localPosition = road.PositionAt(d) + road.RightAt(d) * (level.roadWidth / 2 + 3.5f);
-            dummy.transform().localRotation = AngleAxis(Yaw(road.TangentAt(d)) + 30.f, kUp);
+            dummy.transform().SetLocalPosition(road.PositionAt(d) + road.RightAt(d) * (level.roadWidth / 2 + 3.5f));
+            dummy.transform().SetLocalRotation(AngleAxis(Yaw(road.TangentAt(d)) + 30.f, kUp));
             manager.alternativeCarDummy = &dummy;
         }
     }
@@ -208,8 +208,8 @@ void FillLevelTemplate(SceneObject& root, const LevelData& level, LevelBuildCont
     if (level.weather == 1) {
         // Rain falls around the start; the scenery's rain follows the car once it drives.
         SceneObject& rain = root.AddChild("Rain");
-        rain.transform().localPosition = road.PositionAt(0.f) + Vec3{0.f, 15.f, 0.f};
-        rain.transform().localRotation = AngleAxis(90.f, kRight);
+        rain.transform().SetLocalPosition(road.PositionAt(0.f) + Vec3{0.f, 15.f, 0.f});
+        rain.transform().SetLocalRotation(AngleAxis(90.f, kRight));
         auto& drops = rain.AddComponent<ParticleEffect>();
         assets.ApplyParticles(drops, "Rain");
         auto& shower = rain.AddComponent<Rain>();

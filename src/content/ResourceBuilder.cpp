@@ -129,7 +129,7 @@ void BuildNamedResources(ContentAssets& assets) {
     }
     {
         ObjectTemplate& t = Template("Confetti");
-        t.root().transform().localRotation = AngleAxis(-90.f, kRight);
+        t.root().transform().SetLocalRotation(AngleAxis(-90.f, kRight));
         assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "Confetti");
     }
     {
@@ -154,7 +154,7 @@ void BuildNamedResources(ContentAssets& assets) {
         sparks.destroyObjectWhenDone = true;
         // Over the car's roof, turned to the camera, so the car in front of it never hides it.
         SceneObject& pow = t.root().AddChild("Pow");
-        pow.transform().localPosition = {0.f, 1.4f, 0.f};
+        pow.transform().SetLocalPosition({0.f, 1.4f, 0.f});
         auto& sign = pow.AddComponent<SpriteRenderer>();
         sign.sprite = "pow";
         sign.size = {2.4f, 2.4f};
@@ -164,7 +164,7 @@ void BuildNamedResources(ContentAssets& assets) {
     }
     {
         ObjectTemplate& t = Template("ScareSign");
-        t.root().transform().localPosition = {0.f, 2.3f, 0.f};
+        t.root().transform().SetLocalPosition({0.f, 2.3f, 0.f});
         auto& sign = t.root().AddComponent<SpriteRenderer>();
         sign.sprite = "exclamation";
         sign.size = {1.f, 1.f};

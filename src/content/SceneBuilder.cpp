@@ -1,7 +1,6 @@
 #include "content/SceneBuilder.h"
 
 #include <cmath>
-#include <optional>
 #include <random>
 #include <type_traits>
 
@@ -151,7 +150,7 @@ std::vector<std::shared_ptr<Mesh>> TownMeshes(const SceneContent& content, int s
 SceneObject& BuildMainCamera(Scene& scene) {
     SceneObject& o = scene.CreateObject("Camera");
     o.tag = "MainCamera";
-    o.transform().localPosition = {0.f, 10.f, -12.f};
+    o.transform().SetLocalPosition({0.f, 10.f, -12.f});
     auto& camera = o.AddComponent<Camera>();
     camera.fieldOfView = 60.f;
     // Upright on a phone the road and both rows of house fronts still fit across the screen.
@@ -172,7 +171,7 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
     SceneObject& camera = BuildMainCamera(scene);
 
     SceneObject& sun = scene.CreateObject("Sun");
-    sun.transform().localRotation = Euler(50.f, -30.f, 0.f);
+    sun.transform().SetLocalRotation(Euler(50.f, -30.f, 0.f));
     auto& light = sun.AddComponent<Light>();
     light.type = LightType::Directional;
     light.color = Color::Hex(0xfff4e0);
@@ -181,13 +180,13 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
 
     // The ground under everything; the levels carry the solid ground their cars drive and fall on.
     SceneObject& ground = scene.CreateObject("Ground");
-    ground.transform().localPosition = {0.f, -0.05f, 0.f};
+    ground.transform().SetLocalPosition({0.f, -0.05f, 0.f});
     auto& groundRenderer = ground.AddComponent<MeshRenderer>();
     groundRenderer.mesh = Meshes::Plane(5000.f, 5000.f, Color::White());
     groundRenderer.SetMaterial(content.assets->Toon(look.ground));
     if (sceneIndex == 2) {
         SceneObject& sea = scene.CreateObject("Sea");
-        sea.transform().localPosition = {0.f, -0.02f, -2600.f};
+        sea.transform().SetLocalPosition({0.f, -0.02f, -2600.f});
         auto& seaRenderer = sea.AddComponent<MeshRenderer>();
         seaRenderer.mesh = Meshes::Plane(6000.f, 1800.f, Color::White());
         seaRenderer.SetMaterial(content.assets->water);
@@ -211,7 +210,7 @@ void BuildWorld(Scene& scene, int sceneIndex, const SceneContent& content,
 // The garage far above the town: a turntable under the car on show, and two sets of scenery (old and new).
 SceneObject& BuildGarage(SceneObject& parent, const SceneContent& content) {
     SceneObject& garage = parent.AddChild("garagesContainer");
-    garage.transform().localPosition = {0.f, 500.f, 0.f};
+    garage.transform().SetLocalPosition({0.f, 500.f, 0.f});
     for (int variant = 0; variant < 2; ++variant) {
         SceneObject& set = garage.AddChild(variant == 0 ? "OldGarage" : "NewGarage");
         MeshBuilder b(variant == 0 ? "Old garage" : "New garage");
@@ -563,14 +562,22 @@ void RegisterScenes(SceneManager& scenes, const SceneContent& content) {
     // The content is shared by every load of a scene, so the steps hold it by value.
     auto shared = std::make_shared<SceneContent>(content);
     scenes.RegisterScene(0, "Loading", {[shared](Scene& s) { BuildLoadingScene(s, *shared); }});
+    // The town of the game scene built last, kept for its later loads (a restart, the garage and back). Only one:
+    // a long run goes from one town to the other every ten levels, and keeping both would hold the one not shown.
+    struct TownCache {
+        int scene = -1;
+        std::vector<std::shared_ptr<Mesh>> meshes;
+    };
+    auto town = std::make_shared<TownCache>();
     for (int index : {1, 2}) {
-        // Made when the scene is first built and kept for its later loads: a run that stays in one town never
-        // pays for the other.
-        auto town = std::make_shared<std::optional<std::vector<std::shared_ptr<Mesh>>>>();
         scenes.RegisterScene(index, kSceneLooks[index].name,
                              {[shared, town, index](Scene& s) {
-                                  if (!*town) *town = TownMeshes(*shared, index);
-                                  BuildWorld(s, index, *shared, **town);
+                                  if (town->scene != index) {
+                                      town->meshes.clear();  // before the next is made, so two are never held
+                                      town->meshes = TownMeshes(*shared, index);
+                                      town->scene = index;
+                                  }
+                                  BuildWorld(s, index, *shared, town->meshes);
                               },
                               [shared](Scene& s) { BuildControllerRoot(s, *shared); }});
     }

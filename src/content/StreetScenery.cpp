@@ -441,6 +441,9 @@ void BuildStreetScenery(SceneObject& parent, const LevelData& level, const Route
         auto& mesh = stretches[i];
         if (mesh->indices.empty()) continue;
         mesh->name = "Scenery " + std::to_string(level.number) + "." + std::to_string(i);
+        // Grown piece by piece, so up to half of each array is slack; the level keeps these while it is played.
+        mesh->vertices.shrink_to_fit();
+        mesh->indices.shrink_to_fit();
         mesh->RecalculateBounds();
         auto& r = scenery.AddChild("Stretch" + std::to_string(i)).AddComponent<MeshRenderer>();
         r.mesh = mesh;

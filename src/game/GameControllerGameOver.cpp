@@ -195,7 +195,7 @@ void GameController::Revive() {
         reviveCarry.distance = aboard->distance;
         reviveCarry.bestTime = aboard->bestTime;
         reviveCarry.currentTime = aboard->currentTime;
-        if (ui && ui->timerPanel) ui->timerPanel->transform().localScale = Vec3(1.f);
+        if (ui && ui->timerPanel) ui->timerPanel->transform().SetLocalScale(Vec3(1.f));
     }
 
     if (SceneObject* levelObject = currentLevel.Get()) Platform::Destroy(levelObject);

@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Transform.h"
@@ -102,7 +103,7 @@ void GameController::ChooseTutorialTime() {
 void GameController::ResetStartMenu(UIManager& ui) {
     SetShown(ui.powerUpPanel, true);
     SetShown(ui.winCarButton, true);
-    if (Platform::Transform* message = ui.powerUpMessagePanel.Get()) message->localScale = Platform::Vec3{0.f};
+    if (Platform::Transform* message = ui.powerUpMessagePanel.Get()) message->SetLocalScale(Platform::Vec3{0.f});
     if (Platform::RectTransform* panel = ui.powerUpPanel.Get()) {
         panel->SetAnchoredPosition({0.f, panel->anchoredPosition().y});
     }
@@ -166,6 +167,9 @@ SceneObject* GameController::BuildLevelObject() {
     currentLevelTemplate = levels[static_cast<std::size_t>(level - 1)].levelTemplate;
     SceneObject& levelObject = Platform::Instantiate(*currentLevelTemplate);
     currentLevel = &levelObject;
+    // The last level's town and objects are gone and this one's are built: what they freed goes back to the system
+    // rather than staying the run's high-water mark.
+    Platform::Memory::ReturnFreePages();
     if (Platform::Camera* camera = Platform::Camera::main()) {
         if (auto* brain = camera->GetComponent<Platform::CameraBrain>()) brain->CutToNextLive();
     }

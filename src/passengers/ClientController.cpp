@@ -111,7 +111,7 @@ void ClientController::Awake() {
         maxDistance = Platform::Distance(transform().position(), volume->bounds().center) - kStopShortOfCar;
     }
 
-    if (Platform::RectTransform* rect = messageRect.Get()) rect->transform().localScale = Vec3(0.f);
+    if (Platform::RectTransform* rect = messageRect.Get()) rect->transform().SetLocalScale(Vec3(0.f));
     levelManager = GetComponentInParent<LevelManager>();
     if (!levelManager) {
         if (GameController* controller = gameController.Get()) {
@@ -303,7 +303,7 @@ void ClientController::FinishRide() {
         transform().SetPosition(carTransform.position() - Vec3(0.f, car->verticalOffset, 0.f) +
                                 carTransform.right() * kDropOffSideDistance);
         if (Platform::SceneObject* character = Character()) {
-            character->transform().localPosition = Vec3(0.f);
+            character->transform().SetLocalPosition(Vec3(0.f));
             character->transform().SetRotation(Platform::LookRotation(carTransform.right()));
         }
     }

@@ -67,7 +67,7 @@ void ClientController::RideTimerStep(float dt) {
     GameController* controller = gameController.Get();
     if (!controller) return;
     Platform::Transform* timerPanel = RideInterface::TimerPanel(ui);
-    const bool panelEnlarged = timerPanel && timerPanel->localScale.x > 1.f;
+    const bool panelEnlarged = timerPanel && timerPanel->localScale().x > 1.f;
 
     // The display only moves forward: three stars → two → one, each state entered once per ride.
     if (currentTime < bestTime * 0.5f) {

@@ -145,7 +145,7 @@ void CardController::Start() {
             if (model && spawnPoint) {
                 Platform::SceneObject& copy = Platform::Instantiate(*model, spawnPoint.Get());
                 copy.SetActive(true);
-                copy.transform().localScale = Platform::Vec3{1.f};
+                copy.transform().SetLocalScale(Platform::Vec3{1.f});
                 if (auto* rect = copy.GetComponent<Platform::RectTransform>()) rect->SetAnchoredPosition({0.f, 0.f});
             }
             break;
@@ -158,7 +158,7 @@ void CardController::Start() {
             break;
     }
     if (Platform::Text* label = text.Get()) label->text = shown;
-    if (Platform::SceneObject* point = spawnPoint.Get()) point->transform().localScale = Platform::Vec3{1.f};
+    if (Platform::SceneObject* point = spawnPoint.Get()) point->transform().SetLocalScale(Platform::Vec3{1.f});
 }
 
 void CardController::ShowCar(int car) {

@@ -82,7 +82,7 @@ void DailyRewardsInterface::InitializeDailyRewardsUI() {
     for (int day = 1; day <= days; ++day) {
         Platform::SceneObject& entry = Platform::Instantiate(*dailyRewardTemplate, &group->gameObject());
         entry.name = "Day" + std::to_string(day);
-        entry.transform().localScale = {1.f, 1.f, 0.f};
+        entry.transform().SetLocalScale({1.f, 1.f, 0.f});
         auto* ui = entry.GetComponent<DailyRewardUI>();
         if (!ui) continue;
         ui->day = day;

@@ -138,12 +138,12 @@ Platform::SceneObject* RewardController::SpawnReward(RewardTypes rewardType, Pla
     Platform::SceneObject* card = nullptr;
     if (target && rewardTemplate) {
         card = &Platform::Instantiate(*rewardTemplate, &target->gameObject());
-        card->transform().localRotation = Platform::Quat{1.f, 0.f, 0.f, 0.f};
-        card->transform().localScale = Platform::Vec3{scale};
+        card->transform().SetLocalRotation(Platform::Quat{1.f, 0.f, 0.f, 0.f});
+        card->transform().SetLocalScale(Platform::Vec3{scale});
         if (auto* rect = card->GetComponent<Platform::RectTransform>())
             rect->SetAnchoredPosition({0.f, 0.f});
         else
-            card->transform().localPosition = Platform::Vec3{0.f};
+            card->transform().SetLocalPosition(Platform::Vec3{0.f});
         if (CardController* dressing = card->GetComponent<CardController>()) {
             dressing->rewardType = rewardType;
             dressing->reward = reward;

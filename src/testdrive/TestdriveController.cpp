@@ -478,8 +478,8 @@ Platform::TimedSequence TestdriveController::OpenBuyTestdriveSequence() {
                 renderer->SetMaterial(data.materials[static_cast<std::size_t>(colour)]);
             }
         }
-        model.transform().localScale = Platform::Vec3{150.f};
-        model.transform().localPosition = Platform::Vec3{0.f};
+        model.transform().SetLocalScale(Platform::Vec3{150.f});
+        model.transform().SetLocalPosition(Platform::Vec3{0.f});
         offerModel = &model;
     }
     co_await Platform::WaitSeconds{2.5f};

@@ -122,14 +122,15 @@ Platform::TimedSequence EnemyNotification::FlashDecal(Platform::Ref<PedestrianCo
 }
 
 void EnemyNotification::OnTriggerStay(Platform::Collider& other) {
-    if (IsSilent()) return;
+    // Whom it concerns first: most of what stays in a zone is a ragdoll's parts or another group's hazards, and
+    // whether the zone is silent asks the camera whether the decal is in view.
     if (WatchesPedestrians()) {
         PedestrianController* pedestrian = GroupPedestrian(other);
         // Only the walking body decides; a limp one's parts have nothing to decide.
-        if (!pedestrian || &other != pedestrian->col.Get()) return;
+        if (!pedestrian || &other != pedestrian->col.Get() || IsSilent()) return;
         pedestrian->Highlight();
         pedestrian->CheckForJump();
-    } else if (AICarController* car = GroupCar(other)) {
+    } else if (AICarController* car = GroupCar(other); car && !IsSilent()) {
         car->Highlight();
     }
 }

@@ -267,7 +267,7 @@ void PedestrianController::CheckForJump() {
         Platform::Camera* camera = Platform::Camera::main();
         const Platform::Quat facing = camera ? camera->transform().rotation() : t.rotation();
         Platform::SceneObject& sign = Platform::Instantiate(*scareSign, t.position(), facing, character);
-        sign.transform().localScale = Vec3{0.f};
+        sign.transform().SetLocalScale(Vec3{0.f});
         Platform::Sequence::Create()
             .Append(Platform::Tween::Scale(sign.transform(), 1.f, 0.5f))
             .AppendInterval(0.5f)

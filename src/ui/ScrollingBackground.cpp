@@ -17,9 +17,9 @@ void ScrollingBackground::Update() {
         view && RendererExtensions::CountCornersVisibleFrom(*strip, *view) <= 0) {
         strip->SetAnchoredPosition({-0.5f * strip->width() + 0.1f, 0.f});
     }
-    Platform::Vec3 position = strip->transform().localPosition;
+    Platform::Vec3 position = strip->transform().localPosition();
     position.x += speed * Platform::Time::deltaTime();
-    strip->transform().localPosition = position;
+    strip->transform().SetLocalPosition(position);
 }
 
 }  // namespace Tavrix

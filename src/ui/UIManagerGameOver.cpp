@@ -99,8 +99,8 @@ void UIManager::SkipReviveButton() {
     buttonScaleSequence.Kill();
     if (SceneObject* panel = revivePanel.Get(); panel && panel->transform().childCount() > 0) {
         Transform& button = *panel->transform().GetChild(0);
-        button.localRotation = Platform::Euler(0.f, 0.f, kWobbleDegrees);
-        button.localScale = Vec3(1.f);
+        button.SetLocalRotation(Platform::Euler(0.f, 0.f, kWobbleDegrees));
+        button.SetLocalScale(Vec3(1.f));
     }
     StopReviveCountdown();
     if (GameController* controller = gameController.Get()) controller->SkipRevive();

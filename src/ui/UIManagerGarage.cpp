@@ -86,9 +86,9 @@ void Celebrate(const GameController& controller) {
     }
     if (!confetti) return;
     if (auto* effect = confetti->GetComponent<Platform::ParticleEffect>()) effect->looping = false;
-    confetti->transform().localPosition = {0.f, 0.117f, 0.1238f};
-    confetti->transform().localRotation = Platform::Euler({180.f, 0.f, 0.f});
-    confetti->transform().localScale = Platform::Vec3{0.05f};
+    confetti->transform().SetLocalPosition({0.f, 0.117f, 0.1238f});
+    confetti->transform().SetLocalRotation(Platform::Euler({180.f, 0.f, 0.f}));
+    confetti->transform().SetLocalScale(Platform::Vec3{0.05f});
 }
 
 }  // namespace

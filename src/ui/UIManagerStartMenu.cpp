@@ -94,7 +94,7 @@ void UIManager::InitializeInterface() {
 
     if (Platform::CanvasGroup* group = GroupOf(levelPanel.Get())) group->alpha = 0.f;
     if (Platform::CanvasGroup* group = progressionCanvasGroup.Get()) group->alpha = 0.f;
-    if (RectTransform* timer = timerPanel.Get()) timer->transform().localScale = Vec3(0.f);
+    if (RectTransform* timer = timerPanel.Get()) timer->transform().SetLocalScale(Vec3(0.f));
 
     // The side elements come back to where the layout put them, however often they slide in and out.
     auto resting = [](const RectTransform* rect, Vec3& into) {
@@ -119,10 +119,10 @@ void UIManager::InitializeInterface() {
             rect->SetAnchoredPosition3D(clientImageOutPos);
         }
     }
-    if (Platform::SceneObject* bubble = ParentOf(messageText.Get())) bubble->transform().localScale = Vec3(0.f);
+    if (Platform::SceneObject* bubble = ParentOf(messageText.Get())) bubble->transform().SetLocalScale(Vec3(0.f));
     if (!stars.empty()) {
         if (Platform::SceneObject* holder = ParentOf(stars.front().Get())) {
-            if (Platform::SceneObject* row = holder->parentObject()) row->transform().localScale = Vec3(0.f);
+            if (Platform::SceneObject* row = holder->parentObject()) row->transform().SetLocalScale(Vec3(0.f));
         }
     }
     if (RectTransform* settings = settingsPanel.Get()) defaultOffsetMinSettingsRect = settings->offsetMin();

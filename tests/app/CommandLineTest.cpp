@@ -34,16 +34,19 @@ TEST(CommandLineTest, AutopilotStylesTurnTheAutopilotOn) {
         std::string value;
         AutopilotStyle style;
         bool videos;
+        bool declinesSomeRevives = false;
     };
     const Case cases[] = {{"careful", AutopilotStyle::Careful, false},
                           {"average", AutopilotStyle::Average, false},
-                          {"reckless,videos", AutopilotStyle::Reckless, true}};
+                          {"reckless,videos", AutopilotStyle::Reckless, true},
+                          {"reckless,some-videos", AutopilotStyle::Reckless, true, true}};
     for (const auto& c : cases) {
         auto r = ParseCommandLine({"--autopilot", c.value});
         ASSERT_TRUE(r.ok()) << r.error;
         EXPECT_TRUE(r.options.autoplay) << c.value;
         EXPECT_EQ(r.options.autopilot.style, c.style) << c.value;
         EXPECT_EQ(r.options.autopilot.takesVideos, c.videos) << c.value;
+        EXPECT_EQ(r.options.autopilot.declinesFirstReviveOfLevel, c.declinesSomeRevives) << c.value;
     }
 }
 

@@ -36,11 +36,11 @@ TEST_F(Coins, ACoinBurstsOutThenFliesToTheCounterAndAddsTen) {
     ASSERT_EQ(FlyingCoins().size(), 1u);
     P::SceneObject& coin = *FlyingCoins()[0];
     EXPECT_EQ(coin.GetComponent<P::RectTransform>()->anchoredPosition(), P::Vec2(100.f, 50.f));
-    const P::Vec3 start = coin.transform().localPosition;
+    const P::Vec3 start = coin.transform().localPosition();
 
     RunSeconds(1.f);
     // The burst: 100 units in a random direction on the screen's plane.
-    const P::Vec3 burst = coin.transform().localPosition - start;
+    const P::Vec3 burst = coin.transform().localPosition() - start;
     EXPECT_NEAR(glm::length(burst), 100.f, 0.5f);
     EXPECT_NEAR(burst.z, 0.f, 1e-4f);
     EXPECT_EQ(controller().currentCoins, 0);
@@ -65,7 +65,7 @@ TEST_F(Coins, ACoinFromTheRoadFliesToo) {
 TEST_F(Coins, ACoinLandsOnTheIconItFliesTo) {
     Build();
     P::Transform& icon = *scene.ui->coinImage.Get();  // off its panel's centre
-    ASSERT_NE(icon.localPosition, P::Vec3(0.f));
+    ASSERT_NE(icon.localPosition(), P::Vec3(0.f));
     car().TakeCoin(P::Vec3(100.f, 50.f, 0.f), &icon, true);
     ASSERT_EQ(icon.childCount(), 1);
     P::Transform& coin = *icon.GetChild(0);

@@ -334,7 +334,7 @@ TEST_F(Driving, StartingTheRideAndCompletingTheLevel) {
     EXPECT_FALSE(car().active);
     ASSERT_EQ(scene.camera->children().size(), 1u);
     P::Transform& confetti = scene.camera->children()[0]->transform();
-    EXPECT_NEAR(glm::length(confetti.localPosition - P::Vec3(0.f, 2.3f, 3.45f)), 0.f, 1e-5f);
+    EXPECT_NEAR(glm::length(confetti.localPosition() - P::Vec3(0.f, 2.3f, 3.45f)), 0.f, 1e-5f);
 
     car().LoseCameraFocus();
     EXPECT_EQ(carCamera.follow.Get(), nullptr);

@@ -161,7 +161,7 @@ private:
 
         P::SceneObject& timer = P::CreateUIObject("TimerPanel", &root);
         ui->timerPanel = timer.GetComponent<P::RectTransform>();
-        timer.transform().localScale = P::Vec3(0.f);
+        timer.transform().SetLocalScale(P::Vec3(0.f));
         ui->timerText = &Label(timer, "Timer");
         ui->potentialMoneyText = &Label(timer, "PotentialMoney");
 
@@ -260,8 +260,8 @@ private:
             spline.GetPositionAndTangent(options.checkpoints[i].startPoint, position, tangent);
             const P::Vec3 right = P::Normalized(glm::cross(P::kUp, tangent));
             P::SceneObject& object = clients.AddChild("Client" + std::to_string(i));
-            object.transform().localPosition = position + right * 4.f;
-            object.transform().localRotation = P::LookRotation(-right);
+            object.transform().SetLocalPosition(position + right * 4.f);
+            object.transform().SetLocalRotation(P::LookRotation(-right));
             auto& volume = object.AddComponent<P::BoxCollider>();
             volume.isTrigger = true;
             volume.center = P::Vec3(0.f, 1.f, 4.f);  // in the client's frame: 4 units ahead is the road
@@ -303,7 +303,7 @@ private:
                 {-0.9f, -0.2f, 1.3f}, {0.9f, -0.2f, 1.3f}, {-0.9f, -0.2f, -1.3f}, {0.9f, -0.2f, -1.3f}};
             for (int i = 0; i < 4; ++i) {
                 P::SceneObject& wheel = root.AddChild("Wheel" + std::to_string(i));
-                wheel.transform().localPosition = corners[i];
+                wheel.transform().SetLocalPosition(corners[i]);
                 c.wheelColliders.emplace_back(&wheel.AddComponent<P::WheelCollider>());
                 P::SceneObject& mesh = root.AddChild("Tire" + std::to_string(i));
                 c.tireMeshes.emplace_back(&mesh);

@@ -137,7 +137,7 @@ TEST_F(ContentBuild, LevelTemplatesHaveTheShapeTheGameReliesOn) {
             const auto& data = level.obstacleGroups[g];
             EXPECT_FLOAT_EQ(groups[g]->positionOnAxis, data.position);
             const Vec3 at = spline->GetPositionAtDistance(groups[g]->positionOnAxis);
-            EXPECT_LT(Distance(groups[g]->transform().localPosition, at), 0.5f);
+            EXPECT_LT(Distance(groups[g]->transform().localPosition(), at), 0.5f);
             // Each hazard rides a route of its own (its child 0) straight across the road, through the crossing.
             Transform& group = groups[g]->transform();
             int hazards = 0, decals = 0, zones = 0;

@@ -24,7 +24,7 @@ protected:
     P::SceneObject& Obstacle(const std::string& tag, float ahead) {
         P::SceneObject& o = Create("Obstacle");
         o.tag = tag;
-        o.transform().localPosition = {0.f, 0.5f, mover().distance + ahead};
+        o.transform().SetLocalPosition({0.f, 0.5f, mover().distance + ahead});
         o.AddComponent<P::BoxCollider>().size = P::Vec3(2.f);
         auto& rb = o.AddComponent<P::Rigidbody>();
         rb.useGravity = false;
@@ -133,11 +133,11 @@ protected:
     P::SceneObject& Zone(float hardStopAt, bool police) {
         P::SceneObject& zone = Create(police ? "PoliceStopZone" : "PedestrianStopZone", scene.level);
         zone.tag = "tutorialStopZoneTrigger";
-        zone.transform().localPosition = {0.f, 0.f, hardStopAt - 8.f};
+        zone.transform().SetLocalPosition({0.f, 0.f, hardStopAt - 8.f});
         Box(zone, {0.f, 1.f, 0.f}, {9.f, 2.f, 16.f});
         P::SceneObject& hard = zone.AddChild("HardStop");
         hard.tag = "tutorialStopTrigger";
-        hard.transform().localPosition = {0.f, 0.f, 8.f};
+        hard.transform().SetLocalPosition({0.f, 0.f, 8.f});
         Box(hard, {0.f, 1.f, 0.f}, {9.f, 2.f, 1.f});
         if (police) {
             P::SceneObject& officer = zone.AddChild("Officer");

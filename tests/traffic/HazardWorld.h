@@ -31,7 +31,7 @@ protected:
     // The ride's road runs north along x = 0; a crossing at `z` runs along x.
     P::SceneObject& Group(float z, int checkpoint = 0, int startCheckpoint = 0) {
         P::SceneObject& group = Create("Group", scene.level);
-        group.transform().localPosition = {0.f, 0.f, z};
+        group.transform().SetLocalPosition({0.f, 0.f, z});
         auto& g = group.AddComponent<ObstacleGroupController>();
         g.checkpoint = checkpoint;
         g.startCheckpoint = startCheckpoint;
@@ -66,13 +66,13 @@ protected:
         for (int i = 0; i < 4; ++i) {
             tyres.AddChild("Tyre" + std::to_string(i));
             P::SceneObject& w = wheels.AddChild("Wheel" + std::to_string(i));
-            w.transform().localPosition = {i % 2 ? 0.8f : -0.8f, 0.4f, i < 2 ? 1.3f : -1.3f};
+            w.transform().SetLocalPosition({i % 2 ? 0.8f : -0.8f, 0.4f, i < 2 ? 1.3f : -1.3f});
             w.AddComponent<P::WheelCollider>().radius = 0.35f;
         }
         auto& skin = root.AddChild("Body").AddChild("Mesh").AddComponent<P::SkinnedMeshRenderer>();
         skin.mesh = P::Meshes::Box(P::Vec3(1.8f, 1.4f, 4.f));
         skin.SetMaterials({std::make_shared<P::Material>("Template paint"), std::make_shared<P::Material>("Glass")});
-        root.AddChild("Front").transform().localPosition = {0.f, 0.7f, 2.f};
+        root.AddChild("Front").transform().SetLocalPosition({0.f, 0.7f, 2.f});
         root.AddComponent<CollisionChecker>();
         return tmpl;
     }
@@ -83,7 +83,7 @@ protected:
         P::SceneObject& root = tmpl.root();
         root.layer = kPedestrianLayer;
         P::SceneObject& hips = root.AddChild("Armature").AddChild("Hips");
-        hips.transform().localPosition = {0.f, 1.f, 0.f};
+        hips.transform().SetLocalPosition({0.f, 1.f, 0.f});
         P::SceneObject& ragdoll = root.AddChild("Ragdoll");
         ragdoll.tag = "Enemy";
         ragdoll.layer = kPedestrianLayer;

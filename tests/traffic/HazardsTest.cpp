@@ -137,7 +137,7 @@ TEST_F(Hazards, ATrafficCarStopsForSomeoneJustAheadAndRegainsSpeedGentlyWhenTheW
     const float ahead = car.checkCarDistance + car.trs->distance + 1.5f + 2.f;
     P::SceneObject& person = Create("Person");
     person.layer = kPedestrianLayer;
-    person.transform().localPosition = car.trs->GetSpline()->GetPositionAtDistance(ahead);
+    person.transform().SetLocalPosition(car.trs->GetSpline()->GetPositionAtDistance(ahead));
     person.AddComponent<P::SphereCollider>().radius = 0.5f;
     person.AddComponent<P::Rigidbody>().isKinematic = true;
     Step(12);
@@ -353,7 +353,7 @@ TEST_F(Hazards, RainFollowsWhicheverCarRidesNow) {
                 0.f, 1e-3f);
     // Another car takes over (a car tried, a revive): the rain goes with it.
     P::SceneObject& other = Create("OtherCar", scene.level);
-    other.transform().localPosition = {40.f, 0.f, 90.f};
+    other.transform().SetLocalPosition({40.f, 0.f, 90.f});
     controller().currentCar = &other;
     Step(1);
     EXPECT_NEAR(P::Distance(rainObject.transform().position(), P::Vec3(40.f, 15.f, 90.f)), 0.f, 1e-3f);

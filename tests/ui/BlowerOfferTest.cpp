@@ -46,11 +46,11 @@ TEST_F(BlowerOffer, TheOfferSlidesInFromTheThirdLevelOnlyAndLeavesWhenTheRideSta
             OpenAtLevel(c.level);
             Seconds(1.f);
             EXPECT_FLOAT_EQ(PanelX(), c.offered ? kRestingX : 0.f);
-            EXPECT_FLOAT_EQ(Ui().powerUpMessagePanel->localScale.x, c.offered ? 1.f : 0.f);
+            EXPECT_FLOAT_EQ(Ui().powerUpMessagePanel->localScale().x, c.offered ? 1.f : 0.f);
             Ride();
             Seconds(1.f);
             EXPECT_FLOAT_EQ(PanelX(), 0.f) << "gone past the edge";
-            EXPECT_FLOAT_EQ(Ui().powerUpMessagePanel->localScale.x, 0.f);
+            EXPECT_FLOAT_EQ(Ui().powerUpMessagePanel->localScale().x, 0.f);
         });
     }
 }
@@ -64,6 +64,6 @@ TEST_F(BlowerOffer, TheBlowerVideoFitsTheBlowerToTheCarAndPutsTheOfferAway) {
     EXPECT_TRUE(Car().isInBlowerMode);
     EXPECT_TRUE(Car().checkBlower);
     EXPECT_FLOAT_EQ(PanelX(), 0.f);
-    EXPECT_FLOAT_EQ(Ui().powerUpMessagePanel->localScale.x, 0.f);
+    EXPECT_FLOAT_EQ(Ui().powerUpMessagePanel->localScale().x, 0.f);
     EXPECT_EQ(Designs("Rewarded:Blower Reward:Watched"), 1);
 }

@@ -52,14 +52,14 @@ TEST_F(RevivePanel, TheSkipButtonStopsTheCountdownAndOpensTheGameOverScreenOnce)
     OpenOffer();
     Seconds(1.f);
     P::Transform& button = *Ui().revivePanel->transform().GetChild(0);
-    EXPECT_GT(button.localScale.x, 0.79f);
-    EXPECT_LT(button.localScale.x, 0.99f) << "the button pulses";
+    EXPECT_GT(button.localScale().x, 0.79f);
+    EXPECT_LT(button.localScale().x, 0.99f) << "the button pulses";
     const float left = Fill();
     Ui().SkipReviveButton();
     Ui().SkipReviveButton();
     EXPECT_TRUE(Ui().gameOverCanvas->activeSelf());
-    EXPECT_FLOAT_EQ(button.localScale.x, 1.f) << "the wobble stops with the button upright and full size";
-    EXPECT_NEAR(P::ToEuler(button.localRotation).z, 6.f, 0.01f);
+    EXPECT_FLOAT_EQ(button.localScale().x, 1.f) << "the wobble stops with the button upright and full size";
+    EXPECT_NEAR(P::ToEuler(button.localRotation()).z, 6.f, 0.01f);
     Seconds(5.f);
     EXPECT_FLOAT_EQ(Fill(), left);
     EXPECT_EQ(Named("InterstitialGameOver"), 0);

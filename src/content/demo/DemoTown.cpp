@@ -149,7 +149,7 @@ void DemoDriver::Update() {
 
     wheelTurn = std::fmod(wheelTurn + currentSpeed / kWheelRadius * dt * kRad2Deg, 360.f);
     for (const auto& ref : wheels) {
-        if (Transform* w = ref.Get()) w->localRotation = AngleAxis(wheelTurn, kRight);
+        if (Transform* w = ref.Get()) w->SetLocalRotation(AngleAxis(wheelTurn, kRight));
     }
     for (const auto& ref : trails) {
         if (TrailRenderer* t = ref.Get()) t->emitting = boost && currentSpeed > cruiseSpeed + 1.f;
@@ -210,7 +210,7 @@ void DemoTown::Update() {
     if (Transform* arm = waverArm.Get()) {
         // Arm up over the head, swinging side to side.
         float swing = std::sin(static_cast<float>(Time::time()) * 7.f) * 28.f;
-        arm->localRotation = AngleAxis(-150.f + swing, kForward);
+        arm->SetLocalRotation(AngleAxis(-150.f + swing, kForward));
     }
     CollectCoins();
     UpdateGuideLine();
@@ -449,7 +449,7 @@ void BuildHouses(SceneObject& root, const RouteSpline& route, const Kit& kit, st
             tp.y = kPavementY;
             tree.transform().SetPosition(tp);
             tree.transform().SetRotation(Euler(0.f, unit(rng) * 360.f, 0.f));
-            tree.transform().localScale = Vec3{(3.6f + unit(rng)) / 4.5f};
+            tree.transform().SetLocalScale(Vec3{(3.6f + unit(rng)) / 4.5f});
             AddMesh(tree, kit.roundTrees[static_cast<std::size_t>(index) % kit.roundTrees.size()], plain);
         } else if (index % 3 == 0) {
             SceneObject& lamp = CreateObject("Lamp", &street);
@@ -472,10 +472,10 @@ void BuildHouses(SceneObject& root, const RouteSpline& route, const Kit& kit, st
         plant.transform().SetPosition(at);
         plant.transform().SetRotation(Euler(0.f, unit(rng) * 360.f, 0.f));
         if (i % 3 == 0) {
-            plant.transform().localScale = Vec3{0.8f + unit(rng) * 0.5f};
+            plant.transform().SetLocalScale(Vec3{0.8f + unit(rng) * 0.5f});
             AddMesh(plant, kit.pine, plain);
         } else {
-            plant.transform().localScale = Vec3{0.8f + unit(rng) * 0.8f};
+            plant.transform().SetLocalScale(Vec3{0.8f + unit(rng) * 0.8f});
             AddMesh(plant, kit.bush, plain);
         }
     }
@@ -519,8 +519,8 @@ void BuildPark(SceneObject& root, const Kit& kit, std::mt19937& rng) {
     fountain.transform().SetPosition(centre);
     AddMesh(fountain, FountainMesh(), plain);
     SceneObject& spray = CreateObject("FountainSpray", &fountain);
-    spray.transform().localPosition = {0.f, 1.7f, 0.f};
-    spray.transform().localRotation = Euler(-90.f, 0.f, 0.f);  // forward = up
+    spray.transform().SetLocalPosition({0.f, 1.7f, 0.f});
+    spray.transform().SetLocalRotation(Euler(-90.f, 0.f, 0.f));  // forward = up
     auto& water = spray.AddComponent<ParticleEffect>();
     water.emissionRate = 70.f;
     water.startLifetime = 1.2f;
@@ -541,8 +541,9 @@ void BuildPark(SceneObject& root, const Kit& kit, std::mt19937& rng) {
     AddMesh(pond, pondRim.Build(), plain);
     SceneObject& pondWater = CreateObject("PondWater", &pond);
     auto waterMaterial = std::make_shared<Material>("Water", ShaderKind::Transparent, Color{0.35f, 0.7f, 0.95f, 0.72f});
-    AddMesh(pondWater, Meshes::Cylinder(4.3f, 0.06f, 20, Color::White()), waterMaterial).transform().localPosition = {
-        0.f, 0.23f, 0.f};
+    AddMesh(pondWater, Meshes::Cylinder(4.3f, 0.06f, 20, Color::White()), waterMaterial)
+        .transform()
+        .SetLocalPosition({0.f, 0.23f, 0.f});
 
     // Benches round the fountain.
     for (int i = 0; i < 4; ++i) {
@@ -586,10 +587,10 @@ void BuildPark(SceneObject& root, const Kit& kit, std::mt19937& rng) {
             tree.transform().SetRotation(Euler(0.f, unit(rng) * 360.f, 0.f));
             float h = 3.8f + unit(rng) * 2.2f;
             if (unit(rng) < 0.3f) {
-                tree.transform().localScale = Vec3{(h + 1.f) / 6.f};
+                tree.transform().SetLocalScale(Vec3{(h + 1.f) / 6.f});
                 AddMesh(tree, kit.pine, plain);
             } else {
-                tree.transform().localScale = Vec3{h / 4.5f};
+                tree.transform().SetLocalScale(Vec3{h / 4.5f});
                 AddMesh(tree, kit.roundTrees[static_cast<std::size_t>(trees) % kit.roundTrees.size()], plain);
             }
         }
@@ -612,15 +613,15 @@ Transform& BuildTaxi(SceneObject& root, RouteSpline& route, DemoTown& town) {
     std::vector<Vec3> wheelAt = TaxiWheelPositions();
     for (std::size_t i = 0; i < wheelAt.size(); ++i) {
         SceneObject& w = CreateObject("Wheel" + std::to_string(i), &taxi);
-        w.transform().localPosition = wheelAt[i];
+        w.transform().SetLocalPosition(wheelAt[i]);
         AddMesh(w, wheel, plain);
         driver.wheels.emplace_back(&w.transform());
     }
 
     // Exhaust puffs, and two streaks behind while speeding.
     SceneObject& exhaust = CreateObject("Exhaust", &taxi);
-    exhaust.transform().localPosition = {0.55f, 0.35f, -2.15f};
-    exhaust.transform().localRotation = Euler(0.f, 180.f, 0.f);
+    exhaust.transform().SetLocalPosition({0.55f, 0.35f, -2.15f});
+    exhaust.transform().SetLocalRotation(Euler(0.f, 180.f, 0.f));
     auto& smoke = exhaust.AddComponent<ParticleEffect>();
     smoke.emissionRate = 14.f;
     smoke.startLifetime = 0.9f;
@@ -633,7 +634,7 @@ Transform& BuildTaxi(SceneObject& root, RouteSpline& route, DemoTown& town) {
     smoke.endColor = Color{1.f, 1.f, 1.f, 0.f};
     for (float x : {-0.8f, 0.8f}) {
         SceneObject& streak = CreateObject("Streak", &taxi);
-        streak.transform().localPosition = {x, 0.55f, -2.1f};
+        streak.transform().SetLocalPosition({x, 0.55f, -2.1f});
         auto& trail = streak.AddComponent<TrailRenderer>();
         trail.time = 0.45f;
         trail.startWidth = 0.22f;
@@ -724,7 +725,7 @@ void BuildPedestrian(SceneObject& root, const RouteSpline& route, DemoTown& town
     person.transform().SetPosition({at.x, kPavementY, at.z});
     person.transform().SetRotation(LookRotation(-right));
     SceneObject& arm = CreateObject("RightArm", &person);
-    arm.transform().localPosition = PersonShoulder();
+    arm.transform().SetLocalPosition(PersonShoulder());
     auto& skin = person.AddComponent<SkinnedMeshRenderer>();
     skin.mesh = PersonMesh(Color::Hex(0x3FA7D6), Color::Hex(0x39435C));
     skin.SetMaterial(Toon("Person"));

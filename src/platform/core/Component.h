@@ -90,9 +90,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The engine's versions of the per-frame hooks tell it that the component has none of its own, and it stops
+    // calling them: an override never calls them.
+    virtual void Update() { frameHooks_ &= static_cast<std::uint8_t>(~kUpdateHook); }
+    virtual void FixedUpdate() { frameHooks_ &= static_cast<std::uint8_t>(~kFixedUpdateHook); }
+    virtual void LateUpdate() { frameHooks_ &= static_cast<std::uint8_t>(~kLateUpdateHook); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -110,6 +112,10 @@ private:
     bool enableDelivered_ = false;  // OnEnable ran without a matching OnDisable
     bool queuedForStart_ = false;
     std::size_t liveIndex_ = static_cast<std::size_t>(-1);
+    static constexpr std::uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4;
+    std::uint8_t frameHooks_ = kUpdateHook | kFixedUpdateHook | kLateUpdateHook;  // not yet known to be absent
+    std::array<std::size_t, 3> hookIndex_{static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                          static_cast<std::size_t>(-1)};
     std::vector<std::pair<std::string, std::function<void(Component&)>>> invokables_;
 };
 

@@ -47,10 +47,10 @@ Engine::~Engine() {
 Engine& Engine::Current() { return *currentEngine; }
 bool Engine::HasCurrent() { return currentEngine != nullptr; }
 
-void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system) {
     int order = system->Order();
     auto at = std::find_if(systems.begin(), systems.end(), [&](auto& s) { return s.second->Order() > order; });
-    systems.insert(at, {type, std::move(system)});
+    systems.insert(at, {&type, std::move(system)});
 }
 
 void Engine::Post(std::function<void()> task) {
@@ -68,11 +68,19 @@ void Engine::RunPosted() {
 }
 
 template <class F>
-void Engine::ForEachLive(F call) {
+void Engine::ForEachWithHook(HookSlot slot, std::uint8_t hook, F call) {
+    std::vector<Component*>& list = hookLists[slot].components;
     // Components woken during the walk are appended and have not started, so they are skipped this time.
-    for (std::size_t i = 0; i < live.size(); ++i) {
-        Component* c = live[i];
-        if (c && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && !c->destroyPending_) call(*c);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_ || c->destroyPending_) continue;
+        call(*c);
+        // The engine's own hook ran: this one has none (unless the call destroyed it, which empties the slot).
+        if (list[i] == c && (c->frameHooks_ & hook) == 0) {
+            list[i] = nullptr;
+            c->hookIndex_[slot] = static_cast<std::size_t>(-1);
+            hookLists[slot].hasHoles = true;
+        }
     }
 }
 
@@ -92,12 +100,12 @@ void Engine::RunFrame(float unscaledSeconds) {
     RunFixedSteps();
 
     EachSystem(systems, [](EngineSystem& s) { s.BeforeUpdate(); });
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachWithHook(kUpdateSlot, Component::kUpdateHook, [](Component& c) { c.Update(); });
     scheduler->ResumeFrameWaiters();
     RunDelayedCalls();
     EachSystem(systems, [](EngineSystem& s) { s.Update(Time::delta, Time::unscaledDelta); });
 
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachWithHook(kLateUpdateSlot, Component::kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
     EachSystem(systems, [](EngineSystem& s) { s.LateUpdate(); });
 
     EachSystem(systems, [](EngineSystem& s) { s.Render(); });
@@ -129,7 +137,7 @@ void Engine::RunFixedSteps() {
         fixedAccumulator -= step;
         Time::inFixedStep = true;
         Time::fixedTime += step;
-        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        ForEachWithHook(kFixedUpdateSlot, Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
         scheduler->ResumePhysicsStepWaiters();
         EachSystem(systems, [step](EngineSystem& s) { s.FixedStep(step); });
         Time::inFixedStep = false;
@@ -142,6 +150,18 @@ std::size_t Engine::LiveComponentCount() const {
 }
 
 void Engine::CompactLive() {
+    for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
+        HookList& hooks = hookLists[slot];
+        if (!hooks.hasHoles) continue;
+        std::size_t out = 0;
+        for (Component* c : hooks.components) {
+            if (!c) continue;
+            c->hookIndex_[slot] = out;
+            hooks.components[out++] = c;
+        }
+        hooks.components.resize(out);
+        hooks.hasHoles = false;
+    }
     if (!liveHasHoles) return;
     std::size_t out = 0;
     for (std::size_t i = 0; i < live.size(); ++i) {
@@ -161,6 +181,10 @@ void Engine::Awaken(Component& c) {
     if (&c != &c.owner_->transform()) {
         c.liveIndex_ = live.size();
         live.push_back(&c);
+        for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
+            c.hookIndex_[slot] = hookLists[slot].components.size();
+            hookLists[slot].components.push_back(&c);
+        }
     }
     c.Awake();
 }
@@ -298,6 +322,14 @@ void Engine::ForgetLive(Component& c) {
         liveHasHoles = true;
     }
     c.liveIndex_ = static_cast<std::size_t>(-1);
+    for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
+        std::vector<Component*>& list = hookLists[slot].components;
+        if (c.hookIndex_[slot] < list.size() && list[c.hookIndex_[slot]] == &c) {
+            list[c.hookIndex_[slot]] = nullptr;
+            hookLists[slot].hasHoles = true;
+        }
+        c.hookIndex_[slot] = static_cast<std::size_t>(-1);
+    }
 }
 
 void Engine::RunDeferredDestroys() {

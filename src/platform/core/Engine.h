@@ -12,11 +12,13 @@
 //   6. systems' Render;
 //   7. end of frame: sequences waiting for it, systems' EndOfFrame, deferred destroys.
 // Everything runs on the main thread. Other threads hand work to it with Post().
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
@@ -49,13 +51,15 @@ public:
         if (T* s = FindSystem<T>()) return *s;
         auto created = std::make_unique<T>();
         T& ref = *created;
-        AddSystem(std::type_index(typeid(T)), std::move(created));
+        AddSystem(typeid(T), std::move(created));
         return ref;
     }
     template <class T>
     T* FindSystem() const {
+        // By the address of the type's type_info: the game is one program, so each type has one, and comparing
+        // type names would cost a string compare per system passed on every physics query.
         for (const auto& [type, system] : systems) {
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(system.get());
+            if (type == &typeid(T)) return static_cast<T*>(system.get());
         }
         return nullptr;
     }
@@ -86,15 +90,16 @@ public:
     bool IsInvoking(const Component& c, const std::string& method) const;
 
 private:
-    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system);
     void RunPosted();
     void RunStarts();
     void RunFixedSteps();
     void RunDelayedCalls();
     void RunDeferredDestroys();
     void CompactLive();
+    enum HookSlot : std::size_t { kUpdateSlot, kFixedUpdateSlot, kLateUpdateSlot, kHookSlots };
     template <class F>
-    void ForEachLive(F call);
+    void ForEachWithHook(HookSlot slot, std::uint8_t hook, F call);
     void Awaken(Component& c);
     void DeliverEnable(Component& c);
     void DeliverDisableComponent(Component& c);
@@ -117,9 +122,16 @@ private:
     std::unique_ptr<ResourceStore> resourceStore;
     std::unique_ptr<SequenceScheduler> scheduler;
     std::unique_ptr<SceneManager> sceneManager;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems;
+    std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> systems;
     std::vector<Component*> live;  // awoken components of loaded scenes, in creation order (null = removed)
     bool liveHasHoles = false;
+    // Per frame hook, the live components that may have one of their own, in the same order: most components
+    // (meshes, colliders, widgets) have none, and a walk over them all three times a frame is the frame's cost.
+    struct HookList {
+        std::vector<Component*> components;  // null = removed
+        bool hasHoles = false;
+    };
+    std::array<HookList, kHookSlots> hookLists;
     std::vector<Ref<Component>> startQueue;
     std::vector<DelayedCall> delayedCalls;
     std::vector<PendingDestroy> destroyQueue;

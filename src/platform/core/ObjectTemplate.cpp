@@ -8,9 +8,9 @@ struct TreeCopy {
         copy->layer = original.layer;
         map.Add(&original, copy.get());
         map.Add(&original.transform(), &copy->transform());
-        copy->transform().localPosition = original.transform().localPosition;
-        copy->transform().localRotation = original.transform().localRotation;
-        copy->transform().localScale = original.transform().localScale;
+        copy->transform().SetLocalPosition(original.transform().localPosition());
+        copy->transform().SetLocalRotation(original.transform().localRotation());
+        copy->transform().SetLocalScale(original.transform().localScale());
         for (const auto& c : original.components()) {
             if (c.get() == &original.transform() || c->IsDestroyPending()) continue;
             auto cloned = c->CloneComponent();

@@ -16,11 +16,11 @@ SceneObject& PlaceAt(std::unique_ptr<SceneObject> copy, const Vec3& position, co
     SceneObject* raw = copy.get();
     // Pose first in world space, then wake: Awake sees where it stands.
     if (parent) {
-        copy->transform().localPosition = parent->transform().InverseTransformPoint(position);
-        copy->transform().localRotation = glm::normalize(glm::inverse(parent->transform().rotation()) * rotation);
+        copy->transform().SetLocalPosition(parent->transform().InverseTransformPoint(position));
+        copy->transform().SetLocalRotation(glm::normalize(glm::inverse(parent->transform().rotation()) * rotation));
     } else {
-        copy->transform().localPosition = position;
-        copy->transform().localRotation = rotation;
+        copy->transform().SetLocalPosition(position);
+        copy->transform().SetLocalRotation(rotation);
     }
     Place(std::move(copy), parent);
     return *raw;

@@ -11,6 +11,7 @@ Scene::~Scene() = default;
 SceneObject& AdoptRoot(Scene& scene, std::unique_ptr<SceneObject> root) {
     SceneObject& ref = *root;
     root->parent_ = nullptr;
+    root->transform().MarkWorldStale();
     root->SetSceneRecursive(&scene);
     root->RefreshActiveInHierarchy();
     scene.roots_.push_back(std::move(root));
@@ -21,6 +22,7 @@ SceneObject& AdoptRoot(Scene& scene, std::unique_ptr<SceneObject> root) {
 SceneObject& AdoptChild(SceneObject& parent, std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     child->parent_ = &parent;
+    child->transform().MarkWorldStale();
     child->SetSceneRecursive(parent.scene_);
     child->RefreshActiveInHierarchy();
     parent.children_.push_back(std::move(child));
@@ -46,8 +48,8 @@ SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl) {
 SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, const Vec3& position, const Quat& rotation) {
     CloneMap map;
     auto copy = CloneTree(tmpl.root(), map);
-    copy->transform().localPosition = position;
-    copy->transform().localRotation = rotation;
+    copy->transform().SetLocalPosition(position);
+    copy->transform().SetLocalRotation(rotation);
     return AdoptRoot(*this, std::move(copy));
 }
 

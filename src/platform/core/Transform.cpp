@@ -23,59 +23,74 @@ Transform* Transform::parent() const {
 
 Mat4 Transform::localMatrix() const {
     // Built straight from its parts: the product translate × rotate × scale costs three times as much.
-    const glm::mat3 r = glm::mat3_cast(localRotation);
-    return Mat4(Vec4(r[0] * localScale.x, 0.f), Vec4(r[1] * localScale.y, 0.f), Vec4(r[2] * localScale.z, 0.f),
-                Vec4(localPosition, 1.f));
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    return Mat4(Vec4(r[0] * localScale_.x, 0.f), Vec4(r[1] * localScale_.y, 0.f), Vec4(r[2] * localScale_.z, 0.f),
+                Vec4(localPosition_, 1.f));
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 m = localMatrix();
-    for (const Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
-    return m;
+void Transform::MarkWorldStale() {
+    ++version_;
+    if (world_.stale) return;  // and so is everything below
+    world_.stale = true;
+    for (const auto& child : gameObject().children_) child->transform().MarkWorldStale();
 }
 
-const Mat4& WorldMatrixCache::Of(const Transform& t) {
-    if (auto it = matrices_.find(&t); it != matrices_.end()) return it->second;
-    const Transform* p = t.parent();
-    Mat4 m = p ? Of(*p) * t.localMatrix() : t.localMatrix();
-    return matrices_.emplace(&t, m).first->second;
+const Transform::WorldPose& Transform::World() const {
+    if (!world_.stale) return world_;
+    if (const Transform* p = parent()) {
+        const WorldPose& above = p->World();
+        world_.matrix = above.matrix * localMatrix();
+        world_.rotation = above.rotation * localRotation_;
+        world_.scale = above.scale * localScale_;
+    } else {
+        world_.matrix = localMatrix();
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    world_.stale = false;
+    world_.inverseKnown = false;
+    return world_;
 }
 
-Vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(localPosition) : localPosition;
+const Mat4& Transform::WorldInverse() const {
+    const WorldPose& w = World();
+    if (!w.inverseKnown) {
+        world_.inverse = glm::inverse(w.matrix);
+        world_.inverseKnown = true;
+    }
+    return world_.inverse;
 }
+
+Mat4 Transform::localToWorldMatrix() const { return World().matrix; }
+
+Vec3 Transform::position() const { return Vec3(World().matrix[3]); }
 
 void Transform::SetPosition(const Vec3& world) {
     Transform* p = parent();
-    localPosition = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
-Quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? p->rotation() * localRotation : localRotation;
-}
+Quat Transform::rotation() const { return World().rotation; }
 
 void Transform::SetRotation(const Quat& world) {
     Transform* p = parent();
-    localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    SetLocalRotation(glm::normalize(p ? glm::inverse(p->rotation()) * world : world));
 }
 
 void Transform::SetPositionAndRotation(const Vec3& pos, const Quat& rot) {
-    SetPosition(pos);
-    SetRotation(rot);
-}
-
-Vec3 Transform::lossyScale() const {
     Transform* p = parent();
-    return p ? p->lossyScale() * localScale : localScale;
+    if (!p) {
+        SetLocalPositionAndRotation(pos, glm::normalize(rot));
+        return;
+    }
+    SetLocalPositionAndRotation(p->InverseTransformPoint(pos), glm::normalize(glm::inverse(p->rotation()) * rot));
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorldMatrix() * Vec4(local, 1.f)); }
+Vec3 Transform::lossyScale() const { return World().scale; }
 
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.f));
-}
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(World().matrix * Vec4(local, 1.f)); }
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldInverse() * Vec4(world, 1.f)); }
 
 void Transform::Translate(const Vec3& delta, bool inWorldSpace) {
     SetPosition(position() + (inWorldSpace ? delta : rotation() * delta));
@@ -86,7 +101,7 @@ void Transform::Rotate(const Vec3& eulerDegrees, bool inWorldSpace) {
     if (inWorldSpace) {
         SetRotation(q * rotation());
     } else {
-        localRotation = glm::normalize(localRotation * q);
+        SetLocalRotation(glm::normalize(localRotation_ * q));
     }
 }
 
@@ -132,6 +147,7 @@ void Transform::SetParent(Transform* newParentTransform, bool worldPositionStays
     }
     bool wasActive = self.activeInHierarchy_;
     self.parent_ = newParent;
+    MarkWorldStale();
     if (newParent) {
         newParent->children_.push_back(std::move(owned));
     } else {
@@ -144,11 +160,11 @@ void Transform::SetParent(Transform* newParentTransform, bool worldPositionStays
         Transform* p = parent();
         if (p) {
             Vec3 ps = p->lossyScale();
-            localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
-                          ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                          ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
+            SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                           ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z});
         } else {
-            localScale = worldScale;
+            SetLocalScale(worldScale);
         }
     }
     self.RefreshActiveInHierarchy();

@@ -1,19 +1,40 @@
 #pragma once
 // The position, rotation and scale of a scene object, and its place among its parent's children.
-// Local values are stored; world values are worked out through the parent chain when asked.
+// Local values are stored. The world pose is kept too, worked out on first ask after a change: a change of the local
+// values or of the parent marks the transform and everything below it stale (a stale transform's children are always
+// stale, so the marking stops where it finds one), and a stale pose is worked out again from the parent's.
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 namespace Tavrix::Platform {
 
+class Scene;
+
 class Transform final : public ComponentOf<Transform> {
 public:
-    Vec3 localPosition{0.f};
-    Quat localRotation{1.f, 0.f, 0.f, 0.f};
-    Vec3 localScale{1.f};
+    const Vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        MarkWorldStale();
+    }
+    const Quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& r) {
+        localRotation_ = r;
+        MarkWorldStale();
+    }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        MarkWorldStale();
+    }
+    void SetLocalPositionAndRotation(const Vec3& p, const Quat& r) {
+        localPosition_ = p;
+        localRotation_ = r;
+        MarkWorldStale();
+    }
 
     Vec3 position() const;
     void SetPosition(const Vec3& world);
@@ -22,8 +43,8 @@ public:
     void SetPositionAndRotation(const Vec3& p, const Quat& r);
     Vec3 eulerAngles() const { return ToEuler(rotation()); }
     void SetEulerAngles(const Vec3& degrees) { SetRotation(Euler(degrees)); }
-    Vec3 localEulerAngles() const { return ToEuler(localRotation); }
-    void SetLocalEulerAngles(const Vec3& degrees) { localRotation = Euler(degrees); }
+    Vec3 localEulerAngles() const { return ToEuler(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Euler(degrees)); }
     Vec3 lossyScale() const;
 
     Vec3 forward() const { return rotation() * kForward; }
@@ -55,16 +76,42 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;
     Transform& root() const;
-};
 
-// World matrices of many transforms at one moment, each shared ancestor worked out once: for walks that visit much
-// of a tree (drawing, skinning). Holds only while no transform of the walk moves.
-class WorldMatrixCache {
-public:
-    const Mat4& Of(const Transform& t);
+    // Changes whenever the world pose may have changed (this transform, a parent, or the chain of parents): lets a
+    // system that mirrors transforms skip those that stood still. Never 0.
+    std::uint64_t worldVersion() const { return version_; }
+
+    Transform() = default;
+    // A copy (a cloned object's) takes the local values; its world pose is worked out under its own parent.
+    Transform(const Transform& other)
+        : ComponentOf<Transform>(other),
+          localPosition_(other.localPosition_),
+          localRotation_(other.localRotation_),
+          localScale_(other.localScale_) {}
 
 private:
-    std::unordered_map<const Transform*, Mat4> matrices_;
+    friend class SceneObject;
+    friend SceneObject& AdoptRoot(Scene& scene, std::unique_ptr<SceneObject> root);
+    friend SceneObject& AdoptChild(SceneObject& parent, std::unique_ptr<SceneObject> child);
+
+    struct WorldPose {
+        Mat4 matrix{1.f};
+        Mat4 inverse{1.f};  // of matrix, when inverseKnown
+        Quat rotation{1.f, 0.f, 0.f, 0.f};
+        Vec3 scale{1.f};
+        bool stale = true;
+        bool inverseKnown = false;
+    };
+
+    void MarkWorldStale();
+    const WorldPose& World() const;
+    const Mat4& WorldInverse() const;
+
+    Vec3 localPosition_{0.f};
+    Quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    Vec3 localScale_{1.f};
+    mutable WorldPose world_;
+    std::uint64_t version_ = 1;
 };
 
 }  // namespace Tavrix::Platform

@@ -29,101 +29,15 @@ Vec3 AxisVector(int axis) {
 constexpr std::size_t kSignatureBasis = 1469598103934665603ull;
 constexpr std::size_t kSignaturePrime = 1099511628211ull;
 
-// One link down a chain: the parent's world pose carried through the child's local values. WorldPose and PoseMemo
-// both fold with this, so they agree to the last bit.
-Pose Extend(const Pose& parent, const Transform& link) {
-    Pose pose;
-    pose.position = parent.position + parent.rotation * (parent.scale * link.localPosition);
-    pose.rotation = parent.rotation * link.localRotation;
-    pose.scale = parent.scale * link.localScale;
-    return pose;
-}
-
-std::size_t ExtendSignature(std::size_t parent, const Transform& link) {
-    return (parent ^ reinterpret_cast<std::uintptr_t>(&link)) * kSignaturePrime;
-}
-
-Pose Normalised(Pose pose) {
-    pose.rotation = glm::normalize(pose.rotation);
-    return pose;
-}
-
-// Root first, then down to `t`.
-Pose ChainPose(const Transform& t, std::size_t& signature) {
-    const Transform* parent = t.parent();
-    Pose above = parent ? ChainPose(*parent, signature) : Pose{};
-    if (!parent) signature = kSignatureBasis;
-    signature = ExtendSignature(signature, t);
-    return Extend(above, t);
-}
-
-std::size_t SlotOf(const Transform* t, std::size_t mask) {
-    auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t));
-    h = (h ^ (h >> 29)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 32) & mask;
-}
-
 }  // namespace
 
-Pose WorldPose(const Transform& t, std::size_t* chainSignature) {
-    std::size_t signature = 0;
-    Pose pose = ChainPose(t, signature);
-    if (chainSignature) *chainSignature = signature;
-    return Normalised(pose);
-}
+Pose WorldPose(const Transform& t) { return {t.position(), glm::normalize(t.rotation()), t.lossyScale()}; }
 
-Pose PoseMemo::Of(const Transform& t, std::size_t* chainSignature) {
-    // Up to the nearest parent already worked out in this pass, then down again, remembering every link.
-    chain_.clear();
-    const Entry* known = nullptr;
-    for (const Transform* at = &t; at; at = at->parent()) {
-        if ((known = Find(at))) break;
-        chain_.push_back(at);
-    }
-    Pose pose = known ? known->pose : Pose{};
-    std::size_t signature = known ? known->signature : kSignatureBasis;
-    for (std::size_t i = chain_.size(); i-- > 0;) {
-        pose = Extend(pose, *chain_[i]);
-        signature = ExtendSignature(signature, *chain_[i]);
-        Insert(chain_[i], pose, signature);
-    }
-    if (chainSignature) *chainSignature = signature;
-    return Normalised(pose);
-}
-
-void PoseMemo::Forget() {
-    used_ = 0;
-    if (++generation_ != 0) return;
-    for (Entry& e : table_) e.generation = 0;  // the counter wrapped: old entries must not look current
-    generation_ = 1;
-}
-
-const PoseMemo::Entry* PoseMemo::Find(const Transform* t) const {
-    if (table_.empty()) return nullptr;
-    const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = SlotOf(t, mask);; i = (i + 1) & mask) {
-        const Entry& e = table_[i];
-        if (e.generation != generation_) return nullptr;
-        if (e.key == t) return &e;
-    }
-}
-
-void PoseMemo::Insert(const Transform* t, const Pose& pose, std::size_t signature) {
-    if ((used_ + 1) * 2 > table_.size()) Grow();
-    const std::size_t mask = table_.size() - 1;
-    std::size_t i = SlotOf(t, mask);
-    while (table_[i].generation == generation_) i = (i + 1) & mask;
-    table_[i] = {t, generation_, signature, pose};
-    ++used_;
-}
-
-void PoseMemo::Grow() {
-    std::vector<Entry> old = std::move(table_);
-    table_.assign(std::max<std::size_t>(64, old.size() * 2), Entry{});
-    used_ = 0;
-    for (const Entry& e : old) {
-        if (e.generation == generation_) Insert(e.key, e.pose, e.signature);
-    }
+std::size_t ChainSignature(const Transform& t) {
+    std::size_t signature = kSignatureBasis;
+    for (const Transform* link = &t; link; link = link->parent())
+        signature = (signature ^ reinterpret_cast<std::uintptr_t>(link)) * kSignaturePrime;
+    return signature;
 }
 
 bool SamePose(const Vec3& p0, const Quat& r0, const Vec3& p1, const Quat& r1) {

@@ -6,7 +6,7 @@
 // Triggers (isTrigger) are volumes that report who is inside them and push nothing. As in mainstream engines a
 // pair reports trigger messages only when at least one of the two has a rigid body (a kinematic one counts), and a
 // pair of solid colliders reports collisions only when at least one body is dynamic. Colliders of one rigid body
-// never meet each other.
+// never meet each other, nor a ragdoll's muscles the colliders on the ragdoll's own object.
 //
 // Fields may be changed at any time; the world picks the change up before its next step. A collider that is
 // disabled, or whose object is deactivated or destroyed, leaves the world at once and its trigger partners get an
@@ -21,6 +21,7 @@ namespace Tavrix::Platform {
 
 namespace PhysicsDetail {
 class WorldImpl;
+class PairFilter;
 struct ColliderState;
 }  // namespace PhysicsDetail
 
@@ -56,6 +57,10 @@ protected:
 
 private:
     friend class PhysicsDetail::WorldImpl;
+    friend class PhysicsDetail::PairFilter;
+    friend class RagdollRig;
+    // For a collider without a body: it never meets the bodies of this group (a ragdoll's own muscles).
+    PhysicsDetail::NotCopied<int> selfCollisionGroup_;
     PhysicsDetail::NotCopied<PhysicsDetail::ColliderState*> state_;
 };
 

@@ -21,6 +21,18 @@ constexpr float kOverlapSlack = 1e-4f;
 // Rays are cut at this length: far beyond any level.
 constexpr float kLongestRay = 1e5f;
 
+// The leaves of one of the broad phase's trees whose boxes meet `box`, in the order btDbvt::collideTV visits them,
+// without its policy object and virtual call per leaf.
+void CollectOverlapping(const btDbvtNode* node, const btDbvtVolume& box, std::vector<const btCollisionObject*>& out) {
+    if (!node || !Intersect(node->volume, box)) return;
+    if (node->isinternal()) {
+        CollectOverlapping(node->childs[1], box, out);
+        CollectOverlapping(node->childs[0], box, out);
+        return;
+    }
+    out.push_back(static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
+}
+
 }  // namespace
 
 // What a query may report: the layers it asks for, and triggers only when it wants them.
@@ -54,18 +66,14 @@ std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const b
     btVector3 lo, hi;
     shape.getAabb(at, lo, hi);
     const btVector3 slack(kOverlapSlack, kOverlapSlack, kOverlapSlack);
-    struct Candidates : btBroadphaseAabbCallback {
-        std::vector<const btCollisionObject*> objects;
-        bool process(const btBroadphaseProxy* proxy) override {
-            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-    } candidates;
-    world->getBroadphase()->aabbTest(lo - slack, hi + slack, candidates);
+    // Both trees, as btDbvtBroadphase::aabbTest walks them: what moves lately, and what has stood still.
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
+    queryCandidates.clear();
+    for (const btDbvt& tree : broadphase->m_sets) CollectOverlapping(tree.m_root, box, queryCandidates);
 
     const TriggerPart probe{static_cast<const btConvexShape*>(&shape), at, nullptr};
     std::vector<Collider*> found;
-    for (const btCollisionObject* o : candidates.objects) {
+    for (const btCollisionObject* o : queryCandidates) {
         if (!filter.Passes(o->getBroadphaseHandle())) continue;
         GatherTriggerParts(*o, queryParts);
         for (const TriggerPart& part : queryParts) {

@@ -47,7 +47,7 @@ void WorldImpl::BuildJoints() {
         BodyState* b = StateOf(*child);
         if (!a || !b || !a->inWorld || !b->inWorld || (a->kinematic && b->kinematic)) continue;
         // The joint sits at the child bone's origin; its twist axis runs from there into the child's body.
-        Vec3 anchor = poses.Of(child->transform()).position;
+        Vec3 anchor = child->transform().position();
         Vec3 axis = FromBt(b->body->getCenterOfMassPosition()) - anchor;
         if (glm::length(axis) < 1e-4f) axis = child->transform().up();
         btQuaternion turn = shortestArcQuat(btVector3(1, 0, 0), ToBt(Normalized(axis)));

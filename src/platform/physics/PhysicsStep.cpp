@@ -181,24 +181,68 @@ void WorldImpl::Step(float dt) {
     SendMessages(GatherContacts());
 }
 
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isKinematicObject() && body->isActive()) updateSingleAabb(body);
+    }
+    for (btCollisionObject* o : placed) {
+        if (!o->isStaticOrKinematicObject() && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+            o->isActive())
+            continue;  // done above
+        updateSingleAabb(o);
+    }
+    placed.clear();
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // A kinematic body left where it was keeps the velocity it had: nothing.
+    for (btCollisionObject* o : placed) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (body && body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
+            body->saveKinematicState(timeStep);
+    }
+}
+
 void WorldImpl::PlaceBodies(bool forStep) {
     const btVector3 gravity = world->getGravity();
     const float dt = lastDt;
+    world->placed.clear();
     for (auto& st : colliders) {
-        if (st->objectInWorld) st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
+        if (!st->objectInWorld) continue;
+        if (st->placedVersion == st->poseVersion && st->placedCenter == st->owner->center) continue;
+        st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
+        st->placedVersion = st->poseVersion;
+        st->placedCenter = st->owner->center;
+        world->placed.push_back(st->object.get());
     }
     for (auto& bp : bodies) {
         BodyState& b = *bp;
         if (!b.inWorld) continue;
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
-        Pose pose = poses.Of(rb.transform());
+        Rigidbody::Pending& pending = PendingOf(rb);
+        const std::uint64_t version = rb.transform().worldVersion();
+        bool solidsStill = true;
+        for (const ColliderState* c : b.solids)
+            solidsStill = solidsStill && c->poseVersion == c->relVersion && c->owner->center == c->relCenter;
+        if (b.kinematic && forStep && version == b.restingVersion && solidsStill && !pending.hasMovePosition &&
+            !pending.hasMoveRotation) {
+            // Where it was placed, at rest: a waiting character's muscles, a parked car.
+            b.moved = false;
+            b.preStepVelocity = Vec3{0.f};
+            pending = {};
+            continue;
+        }
+        Pose pose = WorldPose(rb.transform());
 
         // A collider moved on its own relative to its body (a child object was repositioned).
         Quat toLocal = glm::inverse(pose.rotation);
         bool childMoved = false;
         for (std::size_t i = 0; i < b.solids.size(); ++i) {
             ColliderState& c = *b.solids[i];
+            c.relVersion = c.poseVersion;
+            c.relCenter = c.owner->center;
             Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * c.owner->center);
             Vec3 rp = toLocal * (centre - pose.position);
             Quat rr = glm::normalize(toLocal * c.pose.rotation);
@@ -208,10 +252,14 @@ void WorldImpl::PlaceBodies(bool forStep) {
             b.compound->updateChildTransform(static_cast<int>(i), ToBt(rp - b.com, rr), false);
             childMoved = true;
         }
-        if (childMoved) b.compound->recalculateLocalAabb();
+        if (childMoved) {
+            b.compound->recalculateLocalAabb();
+            world->placed.push_back(&body);
+        }
 
-        Rigidbody::Pending& pending = PendingOf(rb);
+        b.restingVersion = 0;
         if (b.kinematic) {
+            world->placed.push_back(&body);
             if (!forStep) {
                 if (!pending.hasMovePosition && !pending.hasMoveRotation) {
                     btTransform xf = ToBt(pose.position + pose.rotation * b.com, pose.rotation);
@@ -226,7 +274,10 @@ void WorldImpl::PlaceBodies(bool forStep) {
             btTransform xf = ToBt(p + r * b.com, r);
             body.setWorldTransform(xf);
             // Placed by its transform, a kinematic body jumps; moved by MovePosition it sweeps with a velocity.
-            if (!b.moved) body.setInterpolationWorldTransform(xf);
+            if (!b.moved) {
+                body.setInterpolationWorldTransform(xf);
+                b.restingVersion = version;
+            }
             b.preStepVelocity = Vec3{0.f};
             pending = {};
             continue;
@@ -239,6 +290,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
             teleported = true;
         }
         if (teleported) {
+            world->placed.push_back(&body);
             btTransform xf = ToBt(pose.position + pose.rotation * b.com, pose.rotation);
             body.setWorldTransform(xf);
             body.setInterpolationWorldTransform(xf);
@@ -297,7 +349,7 @@ void WorldImpl::PushWheels(float dt) {
             if (ws->wheelIndex < 0 || ws->wheelIndex >= vehicle.getNumWheels()) continue;
             const WheelCollider& wc = *ws->owner;
             btWheelInfo& info = vehicle.getWheelInfo(ws->wheelIndex);
-            Pose pose = poses.Of(wc.transform());
+            Pose pose = WorldPose(wc.transform());
             Vec3 top = pose.position + pose.rotation * (pose.scale * wc.center);
             float radius = std::max(wc.radius, 1e-3f);
             float travel = std::max(wc.suspensionDistance, 1e-3f);
@@ -368,10 +420,10 @@ void WorldImpl::WriteBack() {
     }
     if (moved.empty()) return;
     // Triggers riding on bodies that moved follow at once, so queries between steps find them in place.
-    poses.Forget();
     for (auto& st : colliders) {
         if (!st->objectInWorld || !st->body) continue;
-        st->pose = poses.Of(st->owner->transform());
+        st->pose = WorldPose(st->owner->transform());
+        st->poseVersion = st->owner->transform().worldVersion();
         st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
         world->updateSingleAabb(st->object.get());
     }

@@ -84,7 +84,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
             auto* c = static_cast<const ColliderState*>(t.state);
             i.trigger = c->key.trigger;
             i.body = c->body;
-            i.group = c->body ? c->body->group : 0;
+            i.group = c->body ? c->body->group : c->owner->selfCollisionGroup_.value;
         }
         return i;
     };
@@ -149,7 +149,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
       dispatcher(std::make_unique<Dispatcher>(config.get(), *this)),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
     world->setGravity(btVector3(0.f, -9.81f, 0.f));
     world->getPairCache()->setOverlapFilterCallback(&filter);
 }
@@ -410,7 +410,7 @@ void WorldImpl::Reattach() {
     for (auto& st : colliders) {
         if (!st->needsAttach) continue;
         st->needsAttach = false;
-        poses.Of(st->owner->transform(), &st->chain);
+        st->chain = ChainSignature(st->owner->transform());
         BodyState* want = FindBody(*st->owner);
         if (want == st->body) continue;
         DetachCollider(*st);
@@ -420,7 +420,7 @@ void WorldImpl::Reattach() {
     for (auto& ws : wheels) {
         if (!ws->needsAttach) continue;
         ws->needsAttach = false;
-        poses.Of(ws->owner->transform(), &ws->chain);
+        ws->chain = ChainSignature(ws->owner->transform());
         BodyState* want = FindBody(*ws->owner);
         if (want == ws->body) continue;
         if (ws->body && ws->body->vehicle) {
@@ -487,6 +487,7 @@ void WorldImpl::RebuildCollider(ColliderState& c, const Pose& pose) {
         c.object->forceActivationState(ISLAND_SLEEPING);  // as Bullet keeps static bodies
     }
     btTransform xf = ColliderWorldTransform(*c.owner, pose);
+    c.placedVersion = 0;  // placed here from a pose that may be older than the next step's
     c.object->setWorldTransform(xf);
     c.object->setInterpolationWorldTransform(xf);
     world->addCollisionObject(c.object.get(),
@@ -514,14 +515,14 @@ void WorldImpl::RebuildBody(BodyState& b) {
     btCompoundShape& compound = *b.compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
 
-    Pose bp = poses.Of(rb.transform());
+    Pose bp = WorldPose(rb.transform());
     Quat toLocal = glm::inverse(bp.rotation);
     float totalVolume = 0.f;
     Vec3 weighted{0.f};
     std::vector<float> volumes;
     volumes.reserve(b.solids.size());
     for (ColliderState* c : b.solids) {
-        Pose cp = poses.Of(c->owner->transform());
+        Pose cp = WorldPose(c->owner->transform());
         Vec3 centre = cp.position + cp.rotation * (cp.scale * c->owner->center);
         c->relPosition = toLocal * (centre - bp.position);
         c->relRotation = glm::normalize(toLocal * cp.rotation);
@@ -595,27 +596,32 @@ void WorldImpl::RebuildBody(BodyState& b) {
                         btBroadphaseProxy::AllFilter);
     b.inWorld = true;
     b.dirty = false;
+    b.restingVersion = 0;
     b.hasLast = true;
     b.lastPosition = bp.position;
     b.lastRotation = bp.rotation;
 }
 
 void WorldImpl::Flush(bool full) {
-    poses.Forget();  // transforms may have moved since the last pass
     if (full) {
+        // Only what moved (or was re-parented) since the last pass is read again.
         for (auto& st : colliders) {
-            std::size_t chain = 0;
-            st->pose = poses.Of(st->owner->transform(), &chain);
-            if (chain != st->chain) {
-                st->needsAttach = true;
-                attachDirty = true;
+            const Transform& t = st->owner->transform();
+            if (t.worldVersion() != st->poseVersion) {
+                st->pose = WorldPose(t);
+                st->poseVersion = t.worldVersion();
+                if (ChainSignature(t) != st->chain) {
+                    st->needsAttach = true;
+                    attachDirty = true;
+                }
             }
             if (!st->dirty && !(MakeShapeKey(*st->owner, st->pose.scale) == st->key)) st->dirty = true;
         }
         for (auto& ws : wheels) {
-            std::size_t chain = 0;
-            poses.Of(ws->owner->transform(), &chain);
-            if (chain != ws->chain) {
+            const Transform& t = ws->owner->transform();
+            if (t.worldVersion() == ws->poseVersion) continue;
+            ws->poseVersion = t.worldVersion();
+            if (ChainSignature(t) != ws->chain) {
                 ws->needsAttach = true;
                 attachDirty = true;
             }
@@ -630,7 +636,7 @@ void WorldImpl::Flush(bool full) {
     if (!structureDirty && !attachDirty) return;
     if (attachDirty) Reattach();
     for (auto& st : colliders) {
-        if (st->dirty) RebuildCollider(*st, full ? st->pose : poses.Of(st->owner->transform()));
+        if (st->dirty) RebuildCollider(*st, full ? st->pose : WorldPose(st->owner->transform()));
     }
     for (auto& b : bodies) {
         if (b->dirty) RebuildBody(*b);

@@ -220,8 +220,10 @@ void RagdollRig::ApplyState() {
     }
     WorldImpl& world = WorldImpl::Current();
     if (group_.value == 0) group_.value = world.NewSelfCollisionGroup();
-    // A body on the rig's own object (a character's root body) never fights the muscles either.
+    // A body on the rig's own object (a character's root body) never fights the muscles either, nor do they
+    // touch a collider there (the character's whole-body capsule).
     for (Rigidbody* own : gameObject().GetComponents<Rigidbody>()) own->selfCollisionGroup_.value = group_.value;
+    for (Collider* own : gameObject().GetComponents<Collider>()) own->selfCollisionGroup_.value = group_.value;
     for (RagdollMuscle& m : muscles) {
         Rigidbody* rb = m.rigidbody.Get();
         if (!rb) continue;

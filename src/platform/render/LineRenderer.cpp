@@ -44,8 +44,7 @@ Color LineRenderer::ResolvedEndColor() const {
     return endColor;
 }
 
-Bounds LineRenderer::WorldBounds(WorldMatrixCache& matrices) const {
-    (void)matrices;  // its points are few, and most lines are laid out in world space already
+Bounds LineRenderer::WorldBounds() const {
     std::vector<Vec3> world = WorldPositions();
     if (world.empty()) return Bounds{transform().position(), Vec3{0.f}};
     Bounds b{world[0], Vec3{0.f}};

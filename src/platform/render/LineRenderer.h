@@ -34,7 +34,7 @@ public:
     Color ResolvedEndColor() const;
 
     RendererKind kind() const override { return RendererKind::Line; }
-    Bounds WorldBounds(WorldMatrixCache& matrices) const override;
+    Bounds WorldBounds() const override;
 
 protected:
     bool HasSomethingToDraw() const override { return points.size() >= 2; }

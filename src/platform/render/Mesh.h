@@ -14,10 +14,20 @@
 
 namespace Tavrix::Platform {
 
+// A vertex colour as the GPU reads it, a byte a channel. Kept in that form from the start: a level's town holds
+// hundreds of thousands of vertices, and four floats each would be most of their memory for no visible gain.
+struct VertexColor {
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    VertexColor() = default;
+    explicit VertexColor(const Color& c);
+    Color ToColor() const;
+    bool operator==(const VertexColor&) const = default;
+};
+
 struct Vertex {
     Vec3 position{0.f};
     Vec3 normal{0.f, 1.f, 0.f};
-    Color color = Color::White();
+    VertexColor color;
 };
 
 struct SubMesh {

@@ -38,7 +38,7 @@ std::uint32_t MeshBuilder::AddVertex(const Vec3& position, const Vec3& normal, c
     Vertex v;
     v.position = Vec3(placement * Vec4(position, 1.f));
     v.normal = Normalized(normalMatrix * normal);
-    v.color = color;
+    v.color = VertexColor(color);
     mesh->vertices.push_back(v);
     if (bone >= 0 || !mesh->boneIndices.empty()) {
         mesh->boneIndices.resize(mesh->vertices.size() - 1, 0);

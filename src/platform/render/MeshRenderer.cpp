@@ -4,18 +4,18 @@
 
 namespace Tavrix::Platform {
 
-Bounds MeshRenderer::WorldBounds(WorldMatrixCache& matrices) const {
-    const Mat4& world = matrices.Of(transform());
+Bounds MeshRenderer::WorldBounds() const {
+    const Mat4 world = transform().localToWorldMatrix();
     if (!mesh) return Bounds{Vec3(world[3]), Vec3{0.f}};
     return TransformBounds(mesh->bounds, world);
 }
 
-Bounds SkinnedMeshRenderer::WorldBounds(WorldMatrixCache& matrices) const {
-    const Mat4& world = matrices.Of(transform());
+Bounds SkinnedMeshRenderer::WorldBounds() const {
+    const Mat4 world = transform().localToWorldMatrix();
     if (!mesh) return Bounds{Vec3(world[3]), Vec3{0.f}};
     if (bones.empty()) return TransformBounds(mesh->bounds, world);
     // Around every bone's share of the rest-pose box: cheap, and never smaller than the posed mesh.
-    std::vector<Mat4> skin = SkinMatrices(matrices);
+    std::vector<Mat4> skin = SkinMatrices();
     Bounds total = TransformBounds(mesh->bounds, skin[0]);
     for (std::size_t i = 1; i < skin.size(); ++i) Encapsulate(total, TransformBounds(mesh->bounds, skin[i]));
     return total;
@@ -30,15 +30,10 @@ void SkinnedMeshRenderer::BindToCurrentPose() {
 }
 
 std::vector<Mat4> SkinnedMeshRenderer::SkinMatrices() const {
-    WorldMatrixCache matrices;
-    return SkinMatrices(matrices);
-}
-
-std::vector<Mat4> SkinnedMeshRenderer::SkinMatrices(WorldMatrixCache& matrices) const {
-    std::vector<Mat4> out(std::max<std::size_t>(bones.size(), 1), matrices.Of(transform()));
+    std::vector<Mat4> out(std::max<std::size_t>(bones.size(), 1), transform().localToWorldMatrix());
     for (std::size_t i = 0; i < bones.size(); ++i) {
         Transform* b = bones[i].Get();
-        if (b && i < bindPoses.size()) out[i] = matrices.Of(*b) * bindPoses[i];
+        if (b && i < bindPoses.size()) out[i] = b->localToWorldMatrix() * bindPoses[i];
     }
     return out;
 }

@@ -16,7 +16,7 @@ public:
     std::shared_ptr<Mesh> mesh;
 
     RendererKind kind() const override { return RendererKind::Mesh; }
-    Bounds WorldBounds(WorldMatrixCache& matrices) const override;
+    Bounds WorldBounds() const override;
 
 protected:
     bool HasSomethingToDraw() const override { return mesh && !mesh->indices.empty(); }
@@ -31,14 +31,13 @@ public:
     std::vector<Mat4> bindPoses;
 
     RendererKind kind() const override { return RendererKind::SkinnedMesh; }
-    Bounds WorldBounds(WorldMatrixCache& matrices) const override;
+    Bounds WorldBounds() const override;
 
     // Takes the bones' current poses as the pose the mesh was modelled in.
     void BindToCurrentPose();
     // Per bone: the matrix that carries a vertex of the mesh to the world (the renderer's own matrix for a missing
     // bone or one without a bind pose).
     std::vector<Mat4> SkinMatrices() const;
-    std::vector<Mat4> SkinMatrices(WorldMatrixCache& matrices) const;
     // The vertices where the bones hold them now, in world space.
     std::vector<Vec3> SkinnedPositions() const;
 

@@ -49,17 +49,16 @@ RenderWorld RenderWorld::Collect(const Camera* camera) {
     view.clearColor = camera->backgroundColor.value_or(world.settings.skyColor);
 
     const Frustum frustum = camera->frustum();
-    WorldMatrixCache matrices;
     for (const Ref<Renderer>& ref : system.renderers()) {
         const Renderer* r = ref.Get();
-        if (!r || !r->IsVisibleFrom(*camera, frustum, matrices)) continue;
+        if (!r || !r->IsVisibleFrom(*camera, frustum)) continue;
         switch (r->kind()) {
             case RendererKind::Mesh: {
                 const auto& mr = static_cast<const MeshRenderer&>(*r);
                 MeshDraw d;
                 d.renderer = r;
                 d.mesh = mr.mesh;
-                d.world = matrices.Of(mr.transform());
+                d.world = mr.transform().localToWorldMatrix();
                 d.materials = MaterialsOf(mr);
                 d.block = mr.HasPropertyBlock() ? &mr.propertyBlock() : nullptr;
                 d.layer = mr.gameObject().layer;
@@ -71,10 +70,10 @@ RenderWorld RenderWorld::Collect(const Camera* camera) {
                 MeshDraw d;
                 d.renderer = r;
                 d.mesh = sr.mesh;
-                d.world = matrices.Of(sr.transform());
+                d.world = sr.transform().localToWorldMatrix();
                 d.materials = MaterialsOf(sr);
                 d.block = sr.HasPropertyBlock() ? &sr.propertyBlock() : nullptr;
-                if (!sr.bones.empty()) d.skin = sr.SkinMatrices(matrices);
+                if (!sr.bones.empty()) d.skin = sr.SkinMatrices();
                 d.layer = sr.gameObject().layer;
                 world.meshes.push_back(std::move(d));
                 break;
@@ -84,7 +83,7 @@ RenderWorld RenderWorld::Collect(const Camera* camera) {
                 SpriteDraw d;
                 d.renderer = r;
                 d.sprite = sp.sprite;
-                d.world = matrices.Of(sp.transform());
+                d.world = sp.transform().localToWorldMatrix();
                 d.size = sp.size;
                 d.color = sp.color;
                 d.flipX = sp.flipX;

@@ -57,21 +57,13 @@ float Renderer::ResolveFloat(const std::string& name, int slot, float fallback) 
 
 bool Renderer::IsVisibleFrom(const Camera& camera) const { return IsVisibleFrom(camera, camera.frustum()); }
 
+Bounds Renderer::bounds() const { return WorldBounds(); }
+
 bool Renderer::IsVisibleFrom(const Camera& camera, const Frustum& frustum) const {
-    WorldMatrixCache matrices;
-    return IsVisibleFrom(camera, frustum, matrices);
-}
-
-Bounds Renderer::bounds() const {
-    WorldMatrixCache matrices;
-    return WorldBounds(matrices);
-}
-
-bool Renderer::IsVisibleFrom(const Camera& camera, const Frustum& frustum, WorldMatrixCache& matrices) const {
     if (!isActiveAndEnabled() || IsDestroyPending() || !gameObject().IsLive() || !HasSomethingToDraw()) return false;
     if (!camera.isActiveAndEnabled()) return false;
     if ((camera.cullingMask & (1u << static_cast<unsigned>(gameObject().layer & 31))) == 0) return false;
-    return frustum.Intersects(WorldBounds(matrices));
+    return frustum.Intersects(WorldBounds());
 }
 
 bool Renderer::IsVisible() const {

@@ -51,14 +51,12 @@ public:
 
     // World-space box around what is drawn.
     Bounds bounds() const;
-    // The same, with the world matrices of a walk over many renderers (drawing tests each one every frame).
-    virtual Bounds WorldBounds(WorldMatrixCache& matrices) const = 0;
+    virtual Bounds WorldBounds() const = 0;
     // Enabled, on an active object, with something to draw, and inside the main camera's view.
     bool IsVisible() const;
     bool IsVisibleFrom(const Camera& camera) const;
     // The same with the camera's frustum worked out once by the caller (the scene walk tests every renderer).
     bool IsVisibleFrom(const Camera& camera, const Frustum& frustum) const;
-    bool IsVisibleFrom(const Camera& camera, const Frustum& frustum, WorldMatrixCache& matrices) const;
 
 protected:
     void OnEnable() override;

@@ -4,8 +4,8 @@
 
 namespace Tavrix::Platform {
 
-Bounds SpriteRenderer::WorldBounds(WorldMatrixCache& matrices) const {
-    return TransformBounds(BoundsOfSize(Vec3{0.f}, Vec3{size.x, size.y, 0.01f}), matrices.Of(transform()));
+Bounds SpriteRenderer::WorldBounds() const {
+    return TransformBounds(BoundsOfSize(Vec3{0.f}, Vec3{size.x, size.y, 0.01f}), transform().localToWorldMatrix());
 }
 
 }  // namespace Tavrix::Platform

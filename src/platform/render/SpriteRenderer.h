@@ -16,7 +16,7 @@ public:
     bool flipY = false;
 
     RendererKind kind() const override { return RendererKind::Sprite; }
-    Bounds WorldBounds(WorldMatrixCache& matrices) const override;
+    Bounds WorldBounds() const override;
 };
 
 }  // namespace Tavrix::Platform

@@ -23,8 +23,8 @@ void TrailRenderer::Sample(double now) {
     if (trail.empty() || Distance(trail.back().position, here) >= minVertexDistance) trail.push_back({here, now});
 }
 
-Bounds TrailRenderer::WorldBounds(WorldMatrixCache& matrices) const {
-    (void)matrices;  // a trail's points are kept in world space
+Bounds TrailRenderer::WorldBounds() const {
+    // A trail's points are kept in world space.
     if (trail.empty()) return Bounds{transform().position(), Vec3{0.f}};
     Bounds b{trail.front().position, Vec3{0.f}};
     for (const Point& p : trail) Encapsulate(b, p.position);

@@ -32,7 +32,7 @@ public:
     void Sample(double now);
 
     RendererKind kind() const override { return RendererKind::Trail; }
-    Bounds WorldBounds(WorldMatrixCache& matrices) const override;
+    Bounds WorldBounds() const override;
 
 protected:
     bool HasSomethingToDraw() const override { return trail.size() >= 2; }

@@ -22,6 +22,7 @@ void Haptics::Play(HapticKind kind) {
     if (!enabled_) return;
     bool rumbled = Hook() ? Hook()(kind) : false;
     played.push_back({kind, Time::realtimeSinceStartup(), rumbled});
+    if (played.size() > kRecentHaptics) played.pop_front();
 }
 
 int Haptics::Count(HapticKind kind) const {

@@ -1,11 +1,12 @@
 #pragma once
-// Haptics: light impact, success and failure. Each one played is recorded (tests read Played()); when the window
+// Haptics: light impact, success and failure. The recent ones played are recorded (tests read them); when the window
 // backend has set a rumble hook (a game controller with rumble is connected) the hook plays it as well.
 // Reached as Haptics::Instance() (one per engine); the hook is process-wide because the backend outlives engines.
 // SetEnabled(false) silences every haptic at this one gate (the game's vibration setting): a haptic asked for
 // while disabled is neither played nor recorded.
+#include <cstddef>
+#include <deque>
 #include <functional>
-#include <vector>
 
 #include "platform/core/EngineSystem.h"
 
@@ -34,14 +35,16 @@ public:
         double t;      // Time::realtimeSinceStartup()
         bool rumbled;  // a device played it
     };
-    const std::vector<Played>& PlayedHaptics() const { return played; }
+    // The most recent haptics played (at most kRecentHaptics: a long run must not grow without end).
+    static constexpr std::size_t kRecentHaptics = 1000;
+    const std::deque<Played>& PlayedHaptics() const { return played; }
     int Count(HapticKind kind) const;
     void Clear() { played.clear(); }
 
     static const char* KindName(HapticKind kind);
 
 private:
-    std::vector<Played> played;
+    std::deque<Played> played;
     bool enabled_ = true;
 };
 

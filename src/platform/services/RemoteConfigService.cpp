@@ -1,6 +1,7 @@
 #include "platform/services/RemoteConfigService.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/core/Engine.h"
 #include "platform/core/JsonNesting.h"
@@ -37,11 +39,62 @@ std::optional<RemoteConfigSettings>& DefaultsSlot() {
     return defaults;
 }
 
-bool CurlReady() {
-    // Once per process, from the main thread, before the first download's worker starts: libcurl asks for that.
-    // Only when something is downloaded: its TLS libraries cost a few megabytes a game played offline never needs.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+// libcurl's entry points, from the library loaded the first time something is downloaded. Linked the ordinary
+// way, it and the two dozen TLS, authentication and compression libraries it needs would be mapped at every start:
+// over five megabytes of resident memory that a game played offline never uses.
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_version_info) version_info = nullptr;
+};
+
+struct LoadedCurl {
+    CurlApi api;
+    std::string failure;  // empty once loaded and initialised
+};
+
+LoadedCurl LoadCurl() {
+    LoadedCurl out;
+    // The library stays loaded for the rest of the process, as linked libraries do.
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* error = dlerror();
+        out.failure = "the HTTP library could not be loaded (" + std::string(error ? error : "libcurl.so.4") + ")";
+        return out;
+    }
+    bool complete = true;
+    auto find = [&](auto& entry, const char* name) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
+        complete = complete && entry;
+    };
+    CurlApi& api = out.api;
+    find(api.global_init, "curl_global_init");
+    find(api.easy_init, "curl_easy_init");
+    find(api.easy_setopt, "curl_easy_setopt");
+    find(api.easy_perform, "curl_easy_perform");
+    find(api.easy_getinfo, "curl_easy_getinfo");
+    find(api.easy_cleanup, "curl_easy_cleanup");
+    find(api.easy_strerror, "curl_easy_strerror");
+    find(api.version_info, "curl_version_info");
+    if (!complete) {
+        out.failure = "the HTTP library could not be loaded (libcurl.so.4 lacks an entry point this game uses)";
+    } else if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        out.failure = "the HTTP library could not be initialised";
+    }
+    return out;
+}
+
+// Once per process, from the main thread, before the first download's worker starts: libcurl asks for that.
+// Null (with the reason in `failure`) when it cannot be had.
+const CurlApi* Curl(std::string* failure = nullptr) {
+    static const LoadedCurl loaded = LoadCurl();
+    if (failure) *failure = loaded.failure;
+    return loaded.failure.empty() ? &loaded.api : nullptr;
 }
 
 std::string Lower(std::string s) {
@@ -158,41 +211,43 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 Outcome FetchUrl(const std::string& url, const RemoteConfigSettings& settings, const std::atomic<bool>& cancel) {
     std::string where = LoggableUrl(url);
-    CURL* h = curl_easy_init();
+    const CurlApi* curl = Curl();
+    if (!curl) return Fault("the HTTP library is not available");
+    CURL* h = curl->easy_init();
     if (!h) return Fault("cannot start an HTTP transfer");
     Transfer transfer;
     transfer.cancel = &cancel;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     auto ms = [](double seconds) { return static_cast<long>(std::max(1.0, std::round(seconds * 1000.0))); };
 
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(h, CURLOPT_URL, url.c_str());
     // Only the web: a configured URL must not make the game read local files or talk other protocols, even
     // through a redirect.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms(settings.connectTimeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ms(settings.totalTimeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: this runs on a worker thread
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "Tavrix/0.1");
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms(settings.connectTimeoutSeconds));
+    curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, ms(settings.totalTimeoutSeconds));
+    curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: this runs on a worker thread
+    curl->easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl->easy_setopt(h, CURLOPT_USERAGENT, "Tavrix/0.1");
+    curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl->easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = curl->easy_perform(h);
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(h);
+    curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_cleanup(h);
 
     if (rc == CURLE_ABORTED_BY_CALLBACK && cancel.load()) return {TaskStatus::Cancelled, "the fetch was cancelled", {}};
     if (transfer.tooLarge) return Fault("the document from " + where + " is too large for a configuration document");
     if (rc != CURLE_OK) {
-        std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        std::string detail = errorBuffer[0] ? errorBuffer : curl->easy_strerror(rc);
         if (rc == CURLE_OPERATION_TIMEDOUT) return Fault("timed out fetching " + where + " (" + detail + ")");
         return Fault("cannot fetch " + where + ": " + detail);
     }
@@ -200,8 +255,8 @@ Outcome FetchUrl(const std::string& url, const RemoteConfigSettings& settings, c
     return ParseDocument(transfer.body, where);
 }
 
-bool CurlSpeaks(const std::string& scheme) {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+bool CurlSpeaks(const CurlApi& curl, const std::string& scheme) {
+    const curl_version_info_data* info = curl.version_info(CURLVERSION_NOW);
     if (!info || !info->protocols) return false;
     for (const char* const* p = info->protocols; *p; ++p) {
         if (scheme == *p) return true;
@@ -335,10 +390,10 @@ void RemoteConfigService::CheckDependenciesAsync(DependencyCallback onDone) {
     DependencyStatus status = DependencyStatus::Available;
     std::string reason;
     if (source.kind == SourceKind::Http) {
-        if (!CurlReady()) {
+        const CurlApi* curl = Curl(&reason);
+        if (!curl) {
             status = DependencyStatus::Unavailable;
-            reason = "the HTTP library could not be initialised";
-        } else if (!CurlSpeaks(source.scheme)) {
+        } else if (!CurlSpeaks(*curl, source.scheme)) {
             status = DependencyStatus::Unavailable;
             reason = "the HTTP library cannot fetch " + source.scheme + " URLs";
         }
@@ -402,8 +457,8 @@ void RemoteConfigService::FetchAsync(FetchCallback onComplete, double cacheExpir
             FinishInNextFrame(myGeneration);
             return;
         case SourceKind::Http:
-            if (!CurlReady()) {
-                running->outcome = Fault("the HTTP library could not be initialised");
+            if (std::string failure; !Curl(&failure)) {
+                running->outcome = Fault(failure);
                 FinishInNextFrame(myGeneration);
                 return;
             }

@@ -385,9 +385,13 @@ SaveStore::Impl::Problem SaveStore::Impl::TryOpen(const std::string& file, bool 
             // What the last run left in the log goes into the main file now. SQLite drops log frames it cannot
             // trust (a checksum that does not match, a write cut off mid-way); whatever it dropped shows as bytes
             // beyond the frames it counted.
+            // The frames are counted by a plain checkpoint first: the truncating one empties the log and then
+            // counts none, which would call every log a killed run left complete a damaged one.
             int logFrames = 0;
             int movedFrames = 0;
-            int ck = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &movedFrames);
+            int ck = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &movedFrames);
+            if (ck == SQLITE_OK)
+                ck = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             if (ck != SQLITE_OK)
                 return fail(ck, std::string("cannot bring the write-ahead log into the file: ") + sqlite3_errmsg(db));
             Statement pageSize(db, "PRAGMA page_size");

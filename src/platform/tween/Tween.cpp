@@ -166,13 +166,13 @@ Tweener MakeRotation(Transform& t, Vec3 euler, float duration, RotateMode mode, 
     core->getter = [ref, local]() {
         Transform* x = ref.Get();
         if (!x) return Quat{1.f, 0.f, 0.f, 0.f};
-        return local ? x->localRotation : x->rotation();
+        return local ? x->localRotation() : x->rotation();
     };
     core->setter = [ref, local](const Quat& q) {
         Transform* x = ref.Get();
         if (!x) return;
         if (local) {
-            x->localRotation = q;
+            x->SetLocalRotation(q);
         } else {
             x->SetRotation(q);
         }
@@ -192,12 +192,16 @@ Tweener MakePunch(Transform& t, Vec3 punch, float duration, int vibrato, float e
     core->getter = [ref, scale]() {
         Transform* x = ref.Get();
         if (!x) return Vec3{0.f};
-        return scale ? x->localScale : x->localPosition;
+        return scale ? x->localScale() : x->localPosition();
     };
     core->setter = [ref, scale](const Vec3& v) {
         Transform* x = ref.Get();
         if (!x) return;
-        (scale ? x->localScale : x->localPosition) = v;
+        if (scale) {
+            x->SetLocalScale(v);
+        } else {
+            x->SetLocalPosition(v);
+        }
     };
     core->punch = punch;
     core->vibrato = vibrato < 0 ? 0 : vibrato;
@@ -289,32 +293,44 @@ Tweener MoveZ(Transform& t, float worldZ, float duration) {
 
 Tweener LocalMove(Transform& t, Vec3 localPosition, float duration) {
     return OnTransform<Vec3>(
-        t, localPosition, duration, [](Transform& x) { return x.localPosition; },
-        [](Transform& x, const Vec3& v) { x.localPosition = v; });
+        t, localPosition, duration, [](Transform& x) { return x.localPosition(); },
+        [](Transform& x, const Vec3& v) { x.SetLocalPosition(v); });
 }
 
 Tweener LocalMoveX(Transform& t, float x, float duration) {
     return OnTransform<float>(
-        t, x, duration, [](Transform& tr) { return tr.localPosition.x; },
-        [](Transform& tr, const float& v) { tr.localPosition.x = v; });
+        t, x, duration, [](Transform& tr) { return tr.localPosition().x; },
+        [](Transform& tr, const float& v) {
+            Vec3 p = tr.localPosition();
+            p.x = v;
+            tr.SetLocalPosition(p);
+        });
 }
 
 Tweener LocalMoveY(Transform& t, float y, float duration) {
     return OnTransform<float>(
-        t, y, duration, [](Transform& tr) { return tr.localPosition.y; },
-        [](Transform& tr, const float& v) { tr.localPosition.y = v; });
+        t, y, duration, [](Transform& tr) { return tr.localPosition().y; },
+        [](Transform& tr, const float& v) {
+            Vec3 p = tr.localPosition();
+            p.y = v;
+            tr.SetLocalPosition(p);
+        });
 }
 
 Tweener LocalMoveZ(Transform& t, float z, float duration) {
     return OnTransform<float>(
-        t, z, duration, [](Transform& tr) { return tr.localPosition.z; },
-        [](Transform& tr, const float& v) { tr.localPosition.z = v; });
+        t, z, duration, [](Transform& tr) { return tr.localPosition().z; },
+        [](Transform& tr, const float& v) {
+            Vec3 p = tr.localPosition();
+            p.z = v;
+            tr.SetLocalPosition(p);
+        });
 }
 
 Tweener Scale(Transform& t, Vec3 localScale, float duration) {
     return OnTransform<Vec3>(
-        t, localScale, duration, [](Transform& x) { return x.localScale; },
-        [](Transform& x, const Vec3& v) { x.localScale = v; });
+        t, localScale, duration, [](Transform& x) { return x.localScale(); },
+        [](Transform& x, const Vec3& v) { x.SetLocalScale(v); });
 }
 
 Tweener Scale(Transform& t, float uniformScale, float duration) { return Scale(t, Vec3{uniformScale}, duration); }

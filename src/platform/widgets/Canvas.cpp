@@ -46,9 +46,9 @@ void Canvas::ApplyTransform() const {
     Vec2 screen = Screen::size();
     float s = scaleFactor();
     Transform& t = transform();
-    t.localPosition = Vec3{screen * 0.5f, 0.f};
-    t.localRotation = Quat{1.f, 0.f, 0.f, 0.f};
-    t.localScale = Vec3{s, s, 1.f};
+    t.SetLocalPosition(Vec3{screen * 0.5f, 0.f});
+    t.SetLocalRotation(Quat{1.f, 0.f, 0.f, 0.f});
+    t.SetLocalScale(Vec3{s, s, 1.f});
 }
 
 void Canvas::Awake() { gameObject().GetOrAddComponent<RectTransform>(); }

@@ -12,8 +12,8 @@ namespace Tavrix::Platform {
 namespace {
 
 Mat4 LocalMatrix(const Transform& t) {
-    return glm::translate(Mat4(1.f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-           glm::scale(Mat4(1.f), t.localScale);
+    return glm::translate(Mat4(1.f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+           glm::scale(Mat4(1.f), t.localScale());
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void RectTransform::Sync() const {
 void RectTransform::SyncWithParent(const Rect& parentRect) const {
     if (OwnedByCanvas()) return;
     Transform& t = transform();
-    Vec2 local{t.localPosition.x, t.localPosition.y};
+    Vec2 local{t.localPosition().x, t.localPosition().y};
     Vec2 reference = AnchorReferenceIn(parentRect, anchorMin, anchorMax, pivot);
     if (!synced || local != syncedLocal) {
         // Someone moved the Transform (or this is the first look): the anchored position follows it.
@@ -81,8 +81,7 @@ void RectTransform::SyncWithParent(const Rect& parentRect) const {
     }
     Vec2 wanted = reference + anchored;
     if (wanted != local) {
-        t.localPosition.x = wanted.x;
-        t.localPosition.y = wanted.y;
+        t.SetLocalPosition({wanted.x, wanted.y, t.localPosition().z});
         syncedLocal = wanted;
     }
 }
@@ -96,8 +95,7 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
     anchored = position;
     synced = true;
     Vec2 wanted = AnchorReference() + position;
-    transform().localPosition.x = wanted.x;
-    transform().localPosition.y = wanted.y;
+    transform().SetLocalPosition({wanted.x, wanted.y, transform().localPosition().z});
     syncedLocal = wanted;
 }
 
@@ -110,19 +108,19 @@ void RectTransform::SetAnchoredPositionIn(const Rect& parentRect, Vec2 position)
     anchored = position;
     synced = true;
     Vec2 wanted = AnchorReferenceIn(parentRect, anchorMin, anchorMax, pivot) + position;
-    transform().localPosition.x = wanted.x;
-    transform().localPosition.y = wanted.y;
+    transform().SetLocalPosition({wanted.x, wanted.y, transform().localPosition().z});
     syncedLocal = wanted;
 }
 
 Vec3 RectTransform::anchoredPosition3D() const {
     Vec2 a = anchoredPosition();
-    return {a.x, a.y, transform().localPosition.z};
+    return {a.x, a.y, transform().localPosition().z};
 }
 
 void RectTransform::SetAnchoredPosition3D(Vec3 position) {
     SetAnchoredPosition({position.x, position.y});
-    transform().localPosition.z = position.z;
+    const Vec3 local = transform().localPosition();
+    transform().SetLocalPosition({local.x, local.y, position.z});
 }
 
 Vec2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta * pivot; }

@@ -45,7 +45,7 @@ Vec2 ScrollView::ContentBoundsMin(Vec2 contentPosition, Rect& viewRect, Rect& co
     RectTransform* c = content.Get();
     viewRect = v->rect();
     Rect cr = c->rect();
-    Vec3 local = c->transform().localPosition;
+    Vec3 local = c->transform().localPosition();
     Vec2 shift = contentPosition - c->anchoredPosition();
     Vec2 lo = Vec2{local.x, local.y} + shift + cr.min();
     Vec2 hi = lo + cr.size();

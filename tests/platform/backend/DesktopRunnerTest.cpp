@@ -187,7 +187,7 @@ TEST_F(DesktopRunnerTest, TheSceneIsDrawnFromTheMainCameraUnmirroredInItsOwnColo
     auto place = [&](const char* name, Vec3 at, Vec3 scale, std::shared_ptr<Material> material) -> MeshRenderer& {
         SceneObject& o = Create(name);
         o.transform().SetPosition(at);
-        o.transform().localScale = scale;
+        o.transform().SetLocalScale(scale);
         auto& r = o.AddComponent<MeshRenderer>();
         r.mesh = box;
         r.SetMaterial(std::move(material));

@@ -1,6 +1,8 @@
 // Hook order, Start before the first Update, deactivation, deferred destruction and Ref.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -118,6 +120,47 @@ TEST_F(LifecycleTest, DeactivatingAParentStopsUpdatesBelowItAndReactivatingResum
     EXPECT_EQ(r.updates, 3);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.Start"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "r.OnEnable"), 2);
+}
+
+namespace {
+// Writes its label each Update; one of them destroys itself and another object from inside its Update.
+class Ticker : public ComponentOf<Ticker> {
+public:
+    std::string label;
+    SceneObject* victim = nullptr;
+
+protected:
+    void Update() override {
+        journal.push_back(label);
+        if (victim) {
+            DestroyImmediate(victim);
+            DestroyImmediate(&gameObject());
+        }
+    }
+};
+class Inert : public ComponentOf<Inert> {};
+}  // namespace
+
+TEST_F(LifecycleTest, FrameHooksKeepTheirOrderWhileComponentsWithoutThemDropOutOrOthersGoMidWalk) {
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+        auto& o = Create(label);
+        o.AddComponent<Inert>();
+        o.AddComponent<Ticker>().label = label;
+        o.AddComponent<Inert>();
+    }
+    Ticker* c = SceneObject::Find("c")->GetComponent<Ticker>();
+    c->victim = SceneObject::Find("d");
+    Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "c", "e"})) << "d goes before its turn";
+    journal.clear();
+    Step(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "e", "a", "b", "e", "a", "b", "e"}));
+    auto& late = Create("f");
+    late.AddComponent<Inert>();
+    late.AddComponent<Ticker>().label = "f";
+    journal.clear();
+    Step(2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "e", "f", "a", "b", "e", "f"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
@@ -304,10 +347,10 @@ INSTANTIATE_TEST_SUITE_P(HookTimesChange, HookChangeTest,
 
 TEST_F(LifecycleTest, TransformWorldPoseAndReparenting) {
     auto& parent = Create("parent");
-    parent.transform().localPosition = {10, 0, 0};
-    parent.transform().localRotation = Euler(0, 90, 0);
+    parent.transform().SetLocalPosition({10, 0, 0});
+    parent.transform().SetLocalRotation(Euler(0, 90, 0));
     auto& child = parent.AddChild("child");
-    child.transform().localPosition = {0, 0, 1};
+    child.transform().SetLocalPosition({0, 0, 1});
     // Yaw 90 turns local +Z toward world +X.
     Vec3 p = child.transform().position();
     EXPECT_NEAR(p.x, 11.f, 1e-4f);
@@ -322,36 +365,72 @@ TEST_F(LifecycleTest, TransformWorldPoseAndReparenting) {
     EXPECT_EQ(other.transform().Find("child"), &child.transform());
 }
 
-TEST_F(LifecycleTest, WorldMatricesAgreeWithPointTransformsAndTheSharedCache) {
+TEST_F(LifecycleTest, WorldPosesFollowEveryChangeAboveThem) {
     auto& a = Create("a");
-    a.transform().localPosition = {3, -2, 5};
-    a.transform().localRotation = Euler(10, 40, -25);
-    a.transform().localScale = {2, 0.5f, 3};  // not uniform: the order of scale and rotation shows
+    a.transform().SetLocalPosition({3, -2, 5});
+    a.transform().SetLocalRotation(Euler(10, 40, -25));
+    a.transform().SetLocalScale({2, 0.5f, 3});  // not uniform: the order of scale and rotation shows
     auto& b = a.AddChild("b");
-    b.transform().localPosition = {-1, 4, 2};
-    b.transform().localRotation = Euler(-30, 100, 5);
-    b.transform().localScale = {1, 2, 1};
+    b.transform().SetLocalPosition({-1, 4, 2});
+    b.transform().SetLocalRotation(Euler(-30, 100, 5));
+    b.transform().SetLocalScale({1, 2, 1});
     auto& c = b.AddChild("c");
-    c.transform().localPosition = {0.5f, 0, -3};
-    c.transform().localRotation = Euler(70, -20, 15);
+    c.transform().SetLocalPosition({0.5f, 0, -3});
+    c.transform().SetLocalRotation(Euler(70, -20, 15));
+    auto& other = Create("other");
+    other.transform().SetLocalPosition({-7, 1, 0});
 
-    const Mat4 trs = glm::translate(Mat4(1.f), b.transform().localPosition) *
-                     glm::mat4_cast(b.transform().localRotation) * glm::scale(Mat4(1.f), b.transform().localScale);
-    WorldMatrixCache cache;
-    const Mat4 cached = cache.Of(c.transform());
-    const Mat4 direct = c.transform().localToWorldMatrix();
-    for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            EXPECT_NEAR(b.transform().localMatrix()[col][row], trs[col][row], 1e-5f);
-            EXPECT_NEAR(cached[col][row], direct[col][row], 1e-4f);
-        }
-    }
     const Vec3 local{1, 2, 3};
-    const Vec3 byHand =
-        a.transform().TransformPoint(b.transform().localMatrix() * c.transform().localMatrix() * Vec4(local, 1.f));
-    const Vec3 viaCache = Vec3(cache.Of(c.transform()) * Vec4(local, 1.f));
-    EXPECT_LT(Distance(byHand, viaCache), 1e-3f);
-    EXPECT_LT(Distance(c.transform().position(), Vec3(cache.Of(c.transform())[3])), 1e-4f);
+    // The world pose as the chain of local values gives it, worked out afresh.
+    auto byHand = [&](const Vec3& point) {
+        Mat4 m = c.transform().localMatrix();
+        for (const Transform* p = c.transform().parent(); p; p = p->parent()) m = p->localMatrix() * m;
+        return Vec3(m * Vec4(point, 1.f));
+    };
+    const Mat4 trs = glm::translate(Mat4(1.f), b.transform().localPosition()) *
+                     glm::mat4_cast(b.transform().localRotation()) * glm::scale(Mat4(1.f), b.transform().localScale());
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) EXPECT_NEAR(b.transform().localMatrix()[col][row], trs[col][row], 1e-5f);
+    }
+    // Each change is asked about after the world pose was known, so a kept pose that missed it shows.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"unchanged", [] {}},
+        {"the grandparent moves",
+         [&] {
+             a.transform().SetLocalPosition({-4, 1, 2});
+         }},
+        {"the grandparent turns", [&] { a.transform().SetRotation(Euler(0, -60, 10)); }},
+        {"the grandparent is scaled",
+         [&] {
+             a.transform().SetLocalScale({1, 3, 0.5f});
+         }},
+        {"the parent moves in world space",
+         [&] {
+             b.transform().SetPosition({2, 2, 2});
+         }},
+        {"the object itself turns",
+         [&] {
+             c.transform().Rotate({0, 30, 0});
+         }},
+        {"the parent moves to another object", [&] { b.transform().SetParent(&other.transform(), false); }},
+        {"the new grandparent moves",
+         [&] {
+             other.transform().Translate({0, 5, 0}, true);
+         }},
+        {"the parent becomes a root", [&] { b.transform().SetParent(nullptr, false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const std::uint64_t before = c.transform().worldVersion();
+        (void)c.transform().localToWorldMatrix();
+        change();
+        EXPECT_LT(Distance(c.transform().TransformPoint(local), byHand(local)), 1e-3f) << what;
+        EXPECT_LT(Distance(c.transform().position(), byHand(Vec3{0.f})), 1e-3f) << what;
+        EXPECT_LT(Distance(c.transform().InverseTransformPoint(byHand(local)), local), 1e-3f) << what;
+        Quat rotation = c.transform().localRotation();
+        for (const Transform* p = c.transform().parent(); p; p = p->parent()) rotation = p->localRotation() * rotation;
+        EXPECT_LT(Angle(c.transform().rotation(), rotation), 0.01f) << what;
+        EXPECT_EQ(c.transform().worldVersion() != before, std::string(what) != "unchanged") << what;
+    }
 }
 
 TEST_F(LifecycleTest, EulerRoundTrip) {

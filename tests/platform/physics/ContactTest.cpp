@@ -32,13 +32,13 @@ protected:
 
 TEST_F(ContactTest, TriggerEntersStaysAndExitsAndBothSidesHearOfIt) {
     SetUpZone();
-    visitor->transform().localPosition = {0.f, 0.f, 0.f};
+    visitor->transform().SetLocalPosition({0.f, 0.f, 0.f});
     StepPhysics();
     EXPECT_EQ(zoneLog->lines, (Lines{"enter:Visitor"}));
     EXPECT_EQ(visitorLog->lines, (Lines{"enter:Zone"}));
     StepPhysics(2);
     EXPECT_EQ(zoneLog->lines, (Lines{"enter:Visitor", "stay:Visitor", "stay:Visitor"}));
-    visitor->transform().localPosition = {5.f, 0.f, 0.f};
+    visitor->transform().SetLocalPosition({5.f, 0.f, 0.f});
     StepPhysics(2);
     EXPECT_EQ(zoneLog->lines, (Lines{"enter:Visitor", "stay:Visitor", "stay:Visitor", "exit:Visitor"}));
     EXPECT_EQ(visitorLog->lines, (Lines{"enter:Zone", "stay:Zone", "stay:Zone", "exit:Zone"}));
@@ -61,7 +61,7 @@ TEST_F(ContactTest, LeavingByBeingSwitchedOffEndsTheContactWithAnExit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         SetUpZone();
-        visitor->transform().localPosition = {0.f, 0.f, 0.f};
+        visitor->transform().SetLocalPosition({0.f, 0.f, 0.f});
         StepPhysics(2);
         ASSERT_EQ(zoneLog->lines, (Lines{"enter:Visitor", "stay:Visitor"}));
         c.leave(*visitor);
@@ -99,13 +99,13 @@ TEST_F(ContactTest, AColliderOnAChildReportsToItsObjectAndToTheBodysObject) {
     auto& zone = BoxAt("Zone", {0.f, 0.f, 0.f}, Vec3{2.f}, true);
     auto& zoneLog = zone.AddComponent<ContactJournal>();
     auto& car = Create("Car");
-    car.transform().localPosition = {-6.f, 0.f, 0.f};
+    car.transform().SetLocalPosition({-6.f, 0.f, 0.f});
     BodyOn(car, 1.f, true);
     auto& carLog = car.AddComponent<ContactJournal>();
     auto& bumper = BoxAt("Bumper", {1.f, 0.f, 0.f}, Vec3{0.5f}, false, 0, &car);
     auto& bumperLog = bumper.AddComponent<ContactJournal>();
     StepPhysics();
-    car.transform().localPosition = {-1.f, 0.f, 0.f};
+    car.transform().SetLocalPosition({-1.f, 0.f, 0.f});
     StepPhysics();
     EXPECT_EQ(zoneLog.lines, (Lines{"enter:Bumper"}));
     EXPECT_EQ(bumperLog.lines, (Lines{"enter:Zone"}));
@@ -125,8 +125,8 @@ TEST_F(ContactTest, ChangesMadeInsideMessagesWaitForTheEndOfTheMessages) {
         }
     };
     StepPhysics();
-    visitor->transform().localPosition = {0.f, 0.f, 0.f};
-    second.transform().localPosition = {0.f, 0.9f, 0.f};
+    visitor->transform().SetLocalPosition({0.f, 0.f, 0.f});
+    second.transform().SetLocalPosition({0.f, 0.9f, 0.f});
     StepPhysics();
     // Both entries were gathered in the step and both are delivered; the exit the change causes follows them,
     // in the same step.
@@ -214,7 +214,7 @@ TEST_F(ContactTest, ADrivenKinematicCarWakesAHazardThroughItsTriggerAndThenHitsI
     Rigidbody& hazardBody = BodyOn(hazard, 800.f, true);
 
     auto& car = Create("Car");
-    car.transform().localPosition = {0.f, 0.f, 0.f};
+    car.transform().SetLocalPosition({0.f, 0.f, 0.f});
     Rigidbody& carBody = BodyOn(car, 1000.f, true);
     auto& shell = car.AddComponent<BoxCollider>();
     shell.size = {1.6f, 1.f, 3.6f};
@@ -225,7 +225,7 @@ TEST_F(ContactTest, ADrivenKinematicCarWakesAHazardThroughItsTriggerAndThenHitsI
 
     // Carried along the road as a route mover would: 10 units a second, until it has hit something.
     for (int i = 0; i < 150 && carBody.isKinematic; ++i) {
-        car.transform().localPosition += Vec3{0.f, 0.f, 10.f * kStep};
+        car.transform().SetLocalPosition(car.transform().localPosition() + Vec3{0.f, 0.f, 10.f * kStep});
         StepPhysics();
     }
     ASSERT_EQ(bumper.seen, (std::vector<std::string>{"woke:Hazard", "hit:Hazard"}));

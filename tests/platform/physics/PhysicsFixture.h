@@ -50,7 +50,7 @@ protected:
                                  bool trigger = false, int layer = 0, Platform::SceneObject* parent = nullptr) {
         auto& o = Create(name, parent);
         o.layer = layer;
-        o.transform().localPosition = position;
+        o.transform().SetLocalPosition(position);
         auto& box = o.AddComponent<Platform::BoxCollider>();
         box.size = size;
         box.isTrigger = trigger;
@@ -60,7 +60,7 @@ protected:
                                     bool trigger = false, int layer = 0) {
         auto& o = Create(name);
         o.layer = layer;
-        o.transform().localPosition = position;
+        o.transform().SetLocalPosition(position);
         auto& sphere = o.AddComponent<Platform::SphereCollider>();
         sphere.radius = radius;
         sphere.isTrigger = trigger;

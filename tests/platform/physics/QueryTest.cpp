@@ -29,7 +29,7 @@ protected:
         SphereAt("Trigger3", {9.f, 0.f, 0.f}, 0.5f, true, 3);
         SphereAt("Diagonal", {-5.f, 0.f, -5.f}, 0.5f, false, 0);
         auto& body = Create("Body");
-        body.transform().localPosition = {0.f, 0.f, 20.f};
+        body.transform().SetLocalPosition({0.f, 0.f, 20.f});
         BodyOn(body, 1.f, true);
         BoxAt("BodyPart0", {0.f, 0.f, 0.f}, Vec3{1.f}, false, 0, &body);
         BoxAt("BodyPart7", {2.f, 0.f, 0.f}, Vec3{1.f}, false, 7, &body);
@@ -131,12 +131,12 @@ TEST_F(QueryTest, RayHitsReportPointNormalAndDistance) {
 TEST_F(QueryTest, NewCollidersAreFoundAtOnceMovedOnesAfterTheStepOrASync) {
     auto& late = SphereAt("Late", {0.f, 10.f, 0.f}, 0.5f);
     EXPECT_TRUE(Physics::CheckSphere({0.f, 10.f, 0.f}, 0.1f)) << "where it was made";
-    late.transform().localPosition = {0.f, 20.f, 0.f};
+    late.transform().SetLocalPosition({0.f, 20.f, 0.f});
     EXPECT_TRUE(Physics::CheckSphere({0.f, 10.f, 0.f}, 0.1f)) << "until the world hears of the move";
     Physics::SyncTransforms();
     EXPECT_FALSE(Physics::CheckSphere({0.f, 10.f, 0.f}, 0.1f));
     EXPECT_TRUE(Physics::CheckSphere({0.f, 20.f, 0.f}, 0.1f));
-    late.transform().localPosition = {0.f, 30.f, 0.f};
+    late.transform().SetLocalPosition({0.f, 30.f, 0.f});
     StepPhysics();
     EXPECT_TRUE(Physics::CheckSphere({0.f, 30.f, 0.f}, 0.1f));
     late.GetComponent<SphereCollider>()->radius = 2.f;
@@ -147,7 +147,7 @@ TEST_F(QueryTest, NewCollidersAreFoundAtOnceMovedOnesAfterTheStepOrASync) {
     auto& rider = SphereAt("Rider", {50.f, 0.f, 0.f}, 0.5f);
     BodyOn(rider, 1.f, false, false).SetVelocity({10.f, 0.f, 0.f});
     auto& tag = Create("Tag", &rider);
-    tag.transform().localPosition = {0.f, 2.f, 0.f};
+    tag.transform().SetLocalPosition({0.f, 2.f, 0.f});
     auto& mark = tag.AddComponent<SphereCollider>();
     mark.radius = 0.05f;
     mark.isTrigger = true;
@@ -158,6 +158,41 @@ TEST_F(QueryTest, NewCollidersAreFoundAtOnceMovedOnesAfterTheStepOrASync) {
     ASSERT_GT(after.x - before.x, 0.15f);
     EXPECT_TRUE(Physics::CheckSphere(after, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Collide));
     EXPECT_FALSE(Physics::CheckSphere(before, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Collide));
+}
+
+TEST_F(QueryTest, CollidersDeepInAChainFollowEveryChangeAboveThem) {
+    // The world reads again only the transforms that moved: a change anywhere above a collider must count.
+    auto& top = Create("Top");
+    top.transform().SetLocalPosition({0.f, 40.f, 0.f});
+    auto& middle = Create("Middle", &top);
+    middle.transform().SetLocalPosition({2.f, 0.f, 0.f});
+    auto& ball = BoxAt("Deep", {1.f, 0.f, 0.f}, Vec3{0.6f}, false, 0, &middle);
+    auto& elsewhere = Create("Elsewhere");
+    elsewhere.transform().SetLocalPosition({0.f, 60.f, 0.f});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"the top moves",
+         [&] {
+             top.transform().SetLocalPosition({5.f, 40.f, 5.f});
+         }},
+        {"the middle turns", [&] { middle.transform().SetLocalRotation(Euler(0.f, 90.f, 0.f)); }},
+        {"the top is scaled", [&] { top.transform().SetLocalScale(Vec3{2.f}); }},
+        {"the middle moves under another object", [&] { middle.transform().SetParent(&elsewhere.transform(), false); }},
+        {"the new top moves",
+         [&] {
+             elsewhere.transform().SetLocalPosition({-8.f, 60.f, 0.f});
+         }},
+    };
+    StepPhysics();
+    for (const auto& [what, change] : changes) {
+        const Vec3 before = ball.transform().position();
+        ASSERT_TRUE(Physics::CheckSphere(before, 0.05f)) << what;
+        change();
+        StepPhysics();
+        const Vec3 after = ball.transform().position();
+        ASSERT_GT(Distance(before, after), 1.f) << what;
+        EXPECT_TRUE(Physics::CheckSphere(after, 0.05f)) << what;
+        EXPECT_FALSE(Physics::CheckSphere(before, 0.05f)) << what;
+    }
 }
 
 TEST_F(QueryTest, BoundsFollowShapeRotationAndScale) {
@@ -194,9 +229,9 @@ TEST_F(QueryTest, BoundsFollowShapeRotationAndScale) {
     };
     for (const Case& c : cases) {
         auto& o = Create(c.name);
-        o.transform().localPosition = {1.f, 2.f, 3.f};
+        o.transform().SetLocalPosition({1.f, 2.f, 3.f});
         o.transform().SetLocalEulerAngles(c.rotation);
-        o.transform().localScale = c.scale;
+        o.transform().SetLocalScale(c.scale);
         Bounds b = c.make(o).bounds();
         EXPECT_NEAR(b.center.x, 1.f, 1e-4f) << c.name;
         EXPECT_NEAR(b.extents.x, c.expectedExtents.x, 1e-4f) << c.name;

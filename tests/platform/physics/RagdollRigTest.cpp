@@ -12,7 +12,7 @@ namespace {
 RagdollRig::HumanoidBones MakeSkeleton(SceneObject& root) {
     auto bone = [](SceneObject& parent, const char* name, Vec3 local) -> Transform& {
         SceneObject& b = parent.AddChild(name);
-        b.transform().localPosition = local;
+        b.transform().SetLocalPosition(local);
         return b.transform();
     };
     RagdollRig::HumanoidBones b;
@@ -61,7 +61,7 @@ protected:
 TEST_F(RagdollRigTest, AliveTheMusclesFollowTheBones) {
     ASSERT_EQ(rig->muscleCount(), 11);
     EXPECT_FALSE(rig->isDead());
-    person->transform().localPosition = {3.f, 0.f, 0.f};
+    person->transform().SetLocalPosition({3.f, 0.f, 0.f});
     StepPhysics(20);
     EXPECT_NEAR(MuscleAt("head").x, 3.f, 1e-4f);
     EXPECT_NEAR(MuscleAt("pelvis").y, 1.f, 1e-4f) << "kinematic: not falling";
@@ -70,7 +70,7 @@ TEST_F(RagdollRigTest, AliveTheMusclesFollowTheBones) {
 
     // The animation raises an arm straight out: the forearm's body goes along.
     Transform& upperArm = *rig->muscles[static_cast<std::size_t>(rig->FindMuscle("upperArmRight"))].bone;
-    upperArm.localRotation = AngleAxis(90.f, kForward);
+    upperArm.SetLocalRotation(AngleAxis(90.f, kForward));
     StepPhysics();
     Vec3 forearm = rig->MuscleCollider(rig->FindMuscle("lowerArmRight"))->bounds().center;
     EXPECT_NEAR(forearm.y, upperArm.position().y, 0.05f) << "level with the shoulder";
@@ -102,7 +102,7 @@ TEST_F(RagdollRigTest, MuscleCollidersSwitchOffAndOnByNameIndexOrAll) {
 TEST_F(RagdollRigTest, DeadItFallsLimpInOnePieceAndCanBePushed) {
     // Where each bone sits on its parent bone: the joints must keep them there.
     std::vector<Vec3> rest;
-    for (const RagdollMuscle& m : rig->muscles) rest.push_back(m.bone->localPosition);
+    for (const RagdollMuscle& m : rig->muscles) rest.push_back(m.bone->localPosition());
 
     rig->SetDead(true);
     EXPECT_TRUE(rig->isDead());
@@ -114,7 +114,7 @@ TEST_F(RagdollRigTest, DeadItFallsLimpInOnePieceAndCanBePushed) {
         EXPECT_FALSE(m.rigidbody->isKinematic) << m.name;
         EXPECT_GT(m.rigidbody->position().y, -0.05f) << m.name << " lies on the ground, not under it";
         if (m.parent >= 0) {
-            EXPECT_LT(Distance(m.bone->localPosition, rest[i]), 0.1f) << m.name << " still attached";
+            EXPECT_LT(Distance(m.bone->localPosition(), rest[i]), 0.1f) << m.name << " still attached";
         }
     }
     // Limp: the body no longer keeps its standing shape (the head is nowhere near 0.6 above the pelvis).

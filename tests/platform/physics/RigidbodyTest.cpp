@@ -24,7 +24,7 @@ TEST_F(RigidbodyTest, KinematicBodiesFollowTheirTransformsAndDynamicOnesWriteThe
     StepPhysics();
 
     // Moved through its parent: the body and the queries follow, and gravity does nothing to it.
-    parent.transform().localPosition = {0.f, 3.f, 0.f};
+    parent.transform().SetLocalPosition({0.f, 3.f, 0.f});
     StepPhysics(5);
     EXPECT_NEAR(k.position().y, 3.f, 1e-5f);
     EXPECT_FLOAT_EQ(kinematic.transform().position().y, 3.f);
@@ -37,7 +37,7 @@ TEST_F(RigidbodyTest, KinematicBodiesFollowTheirTransformsAndDynamicOnesWriteThe
 
     // Put somewhere else by its transform, it carries on from there with the speed it had.
     Vec3 v = d.velocity();
-    falling.transform().localPosition = {5.f, 50.f, 0.f};
+    falling.transform().SetLocalPosition({5.f, 50.f, 0.f});
     StepPhysics();
     float vAfter = v.y - kG * kDt;
     EXPECT_NEAR(d.velocity().y, vAfter, 1e-3f);

@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         Ground();
         car = &Create("Car");
-        car->transform().localPosition = {0.f, 0.5f, 0.f};
+        car->transform().SetLocalPosition({0.f, 0.5f, 0.f});
         body = &BodyOn(*car, 1000.f);
         auto& shell = car->AddComponent<BoxCollider>();
         shell.size = {1.6f, 0.5f, 3.6f};
@@ -24,7 +24,7 @@ protected:
         const Vec3 places[] = {{-0.8f, 0.3f, 1.3f}, {0.8f, 0.3f, 1.3f}, {-0.8f, 0.3f, -1.3f}, {0.8f, 0.3f, -1.3f}};
         for (int i = 0; i < 4; ++i) {
             auto& w = Create("Wheel" + std::to_string(i), car);
-            w.transform().localPosition = places[i];
+            w.transform().SetLocalPosition(places[i]);
             wheels[static_cast<std::size_t>(i)] = &w.AddComponent<WheelCollider>();
             wheels[static_cast<std::size_t>(i)]->radius = 0.35f;
         }
@@ -107,7 +107,7 @@ TEST_F(WheelColliderTest, MotorAndBrakeTorqueActTogether) {
     const Case cases[] = {{500.f, 0.f, 9.f, 13.f}, {500.f, 300.f, 3.5f, 5.5f}, {500.f, 3000.f, 0.f, 0.05f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brake);
-        car->transform().localPosition = {0.f, 0.3f, 0.f};
+        car->transform().SetLocalPosition({0.f, 0.3f, 0.f});
         body->SetVelocity(Vec3{0.f});
         All(0.f, 5000.f);
         StepPhysics(50);
@@ -124,7 +124,7 @@ TEST_F(WheelColliderTest, OnAKinematicCarTheWheelsFollowButPushNothing) {
     StepPhysics();
     Vec3 start = car->transform().position();
     for (int i = 0; i < 20; ++i) {
-        car->transform().localPosition += Vec3{0.f, 0.f, 0.1f};  // 5 units a second
+        car->transform().SetLocalPosition(car->transform().localPosition() + Vec3{0.f, 0.f, 0.1f});  // 5 units a second
         StepPhysics();
     }
     EXPECT_NEAR(car->transform().position().z, start.z + 2.f, 1e-4f) << "where it was put, no further";

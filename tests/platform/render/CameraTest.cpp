@@ -21,7 +21,7 @@ protected:
     }
     MeshRenderer& MakeBox(const Vec3& position, float size = 1.f) {
         SceneObject& o = Create("box");
-        o.transform().localPosition = position;
+        o.transform().SetLocalPosition(position);
         auto& r = o.AddComponent<MeshRenderer>();
         r.mesh = Meshes::Box(Vec3{size});
         return r;

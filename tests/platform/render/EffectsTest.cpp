@@ -15,7 +15,7 @@ class EffectsTest : public Tavrix::Testing::TestWorld {};
 
 TEST_F(EffectsTest, LineRendererPoints) {
     SceneObject& o = Create("route");
-    o.transform().localPosition = {10, 0, 0};
+    o.transform().SetLocalPosition({10, 0, 0});
     auto& line = o.AddComponent<LineRenderer>();
     line.SetPositions({{0, 0.3f, 0}, {0, 0.3f, 1}, {0, 0.3f, 2}, {0, 0.3f, 3}});
     EXPECT_EQ(line.positionCount(), 4);
@@ -41,7 +41,7 @@ TEST_F(EffectsTest, TrailKeepsRecentPointsWhileEmittingAndFadesAfter) {
     trail.time = 0.5f;
     trail.minVertexDistance = 0.1f;
     for (int i = 0; i < 60; ++i) {
-        car.transform().localPosition.z += 0.2f;
+        car.transform().SetLocalPosition(car.transform().localPosition() + Vec3{0.f, 0.f, 0.2f});
         Step(1);
     }
     // Half a second of points at one a frame.
@@ -56,7 +56,7 @@ TEST_F(EffectsTest, TrailKeepsRecentPointsWhileEmittingAndFadesAfter) {
 
     trail.emitting = false;
     for (int i = 0; i < 10; ++i) {
-        car.transform().localPosition.z += 0.2f;
+        car.transform().SetLocalPosition(car.transform().localPosition() + Vec3{0.f, 0.f, 0.2f});
         Step(1);
     }
     EXPECT_LT(trail.points().back().position.z, 12.1f) << "no points while not emitting";
@@ -106,7 +106,7 @@ TEST_F(EffectsTest, ParticleEmissionCounts) {
 
 TEST_F(EffectsTest, ParticlesLiveTheirLifetimeAndStopEndsEmission) {
     SceneObject& o = Create("smoke");
-    o.transform().localRotation = Euler(-90, 0, 0);  // forward is up
+    o.transform().SetLocalRotation(Euler(-90, 0, 0));  // forward is up
     auto& fx = o.AddComponent<ParticleEffect>();     // plays on awake
     fx.emissionRate = 10.f;
     fx.startLifetime = 0.5f;
@@ -210,10 +210,10 @@ TEST_F(EffectsTest, AHitEffectTakesItsObjectAwayOnceOver) {
 TEST_F(EffectsTest, StreakedParticlesCarryTheirFlightToTheDraw) {
     SceneObject& eye = Create("Camera");
     eye.tag = "MainCamera";
-    eye.transform().localPosition = {0, 5, -10};
+    eye.transform().SetLocalPosition({0, 5, -10});
     eye.AddComponent<Camera>();
     SceneObject& cloud = Create("rain");
-    cloud.transform().localRotation = Euler(90, 0, 0);  // forward points down
+    cloud.transform().SetLocalRotation(Euler(90, 0, 0));  // forward points down
     auto& fx = cloud.AddComponent<ParticleEffect>();
     fx.spreadAngle = 0.f;
     fx.startSpeed = 20.f;

@@ -132,3 +132,29 @@ TEST(MeshTest, RoadStripOfTooFewPointsIsEmptyWithAMessage) {
     EXPECT_TRUE(road->indices.empty());
     EXPECT_TRUE(log.Contains("road strip"));
 }
+
+TEST(MeshTest, VertexColoursAreKeptAsTheBytesTheGpuReads) {
+    struct Case {
+        Color color;
+        VertexColor bytes;
+    };
+    auto bytes = [](int r, int g, int b, int a) {
+        VertexColor c;
+        c.r = static_cast<std::uint8_t>(r), c.g = static_cast<std::uint8_t>(g);
+        c.b = static_cast<std::uint8_t>(b), c.a = static_cast<std::uint8_t>(a);
+        return c;
+    };
+    const Case cases[] = {
+        {Color::Hex(0x1e88e5), bytes(0x1e, 0x88, 0xe5, 255)},    // a palette colour comes back exactly
+        {Color(0.5f, 0.f, 1.f, 0.25f), bytes(128, 0, 255, 64)},  // rounded to the nearest byte
+        {Color(-0.5f, 1.5f, 2.f, -1.f), bytes(0, 255, 255, 0)},  // out of range: clamped, never wrapped
+    };
+    for (const auto& c : cases) {
+        auto mesh = MeshBuilder().AddBox({0, 0, 0}, {1, 1, 1}, c.color).Build();
+        ASSERT_FALSE(mesh->vertices.empty());
+        for (const Vertex& v : mesh->vertices) EXPECT_EQ(v.color, c.bytes);
+        const Color back = mesh->vertices[0].color.ToColor();
+        EXPECT_NEAR(back.r, c.bytes.r / 255.f, 1e-6f);
+        EXPECT_NEAR(back.a, c.bytes.a / 255.f, 1e-6f);
+    }
+}

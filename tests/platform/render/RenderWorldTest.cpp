@@ -23,7 +23,7 @@ protected:
     RenderWorldTest() {
         SceneObject& cam = Create("Camera");
         cam.tag = "MainCamera";
-        cam.transform().localPosition = {0, 5, -10};
+        cam.transform().SetLocalPosition({0, 5, -10});
         camera = &cam.AddComponent<Camera>();
     }
     Camera* camera = nullptr;
@@ -37,12 +37,12 @@ TEST_F(RenderWorldTest, CollectsWhatTheCameraSees) {
     Shader::SetGlobalVector("_lightDirection", {0, -1, 0, 0});
 
     SceneObject& sun = Create("Sun");
-    sun.transform().localRotation = Euler(50, -30, 0);
+    sun.transform().SetLocalRotation(Euler(50, -30, 0));
     sun.AddComponent<Light>().intensity = 1.2f;
 
     auto paint = std::make_shared<Material>("Paint", ShaderKind::Toon, Color::Hex(0xFF0000));
     SceneObject& car = Create("car");
-    car.transform().localPosition = {0, 0, 10};
+    car.transform().SetLocalPosition({0, 0, 10});
     auto& body = car.AddComponent<MeshRenderer>();
     body.mesh = Meshes::Box({2, 1, 4});
     body.SetMaterial(paint);
@@ -51,13 +51,13 @@ TEST_F(RenderWorldTest, CollectsWhatTheCameraSees) {
     body.SetPropertyBlock(block);
 
     SceneObject& behind = Create("behind");
-    behind.transform().localPosition = {0, 0, -50};
+    behind.transform().SetLocalPosition({0, 0, -50});
     behind.AddComponent<MeshRenderer>().mesh = Meshes::Box();
 
     auto& decal = Create("decal").AddComponent<SpriteRenderer>();
     decal.sprite = "CrossingDecal";
-    decal.transform().localPosition = {0, 0.01f, 15};
-    decal.transform().localRotation = Euler(90, 0, 0);
+    decal.transform().SetLocalPosition({0, 0.01f, 15});
+    decal.transform().SetLocalRotation(Euler(90, 0, 0));
     decal.size = {4, 4};
 
     SceneObject& route = Create("route");
@@ -73,7 +73,7 @@ TEST_F(RenderWorldTest, CollectsWhatTheCameraSees) {
     sparks.burstCount = 7;
     sparks.emissionRate = 0.f;
     for (int i = 0; i < 10; ++i) {
-        car.transform().localPosition.z += 0.5f;
+        car.transform().SetLocalPosition(car.transform().localPosition() + Vec3{0.f, 0.f, 0.5f});
         Step(1);
     }
 
@@ -115,10 +115,10 @@ TEST_F(RenderWorldTest, SkinnedMeshFollowsItsBones) {
     b.SetBone(0).AddBox({0, 1.5f, 0}, {0.5f, 1, 0.3f}, Color::White());  // body
     b.SetBone(1).AddBox({0, 0.5f, 0}, {0.2f, 1, 0.2f}, Color::White());  // leg
     SceneObject& character = Create("character");
-    character.transform().localPosition = {0, 0, 10};
+    character.transform().SetLocalPosition({0, 0, 10});
     SceneObject& hips = character.AddChild("hips");
     SceneObject& leg = hips.AddChild("leg");
-    leg.transform().localPosition = {0, 1, 0};
+    leg.transform().SetLocalPosition({0, 1, 0});
     auto& skin = character.AddComponent<SkinnedMeshRenderer>();
     skin.mesh = b.Build();
     skin.bones = {&hips.transform(), &leg.transform()};
@@ -126,7 +126,7 @@ TEST_F(RenderWorldTest, SkinnedMeshFollowsItsBones) {
 
     std::vector<Vec3> rest = skin.SkinnedPositions();
     EXPECT_NEAR(Distance(rest[0], skin.mesh->vertices[0].position + Vec3(0, 0, 10)), 0.f, 1e-4f);
-    leg.transform().localPosition = {0, 1, 2};  // the leg swings forward; the body stays
+    leg.transform().SetLocalPosition({0, 1, 2});  // the leg swings forward; the body stays
     std::vector<Vec3> posed = skin.SkinnedPositions();
     EXPECT_NEAR(Distance(posed[0], rest[0]), 0.f, 1e-4f);
     EXPECT_NEAR(Distance(posed.back(), rest.back() + Vec3(0, 0, 2)), 0.f, 1e-4f);

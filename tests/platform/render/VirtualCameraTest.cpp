@@ -20,7 +20,7 @@ protected:
     }
     VirtualCamera& MakeShot(const std::string& name, const Vec3& position, int priority) {
         SceneObject& o = Create(name);
-        o.transform().localPosition = position;
+        o.transform().SetLocalPosition(position);
         auto& vc = o.AddComponent<VirtualCamera>();
         vc.priority = priority;
         return vc;
@@ -99,7 +99,7 @@ TEST_F(VirtualCameraTest, ABlendFollowsAMovingOutgoingCameraAndRestartsWhenInter
     Step(1);
     b.priority = 20;
     Step(1);
-    a.transform().localPosition = {0, 4, 0};  // the outgoing shot moves during the blend
+    a.transform().SetLocalPosition({0, 4, 0});  // the outgoing shot moves during the blend
     Step(15);
     EXPECT_NEAR(CameraPosition().y, 2.f, 1e-3f);
     EXPECT_NEAR(CameraPosition().x, 5.f, 1e-3f);
@@ -141,14 +141,14 @@ TEST_F(VirtualCameraTest, BodyFollowsWithTheTargetsHeadingAndAimLooksAheadOfIt) 
     Vec3 before = CameraPosition();
     vc.SetFollow(nullptr);
     vc.SetLookAt(nullptr);
-    lookAhead.transform().localPosition = {300, 0, 0};
+    lookAhead.transform().SetLocalPosition({300, 0, 0});
     Step(3);
     EXPECT_EQ(CameraPosition(), before);
 }
 
 TEST_F(VirtualCameraTest, OrbitalStageTurnsTheOffsetByItsHorizontalValue) {
     SceneObject& target = Create("garageTarget");
-    target.transform().localPosition = {0, 500, 0};
+    target.transform().SetLocalPosition({0, 500, 0});
     VirtualCamera& garage = MakeShot("CameraGarage", {0, 500, 0}, 100);
     garage.SetFollow(&target.transform());
     garage.SetLookAt(&target.transform());

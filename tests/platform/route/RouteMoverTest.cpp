@@ -182,7 +182,7 @@ TEST_F(RouteMoverTest, CopiesOfARouteTemplateMoveTheirOwnObject) {
 
     SceneObject& a = Instantiate(tmpl);
     SceneObject& b = Instantiate(tmpl);
-    b.transform().localPosition = {50, 0, 0};
+    b.transform().SetLocalPosition({50, 0, 0});
     RunSeconds(1.f);
     auto* ma = a.transform().GetChild(0)->gameObject().GetComponent<RouteMover>();
     ASSERT_NE(ma, nullptr);

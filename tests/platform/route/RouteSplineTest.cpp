@@ -144,8 +144,8 @@ TEST_F(RouteSplineTest, CornersAreNoTighterThanTheirRadiusWhenThereIsRoom) {
 
 TEST_F(RouteSplineTest, RouteFollowsItsObjectInLocalSpaceAndNotInWorldSpace) {
     RouteSpline& s = MakeRoute({{0, 0, 0}, {0, 0, 20}}, 4.f);
-    s.transform().localPosition = {100, 0, 5};
-    s.transform().localRotation = Euler(0, 90, 0);  // local +Z now runs along world +X
+    s.transform().SetLocalPosition({100, 0, 5});
+    s.transform().SetLocalRotation(Euler(0, 90, 0));  // local +Z now runs along world +X
     EXPECT_NEAR(Distance(s.GetPositionAtDistance(10.f), Vec3(110, 0, 5)), 0.f, 1e-3f);
     EXPECT_NEAR(Distance(s.GetTangentAtDistance(10.f), Vec3(1, 0, 0)), 0.f, 1e-4f);
     EXPECT_NEAR(s.length(), 20.f, 1e-4f);
@@ -253,7 +253,7 @@ TEST_F(RouteSplineTest, PolylineSamplesEveryHalfUnitAndFollowsTheRoute) {
         EXPECT_LT(best, 0.26f) << d;
     }
 
-    s.transform().localPosition = {0, 0, 100};
+    s.transform().SetLocalPosition({0, 0, 100});
     EXPECT_NEAR(Distance(splitter.points().front(), Vec3(0, 0, 100)), 0.f, 1e-4f) << "moved with the route object";
     s.controlPoints.back() = {60, 0, 50};
     EXPECT_NEAR(Distance(splitter.points().back(), Vec3(60, 0, 150)), 0.f, 1e-3f) << "rebuilt after an edit";

@@ -147,4 +147,10 @@ TEST_F(AnalyticsTest, HapticsAreRecordedAndReachARumbleHookUnlessDisabled) {
     EXPECT_TRUE(haptics.PlayedHaptics()[2].rumbled);
     EXPECT_EQ(rumbled, (std::vector<HapticKind>{HapticKind::Success, HapticKind::Failure}));
     EXPECT_EQ(haptics.Count(HapticKind::Light), 1);
+
+    // A long run keeps only the recent ones: the oldest go first.
+    for (std::size_t i = 0; i < Haptics::kRecentHaptics; ++i) haptics.Failure();
+    ASSERT_EQ(haptics.PlayedHaptics().size(), Haptics::kRecentHaptics);
+    EXPECT_EQ(haptics.Count(HapticKind::Light), 0);
+    EXPECT_EQ(haptics.Count(HapticKind::Success), 0);
 }

@@ -492,6 +492,31 @@ TEST(SaveStoreRecoveryTest, CheckpointsKeepProgressInTheMainFile) {
     EXPECT_TRUE(log.Contains("write-ahead log")) << "the discarded log was not mentioned";
 }
 
+// A run killed after a complete write leaves it in the log: it is kept, and nothing is reported as discarded.
+TEST(SaveStoreRecoveryTest, AKilledRunsCompleteLogIsKeptWithoutAWord) {
+    TempDir dir;
+    {
+        SaveStore store(dir.Db());
+        store.Save("level", 5);
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        SaveStore store(dir.Db());
+        store.Save("level", 6);
+        store.Save("coins", 40);
+        _exit(0);  // no close, no checkpoint: as a kill leaves it
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(fs::file_size(dir.Db() + "-wal"), 32u);
+    ScopedLogCapture log;
+    SaveStore store(dir.Db());
+    EXPECT_EQ(store.Load("level", 0), 6);
+    EXPECT_EQ(store.Load("coins", 0), 40);
+    EXPECT_FALSE(log.Contains("write-ahead log")) << "a complete log was reported as discarded";
+    EXPECT_EQ(log.ErrorCount(), 0);
+}
+
 TEST(SaveStoreRecoveryTest, AnUnwritablePlaceStillGivesAWorkingStore) {
     ScopedLogCapture log;
     SaveStore store("/proc/tavrix-no-such-dir/save.db");

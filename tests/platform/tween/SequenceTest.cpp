@@ -91,9 +91,9 @@ TEST_F(SequenceTest, RestartedLoopShowsTheFirstTweensStartDuringALeadingPause) {
         .Append(Tween::Scale(panel.transform(), 3.f, 0.25f))
         .SetLoops(2);
     RunSeconds(1.1f);  // the second loop's pause
-    EXPECT_FLOAT_EQ(panel.transform().localScale.x, 1.f);
+    EXPECT_FLOAT_EQ(panel.transform().localScale().x, 1.f);
     RunSeconds(1.f);
-    EXPECT_FLOAT_EQ(panel.transform().localScale.x, 3.f);
+    EXPECT_FLOAT_EQ(panel.transform().localScale().x, 3.f);
 }
 
 TEST_F(SequenceTest, YoyoSequencePlaysBackToItsStart) {
@@ -101,14 +101,14 @@ TEST_F(SequenceTest, YoyoSequencePlaysBackToItsStart) {
     Sequence s = Sequence::Create();
     s.Append(Tween::Scale(panel.transform(), 1.2f, 0.4f).SetEase(Ease::Linear)).SetLoops(2, LoopType::Yoyo);
     RunSeconds(0.6f);
-    EXPECT_NEAR(panel.transform().localScale.x, 1.1f, 0.01f);
+    EXPECT_NEAR(panel.transform().localScale().x, 1.1f, 0.01f);
     RunSeconds(0.2f);
-    EXPECT_FLOAT_EQ(panel.transform().localScale.x, 1.f);
+    EXPECT_FLOAT_EQ(panel.transform().localScale().x, 1.f);
 }
 
 TEST_F(SequenceTest, PunchFollowedByAPauseLoopsForever) {
     auto& timer = Create("TimerPanel");
-    timer.transform().localScale = Vec3{1.2f};
+    timer.transform().SetLocalScale(Vec3{1.2f});
     int punches = 0;
     Sequence s = Sequence::Create();
     s.Append(Tween::PunchScale(timer.transform(), {0.4f, 0.4f, 0.4f}, 0.4f))
@@ -116,14 +116,14 @@ TEST_F(SequenceTest, PunchFollowedByAPauseLoopsForever) {
         .AppendInterval(4.f)
         .SetLoops(-1);
     RunSeconds(0.2f);
-    EXPECT_NE(timer.transform().localScale.x, 1.2f);
+    EXPECT_NE(timer.transform().localScale().x, 1.2f);
     RunSeconds(2.f);
-    EXPECT_FLOAT_EQ(timer.transform().localScale.x, 1.2f);  // resting in the pause
+    EXPECT_FLOAT_EQ(timer.transform().localScale().x, 1.2f);  // resting in the pause
     RunSeconds(2.3f);                                       // into the second loop's punch
-    EXPECT_NE(timer.transform().localScale.x, 1.2f);
+    EXPECT_NE(timer.transform().localScale().x, 1.2f);
     RunSeconds(4.4f * 3.f + 0.5f);
     EXPECT_EQ(punches, 5);
-    EXPECT_FLOAT_EQ(timer.transform().localScale.x, 1.2f);
+    EXPECT_FLOAT_EQ(timer.transform().localScale().x, 1.2f);
 }
 
 TEST_F(SequenceTest, CallbacksFireOncePerPassIncludingOneAtTheStart) {

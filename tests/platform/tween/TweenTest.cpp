@@ -90,17 +90,17 @@ TEST_F(TweenTest, EndlessLoopsNeverCompleteAndCountEachLoop) {
 
 TEST_F(TweenTest, PunchScaleSwingsAndReturnsExactlyToItsStart) {
     auto& box = Create("Box");
-    box.transform().localScale = {1.2f, 1.2f, 1.f};
+    box.transform().SetLocalScale({1.2f, 1.2f, 1.f});
     Tween::PunchScale(box.transform(), {0.4f, 0.4f, 0.4f}, 0.4f, 10, 1.f);
     float highest = 0.f, lowest = 10.f;
     for (int i = 0; i < 24; ++i) {
         Step();
-        highest = std::max(highest, box.transform().localScale.x);
-        lowest = std::min(lowest, box.transform().localScale.x);
+        highest = std::max(highest, box.transform().localScale().x);
+        lowest = std::min(lowest, box.transform().localScale().x);
     }
     EXPECT_GT(highest, 1.45f);
     EXPECT_LT(lowest, 1.15f);  // swings past the start on the way back (elasticity 1)
-    EXPECT_EQ(box.transform().localScale, (Vec3{1.2f, 1.2f, 1.f}));
+    EXPECT_EQ(box.transform().localScale(), (Vec3{1.2f, 1.2f, 1.f}));
     EXPECT_FALSE(Tween::IsTweening(&box.transform()));
 }
 
@@ -110,27 +110,27 @@ TEST_F(TweenTest, PunchWithoutVibratoOrElasticityGoesOutOnceAndNeverBelowStart) 
     float highest = 0.f, lowest = 10.f;
     for (int i = 0; i < 30; ++i) {
         Step();
-        highest = std::max(highest, box.transform().localScale.x);
-        lowest = std::min(lowest, box.transform().localScale.x);
+        highest = std::max(highest, box.transform().localScale().x);
+        lowest = std::min(lowest, box.transform().localScale().x);
     }
     EXPECT_NEAR(highest, 1.4f, 0.01f);
     EXPECT_GE(lowest, 1.f);
-    EXPECT_EQ(box.transform().localScale, Vec3{1.f});
+    EXPECT_EQ(box.transform().localScale(), Vec3{1.f});
 }
 
 TEST_F(TweenTest, RelativeMoveAddsToWhereTheObjectIs) {
     auto& box = Create("Box");
-    box.transform().localPosition = {2.f, 0.f, 0.f};
+    box.transform().SetLocalPosition({2.f, 0.f, 0.f});
     Tween::LocalMove(box.transform(), {1.f, 0.f, 0.f}, 0.5f).SetRelative();
     RunSeconds(0.5f);
-    EXPECT_FLOAT_EQ(box.transform().localPosition.x, 3.f);
+    EXPECT_FLOAT_EQ(box.transform().localPosition().x, 3.f);
 }
 
 TEST_F(TweenTest, IncrementalMoveKeepsGoing) {
     auto& box = Create("Box");
     Tween::LocalMoveX(box.transform(), 1.f, 0.5f).SetLoops(4, LoopType::Incremental);
     RunSeconds(2.f);
-    EXPECT_FLOAT_EQ(box.transform().localPosition.x, 4.f);
+    EXPECT_FLOAT_EQ(box.transform().localPosition().x, 4.f);
 }
 
 TEST_F(TweenTest, RotationBeyond360TurnsAllTheWayRound) {
@@ -141,7 +141,7 @@ TEST_F(TweenTest, RotationBeyond360TurnsAllTheWayRound) {
     RunSeconds(2.f);
     EXPECT_NEAR(spinner.transform().localEulerAngles().z, 180.f, 0.5f);
     RunSeconds(2.f);
-    EXPECT_NEAR(Angle(spinner.transform().localRotation, Quat{1, 0, 0, 0}), 0.f, 0.1f);
+    EXPECT_NEAR(Angle(spinner.transform().localRotation(), Quat{1, 0, 0, 0}), 0.f, 0.1f);
 }
 
 TEST_F(TweenTest, FastRotationTakesTheShortWay) {
@@ -150,7 +150,7 @@ TEST_F(TweenTest, FastRotationTakesTheShortWay) {
     Tween::LocalRotate(button.transform(), {0.f, 0.f, -6.f}, 0.4f).SetEase(Ease::Linear);
     RunSeconds(0.2f);
     // Half-way through 0, not round the long way through 180.
-    EXPECT_NEAR(Angle(button.transform().localRotation, Quat{1, 0, 0, 0}), 0.f, 0.3f);
+    EXPECT_NEAR(Angle(button.transform().localRotation(), Quat{1, 0, 0, 0}), 0.f, 0.3f);
     RunSeconds(0.2f);
     EXPECT_NEAR(button.transform().localEulerAngles().z, 354.f, 0.05f);
 }
@@ -247,7 +247,7 @@ TEST_F(TweenTest, KillByTargetFindsTweensOfTheObjectAndItsComponents) {
     EXPECT_FALSE(Tween::IsTweening(&a.transform()));
     EXPECT_TRUE(other.IsActive());
     EXPECT_EQ(Tween::Kill(&b.transform(), true), 1);
-    EXPECT_EQ(b.transform().localScale, Vec3{2.f});
+    EXPECT_EQ(b.transform().localScale(), Vec3{2.f});
 }
 
 TEST_F(TweenTest, OnUpdateRunsOncePerFrameWhilePlaying) {

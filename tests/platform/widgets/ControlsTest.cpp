@@ -23,7 +23,7 @@ TEST_F(WidgetWorld, GridPlacesCellsInRowsFromTheTopLeft) {
     // Three 120-unit cells fit in 400 (3 × 120 + 2 × 10); the page's top-left is at (-200, 300).
     auto centre = [&](int i) {
         Rect r = cells[static_cast<std::size_t>(i)]->rect();
-        Vec3 p = cells[static_cast<std::size_t>(i)]->transform().localPosition;
+        Vec3 p = cells[static_cast<std::size_t>(i)]->transform().localPosition();
         return Vec2{p.x + r.center().x, p.y + r.center().y};
     };
     EXPECT_EQ(centre(0), (Vec2{-140, 80}));
@@ -50,9 +50,9 @@ TEST_F(WidgetWorld, HorizontalLayoutLinesChildrenUp) {
     auto& a = Panel("A", &row.gameObject(), {100, 50});
     auto& b = Panel("B", &row.gameObject(), {200, 50});
     Step();
-    EXPECT_FLOAT_EQ(a.transform().localPosition.x, -500.f + 20.f + 50.f);
-    EXPECT_FLOAT_EQ(b.transform().localPosition.x, -500.f + 20.f + 100.f + 10.f + 100.f);
-    EXPECT_FLOAT_EQ(a.transform().localPosition.y, 0.f);
+    EXPECT_FLOAT_EQ(a.transform().localPosition().x, -500.f + 20.f + 50.f);
+    EXPECT_FLOAT_EQ(b.transform().localPosition().x, -500.f + 20.f + 100.f + 10.f + 100.f);
+    EXPECT_FLOAT_EQ(a.transform().localPosition().y, 0.f);
 
     layout.childControlWidth = layout.childForceExpandWidth = true;  // share the room evenly
     Step();

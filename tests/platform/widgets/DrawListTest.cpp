@@ -79,7 +79,7 @@ TEST_F(WidgetWorld, TextAndSpritesCarryWhatTheBackendNeeds) {
     text.text = "1250";
     text.fontSize = 40;
     text.alignment = TextAnchor::MiddleRight;
-    label.transform().localScale = {1.5f, 1.5f, 1.f};
+    label.transform().SetLocalScale({1.5f, 1.5f, 1.f});
 
     auto items = CollectWidgetDrawItems();
     ASSERT_EQ(items.size(), 2u);

@@ -86,7 +86,7 @@ TEST_F(WidgetWorld, OffsetsMoveEdgesAndKeepTheOthers) {
 
 TEST_F(WidgetWorld, ChildRectangleFollowsItsParentsRotationAndScale) {
     auto& parent = Panel("Parent", nullptr, {400, 200});
-    parent.transform().localScale = {2.f, 2.f, 1.f};
+    parent.transform().SetLocalScale({2.f, 2.f, 1.f});
     parent.transform().SetLocalEulerAngles({0, 0, 90});
     auto& child = Panel("Child", &parent.gameObject(), {100, 50}, {100, 0});
     // 100 units right of the parent's centre, turned a quarter, doubled: 100 pixels above the screen centre.
@@ -103,7 +103,7 @@ TEST_F(WidgetWorld, LocalAndAnchoredPositionsStayInStep) {
     rt.anchorMin = rt.anchorMax = {0, 0};  // the canvas's bottom-left corner
     rt.SetAnchoredPosition({100, 60});
     // The canvas's pivot is its centre: -540, -960 units from there.
-    EXPECT_EQ(rt.transform().localPosition, (Vec3{-440, -900, 0}));
+    EXPECT_EQ(rt.transform().localPosition(), (Vec3{-440, -900, 0}));
 
     Tween::LocalMove(rt.transform(), {-340, -900, 0}, 0.2f);
     RunSeconds(0.2f);

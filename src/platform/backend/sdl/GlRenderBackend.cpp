@@ -47,8 +47,6 @@ double ThreadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.f)); }
-
 struct GpuMesh {
     std::weak_ptr<const Mesh> owner;
     std::uint64_t revision = 0;
@@ -366,10 +364,10 @@ struct GlRenderBackend::Impl {
             out.normal[0] = v.normal.x;
             out.normal[1] = v.normal.y;
             out.normal[2] = v.normal.z;
-            out.color[0] = ToByte(v.color.r);
-            out.color[1] = ToByte(v.color.g);
-            out.color[2] = ToByte(v.color.b);
-            out.color[3] = ToByte(v.color.a);
+            out.color[0] = v.color.r;
+            out.color[1] = v.color.g;
+            out.color[2] = v.color.b;
+            out.color[3] = v.color.a;
             out.bone = skinned ? static_cast<float>(mesh->boneIndices[i]) : 0.f;
         }
         glBindVertexArray(g.vao);

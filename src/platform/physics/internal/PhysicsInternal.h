@@ -36,39 +36,15 @@ inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform ToBt(const Vec3& p, const Quat& r) { return btTransform(ToBt(r), ToBt(p)); }
 
-// A transform's world pose worked out in one walk up its parents.
+// A transform's world pose as the physics reads it (the transform keeps it worked out).
 struct Pose {
     Vec3 position{0.f};
     Quat rotation{1.f, 0.f, 0.f, 0.f};
     Vec3 scale{1.f};
 };
-// `chainSignature`, when asked for, tells one chain of parents from another (a re-parented object).
-Pose WorldPose(const Transform& t, std::size_t* chainSignature = nullptr);
-
-// World poses of many transforms at one moment, each shared parent worked out once: a ragdoll's bones sit deep in
-// a character and share most of their chain. Gives exactly what WorldPose gives, and holds only until a transform
-// moves: Forget() then.
-class PoseMemo {
-public:
-    Pose Of(const Transform& t, std::size_t* chainSignature = nullptr);
-    void Forget();
-
-private:
-    struct Entry {
-        const Transform* key = nullptr;
-        std::uint32_t generation = 0;  // the entry counts only in the pass it was made in
-        std::size_t signature = 0;
-        Pose pose;  // not yet normalised, as the walk down the chain carries it
-    };
-    const Entry* Find(const Transform* t) const;
-    void Insert(const Transform* t, const Pose& pose, std::size_t signature);
-    void Grow();
-
-    std::vector<Entry> table_;  // open addressing; its size a power of two
-    std::size_t used_ = 0;
-    std::uint32_t generation_ = 1;
-    std::vector<const Transform*> chain_;  // scratch of Of
-};
+Pose WorldPose(const Transform& t);
+// Tells one chain of parents from another (a re-parented object).
+std::size_t ChainSignature(const Transform& t);
 
 bool SamePose(const Vec3& p0, const Quat& r0, const Vec3& p1, const Quat& r1);
 
@@ -102,6 +78,9 @@ struct ColliderState {
     bool dirty = true;        // rebuild at the next flush
     bool needsAttach = true;  // find its rigid body again
     std::size_t chain = 0;    // signature of its parents when last attached
+    std::uint64_t poseVersion = 0;  // of its transform's world pose when `pose` and `chain` were read
+    std::uint64_t placedVersion = 0;  // poseVersion when its own Bullet object was last placed …
+    Vec3 placedCenter{0.f};           // … and its centre then
     ShapeKey key;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static solids and all triggers have an object of their own
@@ -111,6 +90,8 @@ struct ColliderState {
     bool inCompound = false;    // one of body's compound children (solids of a body)
     Vec3 relPosition{0.f};      // where the shape sat relative to the body's object when last placed
     Quat relRotation{1.f, 0.f, 0.f, 0.f};
+    std::uint64_t relVersion = 0;  // poseVersion when relPosition and relRotation were worked out …
+    Vec3 relCenter{0.f};           // … and the collider's centre then
     Pose pose;  // the object's pose, worked out at the start of the step
 };
 
@@ -145,6 +126,9 @@ struct BodyState {
     Quat lastRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 preStepVelocity{0.f};
     bool moved = false;  // MovePosition/MoveRotation this step
+    // A kinematic body's transform version when it was last placed at rest there: until it or one of its solids
+    // moves, placing it again changes nothing.
+    std::uint64_t restingVersion = 0;
     std::unique_ptr<VehicleState> vehicle;
 };
 
@@ -154,6 +138,7 @@ struct WheelState {
     BodyState* body = nullptr;
     bool needsAttach = true;
     std::size_t chain = 0;
+    std::uint64_t poseVersion = 0;  // of its transform's world pose when `chain` was read
     int wheelIndex = -1;  // in the body's vehicle
     bool reportedNoBody = false;
 };
@@ -187,6 +172,20 @@ public:
 };
 
 class WorldImpl;
+
+// Bullet's world, told what was placed: the bounding boxes in the broad phase and the velocities of kinematic
+// bodies are worked out again only for bodies the simulation moves and for what the step placed, so colliders and
+// kinematic bodies that stand still (a waiting character's muscles, the buildings of a street) cost nothing per step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    // Placed since the bounding boxes were last brought up to date (cleared then).
+    std::vector<btCollisionObject*> placed;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+};
 
 // Solid pairs go through Bullet's narrowphase; trigger pairs only need to know whether they overlap, which a GJK
 // distance test answers far cheaper than a contact manifold with penetration depths.
@@ -319,7 +318,7 @@ private:
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<DynamicsWorld> world;
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
@@ -351,9 +350,7 @@ private:
     static bool TriggerPartsApart(const TriggerPart& a, const TriggerPart& b);
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
     std::vector<TriggerPart> queryParts;      // scratch of Overlap
-    // Poses of the current pass: from the start of a Flush until the step writes bodies back (PlaceBodies and
-    // PushWheels run in between and move nothing).
-    PoseMemo poses;
+    std::vector<const btCollisionObject*> queryCandidates;  // scratch of Overlap
     long long steps = 0;
     float lastDt = 0.02f;
 
