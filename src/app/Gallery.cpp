@@ -197,7 +197,7 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return ui && Settled(ui->messagePanel.Get());
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
-        // As the rating's first star lights: the next client's call soon takes the bubble.
+        // As the rating's stars light, under the client's line.
         {"drop-off", nullptr, nullptr,
          [] { return AnyClient([](const ClientController& c) { return c.isFinished; }) && AStarHasLit(); }, 0.2,
          120.0, "no client was dropped off", nullptr, false},
