@@ -17,6 +17,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/RectTransform.h"
+#include "platform/widgets/Text.h"
 #include "ui/UIManager.h"
 
 namespace Tavrix::App {
@@ -196,7 +197,7 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
              return ui && Settled(ui->messagePanel.Get());
          },
          1.6, 30.0, "the message bubble did not open", nullptr, false},
-        // As the rating's first star lights: the next client's call soon takes the bubble.
+        // As the rating's stars light, under the client's line.
         {"drop-off", nullptr, nullptr,
          [] { return AnyClient([](const ClientController& c) { return c.isFinished; }) && AStarHasLit(); }, 0.2,
          120.0, "no client was dropped off", nullptr, false},
@@ -242,9 +243,13 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
         {"game-over", nullptr, nullptr,
          [] {
              UIManager* ui = Interface();
-             return ui && Settled(ui->gameOverPanel.Get()) && !Shown(ui->revivePanel.Get());
+             GameController* gc = Controller();
+             // Once its quote has been typed in full: the screen is the quote as much as the buttons.
+             const Text* quote = ui ? ui->quoteText.Get() : nullptr;
+             return ui && gc && Settled(ui->gameOverPanel.Get()) && !Shown(ui->revivePanel.Get()) && quote &&
+                    !gc->gameOverQuote.empty() && quote->text == gc->gameOverQuote;
          },
-         1.0, 20.0, "no game-over screen followed a crash in this session",
+         0.3, 20.0, "no game-over screen with its quote followed a crash in this session",
          [this] {
              autopilot.seeksHazards = false;
              Tap(Named("RestartButton"));

@@ -205,6 +205,7 @@ protected:
     void OnCollisionEnter(const Platform::Collision& collision) override;
     void OnTriggerEnter(Platform::Collider& other) override;
     void OnTriggerStay(Platform::Collider& other) override;
+    void OnTriggerExit(Platform::Collider& other) override;
     void FixedUpdate() override;
 
 private:

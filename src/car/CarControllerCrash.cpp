@@ -186,7 +186,8 @@ void CarController::Crash() {
 }
 
 bool CarController::TutorialVolumesListen(const GameController& controller) const {
-    return controller.LevelTeachesStops() && controller.currentReviveCheckpoint < 2;
+    // A revived car pushed through the stops behind the loading cover is not riding into them.
+    return controller.LevelTeachesStops() && controller.currentReviveCheckpoint < 2 && !controller.carIsRestarting;
 }
 
 void CarController::OnTriggerEnter(Platform::Collider& other) {
@@ -217,7 +218,9 @@ void CarController::TutorialVolumeEntered(Platform::Collider& other, GameControl
     }
     if (!volume.CompareTag("tutorialStopZoneTrigger") || lastTutorialZone.Get() == &volume) return;
     lastTutorialZone = &volume;
-    if (UIManager* ui = controller.uIManager.Get()) SetShown(ui->brakeText, true);
+    // The hint asks for a stop: with both stops behind the player there is none to ask for.
+    const bool stopAhead = controller.tutorialIndex < 2;
+    if (UIManager* ui = controller.uIManager.Get(); ui && stopAhead) SetShown(ui->brakeText, true);
     if (ClientController* client = currentClient.Get()) {
         if (controller.tutorialIndex == 1) client->CustomMessage(kPedestriansMessage, kTutorialMessageSeconds);
         if (controller.tutorialIndex == 0) client->CustomMessage(kCopsMessage, kTutorialMessageSeconds);
@@ -227,6 +230,13 @@ void CarController::TutorialVolumeEntered(Platform::Collider& other, GameControl
     }
     Platform::Log::Info(controller.tutorialIndex == 0 ? "tutorial: police stop ahead"
                                                       : "tutorial: pedestrian crossing ahead");
+}
+
+void CarController::OnTriggerExit(Platform::Collider& other) {
+    // Past the zone the stop it asked for is behind the car, made or not: the hint goes with it.
+    if (!other.CompareTag("tutorialStopZoneTrigger")) return;
+    GameController* controller = gameController.Get();
+    if (UIManager* ui = controller ? controller->uIManager.Get() : nullptr) SetShown(ui->brakeText, false);
 }
 
 void CarController::OnTriggerStay(Platform::Collider& other) {

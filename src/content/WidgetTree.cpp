@@ -102,6 +102,8 @@ void BuildNode(const WidgetNode& n, SceneObject& o, InterfaceBindings& bindings)
             SceneObject& check = CreateUIObject("Checkmark", &o);
             Apply(*check.GetComponent<RectTransform>(), Fill(12.f));
             auto& mark = check.AddComponent<Image>();
+            // A tick, so a switched-off box reads as an empty box to tick rather than a blank tile.
+            mark.SetSprite("Check");
             mark.color = Color::Hex(0x2ec27e);
             toggle.graphic = &mark;
             break;

@@ -84,6 +84,8 @@ Platform::TimedSequence GameController::GameOverCoroutine() {
     crashesPerLevel += 1;
     UIManager* ui = uIManager.Get();
     if (ui) {
+        // The attempt is over: a tutorial stop it was riding into asks for nothing any more.
+        SetShown(ui->brakeText, false);
         if (Platform::RectTransform* timer = ui->timerPanel.Get()) {
             Platform::Tween::Scale(timer->transform(), Vec3(0.f), kTimerPanelHideSeconds)
                 .SetEase(Platform::Ease::OutSine);
@@ -340,8 +342,7 @@ Platform::TimedSequence GameController::SetCarDistanceRevive() {
     ui = uIManager.Get();
     if (ui) {
         SetShown(ui->loadingCanvas, false);
-        SetShown(ui->startMenuCanvas, true);
-        ui->StartButton();
+        ui->ResumeRevivedRide();
     }
 }
 

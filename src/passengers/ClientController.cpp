@@ -33,6 +33,8 @@ constexpr float kFadePerSecond = 2.f;
 constexpr float kDropOffSideDistance = 2.f;  // the client gets out this far to the car's right
 constexpr const char* kMoveParameter = "Move";
 constexpr const char* kBaseColor = "_BaseColor";
+constexpr float kRatingReadSeconds = 1.f;       // the lit stars stay this long before the next greeting takes them
+constexpr double kRatingWaitLimitSeconds = 5.0;  // longer than any rating takes
 
 const std::vector<std::string>& MessagesForStars(const GameController& controller, int stars) {
     if (stars >= 3) return controller.goodMessages;
@@ -150,17 +152,35 @@ void ClientController::OnTriggerEnter(Platform::Collider& other) {
     if (!controller || !car || controller->carIsRestarting || car->currentClient) return;
     if (!other.CompareTag("Player")) return;
 
-    // A previous client's drop-off still running (its rating, panel and coins) is cut off by the next pickup.
+    // A previous client's drop-off still running is cut off by the next pickup, all but a rating still on its way:
+    // that one finishes (with its coins) and the new greeting waits for it.
     for (auto& ref : clientControllers) {
-        if (ClientController* client = ref.Get()) client->StopAllSequences();
+        ClientController* client = ref.Get();
+        if (!client || client == this) continue;
+        if (client->ratingPending) {
+            StopSequence(client->finishCoroutine);
+        } else {
+            client->StopAllSequences();
+        }
     }
     StopAllSequences();
+    ratingPending = false;
     StartSequence(StartRide());
+}
+
+bool ClientController::RatingOnScreen() const {
+    for (const auto& ref : clientControllers) {
+        if (const ClientController* client = ref.Get(); client && client != this && client->ratingPending) return true;
+    }
+    return false;
 }
 
 Platform::TimedSequence ClientController::StartRide() {
     isMoving = true;
-    MessagePanelIn();
+    // The previous client's stars still lighting keep the bubble until they are read; the car stops for this
+    // client at once all the same.
+    const bool greetingWaits = RatingOnScreen();
+    if (!greetingWaits) MessagePanelIn();
 
     GameController* controller = gameController.Get();
     if (!controller) co_return;
@@ -170,23 +190,33 @@ Platform::TimedSequence ClientController::StartRide() {
             image->color = controller->progressColors[1].color;
         }
     }
-    UpdateMessagePanel(true, clientSprite, greetMessage, false, 0);
+    if (!greetingWaits) UpdateMessagePanel(true, clientSprite, greetMessage, false, 0);
 
     const LevelManager* data = controller->CurrentLevelData();
-    if (!data || c < 0 || c >= static_cast<int>(data->checkpoints.size())) co_return;
-
-    const Checkpoint& checkpoint = data->checkpoints[static_cast<std::size_t>(c)];
-    currentTime = 0.f;
-    distance = checkpoint.endPoint - checkpoint.startPoint;
-    bestTime = RideRating::AllowedTime(distance, controller->level, controller->clientTimerFactor,
-                                       controller->clientTimerLevelFactor);
-
-    if (CarController* car = carController.Get()) {
-        car->autoStop = true;
-        car->currentClient = this;
-        car->SetGpsLine(true);
+    const bool rides = data && c >= 0 && c < static_cast<int>(data->checkpoints.size());
+    if (rides) {
+        const Checkpoint& checkpoint = data->checkpoints[static_cast<std::size_t>(c)];
+        currentTime = 0.f;
+        distance = checkpoint.endPoint - checkpoint.startPoint;
+        bestTime = RideRating::AllowedTime(distance, controller->level, controller->clientTimerFactor,
+                                           controller->clientTimerLevelFactor);
+        if (CarController* car = carController.Get()) {
+            car->autoStop = true;
+            car->currentClient = this;
+            car->SetGpsLine(true);
+        }
+        if (Platform::Animator* a = anim.Get()) a->SetBool(kMoveParameter, true);
     }
-    if (Platform::Animator* a = anim.Get()) a->SetBool(kMoveParameter, true);
+
+    if (greetingWaits) {
+        // Bounded, so a rating that never ends (its client gone) cannot keep the greeting away for good.
+        const double giveUpAt = Platform::Time::time() + kRatingWaitLimitSeconds;
+        co_await Platform::WaitUntil{[this, giveUpAt] { return !RatingOnScreen() || Platform::Time::time() >= giveUpAt; }};
+        co_await Platform::WaitSeconds{kRatingReadSeconds};
+        MessagePanelIn();
+        UpdateMessagePanel(true, clientSprite, greetMessage, false, 0);
+    }
+    if (!rides) co_return;
 
     co_await Platform::WaitSeconds{4.5f};
     MessagePanelOut();
@@ -277,7 +307,7 @@ void ClientController::FinishRide() {
             character->transform().SetRotation(Platform::LookRotation(carTransform.right()));
         }
     }
-    StartSequence(FinishCoroutine());
+    finishCoroutine = StartSequence(FinishCoroutine());
 }
 
 Platform::TimedSequence ClientController::FinishCoroutine() {

@@ -84,10 +84,16 @@ public:
     std::string minutes, seconds;
     Platform::Sequence oneStartSequence;  // the timer panel's pulse once the ride is down to one star
     Platform::SequenceHandle ratingCoroutine;
+    // From the drop-off until its stars have all lit: the next client's greeting waits for it rather than cutting it
+    // off, so the player can read the rating.
+    bool ratingPending = false;
+    Platform::SequenceHandle finishCoroutine;  // the drop-off sequence (panel, next client's call)
 
     // The car passed the end of this client's checkpoint: drop-off, rating and fare.
     void FinishRide();
     Platform::TimedSequence StartRide();
+    // Another client's drop-off rating is still on its way or lighting its stars.
+    bool RatingOnScreen() const;
     Platform::TimedSequence FinishCoroutine();
     Platform::TimedSequence FadeOut();
     Platform::TimedSequence FadeIn();

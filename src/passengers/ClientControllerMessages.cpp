@@ -112,6 +112,7 @@ void ClientController::UpdateMessagePanel(bool isOn, Platform::SpritePtr sprite,
     UIManager* ui = Interface();
     if (Platform::Image* portrait = Portrait(ui)) portrait->sprite = std::move(sprite);
     if (Platform::Text* text = RideInterface::MessageText(ui)) text->text.clear();
+    if (rating) ratingPending = true;
     // An earlier message still being typed goes on: it may have a rating to show at its end.
     StartSequence(TypeMessage(std::move(message), rating, starsNumber));
 }
@@ -202,6 +203,7 @@ Platform::TimedSequence ClientController::RatingCoroutine(int starsNumber) {
     }
     co_await Platform::NextFrame{};
     ratingCoroutine = {};
+    ratingPending = false;
 }
 
 void ClientController::CustomMessage(std::string message, float duration) {

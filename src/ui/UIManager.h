@@ -125,6 +125,9 @@ public:
     Platform::TimedSequence StartSceneCoroutine();
     // The player pressed start (also called once a revive has placed the car).
     void StartButton();
+    // A revive has placed its car: the ride goes on at once, and the start menu the rebuilt level opened behind the
+    // loading cover never shows over it.
+    void ResumeRevivedRide();
     void UpdateProgressionImages();
     void CheckChallengesNotification();
     // Waits `time` seconds, then shows the hold-to-drive hint.

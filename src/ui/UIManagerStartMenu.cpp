@@ -261,6 +261,13 @@ void UIManager::StartButton() {
     }
 }
 
+void UIManager::ResumeRevivedRide() {
+    StartButton();
+    // The player never left the ride: the cards, side buttons and title go with the cover instead of fading out
+    // over the road for a second.
+    SetShown(startMenuCanvas.Get(), false);
+}
+
 void UIManager::UpdateProgressionImages() {
     GameController* controller = gameController.Get();
     const int a = std::max(0, (controller ? controller->level : 1) - 1);

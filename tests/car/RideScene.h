@@ -177,6 +177,9 @@ private:
         ui->clientImageDefaultPos = P::Vec3(-120.f, 0.f, 0.f);
         ui->clientImageOutPos = P::Vec3(-400.f, 0.f, 0.f);
 
+        ui->brakeText = &P::CreateUIObject("BrakeText", &root);
+        ui->brakeText->SetActive(false);
+
         P::SceneObject& starRow = P::CreateUIObject("StarRow", &root);
         P::SceneObject& starLine = P::CreateUIObject("Stars", &starRow);
         for (int i = 0; i < 3; ++i) {

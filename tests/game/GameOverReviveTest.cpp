@@ -85,8 +85,11 @@ TEST_F(GameOverRevive, TheFirstLevelRevivesByItselfAfterTwoAndAHalfSecondsWithNo
     OpenAtLevel(1);
     Ride();
     P::SceneObject* crashed = Controller().currentLevel.Get();
+    Ui().brakeText->SetActive(true);  // crashed riding into a tutorial stop
     CrashAt(30.f);
     EXPECT_TRUE(Controller().gameOver);
+    Frames(1);
+    EXPECT_FALSE(Ui().brakeText->activeSelf()) << "the attempt is over: the stop asks for nothing";
     Seconds(kGameOverSeconds - 0.1f);
     EXPECT_EQ(Controller().currentLevel.Get(), crashed);
     Seconds(0.2f);
@@ -100,6 +103,7 @@ TEST_F(GameOverRevive, TheFirstLevelRevivesByItselfAfterTwoAndAHalfSecondsWithNo
     EXPECT_FALSE(Ui().revivePanel->activeSelf());
     EXPECT_FALSE(Ui().gameOverCanvas->activeSelf());
     EXPECT_FALSE(Ui().brakeText->activeSelf());
+    EXPECT_FALSE(Ui().startMenuCanvas->activeSelf()) << "the rebuilt level's menu never shows over the ride";
 }
 
 TEST_F(GameOverRevive, ARevivedAttemptLosesItsRoadCoinsButKeepsThePaidFares) {

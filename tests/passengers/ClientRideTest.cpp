@@ -226,6 +226,26 @@ TEST_F(ClientRide, TheNextClientBoardsAtOnceEvenDuringTheLastDropOff) {
     EXPECT_FALSE(car().autoStop) << "the second client's fade-out let the car go";
 }
 
+TEST_F(ClientRide, ANextClientReachedWhileTheStarsLightGetsTheBubbleOnlyOnceTheyAreRead) {
+    Build();
+    ClientController& first = Boarded();
+    first.bestTime = 100.f;
+    first.currentTime = 60.f;  // two stars
+    first.FinishRide();
+    RunSeconds(2.3f);  // the line is typed and the rating has begun
+    ClientController& second = *scene.client(1);
+    second.OnTriggerEnter(CarBody());
+    EXPECT_EQ(car().currentClient.Get(), &second) << "the car stops for the next client at once";
+    EXPECT_TRUE(car().autoStop);
+
+    ASSERT_TRUE(RunUntil([&] { return LitStars() == 2; }, 3.f)) << "the rating was cut off";
+    EXPECT_EQ(scene.ui->messageText->text, "Fine.") << "the bubble still holds the rating's line";
+    RunSeconds(0.5f);
+    EXPECT_EQ(LitStars(), 2);
+    ASSERT_TRUE(RunUntil([&] { return scene.ui->messageText->text == second.greetMessage; }, 4.f))
+        << "the greeting came after the rating";
+}
+
 TEST_F(ClientRide, HoldingThroughTheLevelServesEveryClientInOrder) {
     Build();
     StartLevel();

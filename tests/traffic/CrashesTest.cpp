@@ -126,6 +126,9 @@ protected:
         options.tutorialStops = true;
         Crashes::SetUp();
         controller().tutorialIndex = 0;
+        // The stops listen to a riding car only, not to one a revive is placing: no client boards here instead.
+        controller().carIsRestarting = false;
+        for (const auto& client : scene.levelManager()->clientControllers) client->collider->SetEnabled(false);
     }
 
     P::SceneObject& Zone(float hardStopAt, bool police) {
@@ -187,6 +190,8 @@ protected:
         options.tutorialStops = GetParam().levelCarriesStops;
         Crashes::SetUp();
         controller().tutorialIndex = 0;
+        controller().carIsRestarting = false;
+        for (const auto& client : scene.levelManager()->clientControllers) client->collider->SetEnabled(false);
     }
 };
 
@@ -207,6 +212,36 @@ TEST_P(TutorialStopsWherePlayed, TheStopsRunOnTheLevelThatCarriesThem) {
 INSTANTIATE_TEST_SUITE_P(Places, TutorialStopsWherePlayed,
                          ::testing::Values(TutorialPlace{1, true, true}, TutorialPlace{3, true, true},
                                            TutorialPlace{1, false, false}));
+
+TEST_F(TutorialStops, TheBrakeHintAsksOnlyForAStopAheadAndGoesWithItsZone) {
+    struct Case {
+        float hardStopAt;
+        int tutorialIndex;
+        bool restarting;
+        bool shownInZone;
+    };
+    // A stop ahead; both stops made (a revived attempt rides the zones again); a revived car pushed through them.
+    const Case cases[] = {{60.f, 1, false, true}, {140.f, 2, false, false}, {220.f, 1, true, false}};
+    for (const Case& c : cases) {
+        // A player who rushes through: no hard stop catches the car.
+        Zone(c.hardStopAt, false).children()[0]->GetComponent<P::Collider>()->SetEnabled(false);
+    }
+    Ride(15.f, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hardStopAt);
+        controller().tutorialIndex = c.tutorialIndex;
+        controller().carIsRestarting = c.restarting;
+        bool shown = false;
+        for (int step = 0; step < 900 && mover().distance < c.hardStopAt; ++step) {
+            Step(1);
+            shown = shown || scene.ui->brakeText->activeSelf();
+        }
+        EXPECT_EQ(shown, c.shownInZone);
+        for (int step = 0; step < 900 && mover().distance < c.hardStopAt + 12.f; ++step) Step(1);
+        ASSERT_GE(mover().distance, c.hardStopAt + 12.f) << "the car rides on through the zone";
+        EXPECT_FALSE(scene.ui->brakeText->activeSelf()) << "past its zone the hint is gone";
+    }
+}
 
 TEST_F(TutorialStops, AStopWhoseHazardNeverPassesEndsAtItsLimit) {
     P::ScopedLogCapture capture;
