@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "car/CarController.h"
 #include "challenges/DailyChallengesController.h"
@@ -263,8 +266,16 @@ protected:
     }
 
     std::string WriteRemoteConfig(const std::string& json) {
+        // Tests run side by side in several processes, where one fixture's address may well be another's: the
+        // process and the test name keep each test's document its own.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "remote";
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.') ch = '_';
+        }
         auto path = std::filesystem::path(::testing::TempDir()) /
-                    ("tavrix-remote-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".json");
+                    ("tavrix-remote-" + std::to_string(::getpid()) + "-" + name + "-" +
+                     std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".json");
         std::ofstream(path) << json;
         return path.string();
     }
