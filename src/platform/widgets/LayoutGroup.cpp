@@ -23,7 +23,9 @@ std::vector<RectTransform*> LaidOutChildren(const SceneObject& parent) {
 void SetChildAlongAxis(RectTransform& child, const Rect& parentRect, int axis, float position, float size) {
     child.anchorMin = child.anchorMax = Vec2{0.f, 1.f};
     Vec2 anchored = child.AnchoredPositionIn(parentRect);
-    child.sizeDelta[axis] = size;
+    Vec2 sizeDelta = child.sizeDelta;
+    sizeDelta[axis] = size;
+    child.sizeDelta = sizeDelta;
     if (axis == 0) {
         anchored.x = position + size * child.pivot.x;
     } else {
