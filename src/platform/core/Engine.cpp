@@ -244,7 +244,8 @@ void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
     destroyQueue.push_back({target.handle(), Time::time() + std::max(0.f, delaySeconds)});
     if (delaySeconds <= 0.f) {
         target.destroyPending_ = true;
-        if (auto* c = dynamic_cast<Component*>(&target); c && c->owner_) c->owner_->NotifyChange(ObjectChange::ComponentsChanged);
+        if (auto* c = dynamic_cast<Component*>(&target); c && c->owner_)
+            c->owner_->NotifyChange(ObjectChange::ComponentsChanged);
     }
 }
 

@@ -37,7 +37,8 @@ void Transform::MarkWorldStale() {
 
 void Transform::LocalValuesChanged() {
     MarkWorldStale();
-    if (hasGameObject()) gameObject().NotifyChange(ObjectChange::Moved);
+    // Checked here: this runs for every object that moves, and few have a listener.
+    if (hasGameObject() && gameObject().changeListener_) gameObject().NotifyChange(ObjectChange::Moved);
 }
 
 const Transform::WorldPose& Transform::World() const {

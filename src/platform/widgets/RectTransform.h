@@ -62,7 +62,6 @@ public:
     const float& y;
 
 private:
-    friend class RectTransform;
     RectTransform* owner_;
     Vec2 value_;
 };
@@ -121,15 +120,16 @@ public:
     Vec2 AnchoredPositionIn(const Rect& parentRect) const;
     void SetAnchoredPositionIn(const Rect& parentRect, Vec2 position);
 
-    // Layout marks (for the widget system's walk). The element's own step is due; below it something is due.
-    void MarkLayoutStale();
-    // Everything from here down is laid out again on the next pass.
-    void MarkLayoutStaleBelow();
+    // The layout walk's marks. MarkLayoutStale: this element's own step is due on the next pass; MarkLayoutStaleBelow:
+    // so is every step from here down. Both mark the elements above, up to the canvas, as having something due
+    // below. TakeLayoutMarks hands the marks to the walk and clears them.
     struct LayoutMarks {
         bool self = false, below = false, all = false;
     };
+    void MarkLayoutStale();
+    void MarkLayoutStaleBelow();
     LayoutMarks TakeLayoutMarks();
-    // What the last step was given and worked out.
+    // The parent's rectangle the last step was given, and the rectangle it worked out.
     Rect laidOutParentRect;
     Rect laidOutRect;
     bool laidOut = false;
@@ -137,7 +137,6 @@ public:
     void OnObjectChanged(ObjectChange change) override;
 
 private:
-    friend class LayoutInput;
     void MarkAncestors();
     // Puts the Transform at `wanted` (local x, y), remembered as in line with the anchored position.
     void PlaceTransform(Vec2 wanted) const;

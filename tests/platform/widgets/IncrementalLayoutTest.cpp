@@ -144,38 +144,59 @@ TEST_P(IncrementalLayout, EndsWhereAFullPassEachFrameEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, IncrementalLayout,
     ::testing::Values(
-        ChangeCase{"Anchor", {[](Tree& t, InputSystem&) { t.badge->anchorMin = t.badge->anchorMax = Vec2{0, 1}; }}},
-        ChangeCase{"StretchAnchor", {[](Tree& t, InputSystem&) { t.bar->anchorMax = Vec2{0.5f, 1}; }}},
-        ChangeCase{"Offset", {[](Tree& t, InputSystem&) { t.badge->SetOffsetMin({-400, -250}); }}},
-        ChangeCase{"Pivot", {[](Tree& t, InputSystem&) { t.tag->pivot = Vec2{1, 0}; }}},
-        ChangeCase{"Size", {[](Tree& t, InputSystem&) { t.badge->sizeDelta = Vec2{260, 140}; }}},
-        ChangeCase{"Scale", {[](Tree& t, InputSystem&) { t.tag->transform().SetLocalScale({2, 0.5f, 1}); }}},
-        ChangeCase{"ParentResize", {[](Tree& t, InputSystem&) { t.panel->sizeDelta = Vec2{-300, -50}; }}},
+        ChangeCase{"Anchor", {[](Tree& t, InputSystem&) {
+                       t.badge->anchorMin = t.badge->anchorMax = Vec2{0, 1};
+                   }}},
+        ChangeCase{"StretchAnchor", {[](Tree& t, InputSystem&) {
+                       t.bar->anchorMax = Vec2{0.5f, 1};
+                   }}},
+        ChangeCase{"Offset", {[](Tree& t, InputSystem&) {
+                       t.badge->SetOffsetMin({-400, -250});
+                   }}},
+        ChangeCase{"Pivot", {[](Tree& t, InputSystem&) {
+                       t.tag->pivot = Vec2{1, 0};
+                   }}},
+        ChangeCase{"Size", {[](Tree& t, InputSystem&) {
+                       t.badge->sizeDelta = Vec2{260, 140};
+                   }}},
+        ChangeCase{"Scale", {[](Tree& t, InputSystem&) {
+                       t.tag->transform().SetLocalScale({2, 0.5f, 1});
+                   }}},
+        ChangeCase{"ParentResize", {[](Tree& t, InputSystem&) {
+                       t.panel->sizeDelta = Vec2{-300, -50};
+                   }}},
         ChangeCase{"ScreenResize", {[](Tree&, InputSystem& input) { input.SetScreenSize(720, 1280); }}},
         // The bar is away while its parent changes, and comes back to the new rectangle.
         ChangeCase{"Active",
                    {[](Tree& t, InputSystem&) { t.bar->gameObject().SetActive(false); },
-                    [](Tree& t, InputSystem&) { t.badge->sizeDelta = Vec2{320, 60}; },
+                    [](Tree& t, InputSystem&) {
+                        t.badge->sizeDelta = Vec2{320, 60};
+                    },
                     [](Tree& t, InputSystem&) { t.bar->gameObject().SetActive(true); }}},
         // Moved by hand, then its parent changes a frame later: it keeps the place it was moved to from its
         // anchors, as it would had every frame been laid out.
         ChangeCase{"MovedThenParentResized",
-                   {[](Tree& t, InputSystem&) { t.tag->transform().SetLocalPosition({-300, 40, 0}); },
-                    [](Tree& t, InputSystem&) { t.panel->sizeDelta = Vec2{-500, -200}; }}},
+                   {[](Tree& t, InputSystem&) {
+                        t.tag->transform().SetLocalPosition({-300, 40, 0});
+                    },
+                    [](Tree& t, InputSystem&) {
+                        t.panel->sizeDelta = Vec2{-500, -200};
+                    }}},
         ChangeCase{"ReparentedUnderAnotherRectangle",
                    {[](Tree& t, InputSystem&) { t.tag->transform().SetParent(&t.badge->transform(), false); }}},
-        ChangeCase{"ChildAddedToGroup",
-                   {[](Tree& t, InputSystem&) {
+        ChangeCase{"ChildAddedToGroup", {[](Tree& t, InputSystem&) {
                        Element("Row3", t.list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 70}, {});
                    }}},
         ChangeCase{"ChildRemovedFromGroup", {[](Tree& t, InputSystem&) { Destroy(&t.rows[1]->gameObject()); }}},
         ChangeCase{"ChildHiddenInGroup", {[](Tree& t, InputSystem&) { t.rows[0]->gameObject().SetActive(false); }}},
-        ChangeCase{"ChildOfGroupResized", {[](Tree& t, InputSystem&) { t.rows[2]->sizeDelta = Vec2{100, 90}; }}},
+        ChangeCase{"ChildOfGroupResized", {[](Tree& t, InputSystem&) {
+                       t.rows[2]->sizeDelta = Vec2{100, 90};
+                   }}},
         ChangeCase{"GroupSpacing", {[](Tree& t, InputSystem&) { t.group->spacing = 35; }}},
         ChangeCase{"GroupDisabled", {[](Tree& t, InputSystem&) {
-                                         t.group->SetEnabled(false);
-                                         t.rows[0]->sizeDelta = Vec2{40, 40};
-                                     }}}),
+                       t.group->SetEnabled(false);
+                       t.rows[0]->sizeDelta = Vec2{40, 40};
+                   }}}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 class LayoutMarking : public WidgetWorld {};
