@@ -193,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                        t.rows[2]->sizeDelta = Vec2{100, 90};
                    }}},
         ChangeCase{"GroupSpacing", {[](Tree& t, InputSystem&) { t.group->spacing = 35; }}},
+        ChangeCase{"GroupAdded",
+                   {[](Tree& t, InputSystem&) { t.badge->gameObject().AddComponent<HorizontalLayoutGroup>(); }}},
         ChangeCase{"GroupDisabled", {[](Tree& t, InputSystem&) {
                        t.group->SetEnabled(false);
                        t.rows[0]->sizeDelta = Vec2{40, 40};
