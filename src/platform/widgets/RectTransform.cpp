@@ -57,6 +57,12 @@ void RectTransform::MarkLayoutStaleBelow() {
     if (hasGameObject()) MarkAncestors();
 }
 
+void RectTransform::MarkLayoutStaleUnder() {
+    if (marks.below) return;
+    marks.below = true;
+    if (hasGameObject()) MarkAncestors();
+}
+
 RectTransform::LayoutMarks RectTransform::TakeLayoutMarks() {
     LayoutMarks m = marks;
     marks = {};

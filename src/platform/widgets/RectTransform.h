@@ -121,13 +121,15 @@ public:
     void SetAnchoredPositionIn(const Rect& parentRect, Vec2 position);
 
     // The layout walk's marks. MarkLayoutStale: this element's own step is due on the next pass; MarkLayoutStaleBelow:
-    // so is every step from here down. Both mark the elements above, up to the canvas, as having something due
-    // below. TakeLayoutMarks hands the marks to the walk and clears them.
+    // so is every step from here down; MarkLayoutStaleUnder: something under it is due (in an object of its own
+    // without a RectTransform). Each marks the elements above, up to the canvas, as having something due below.
+    // TakeLayoutMarks hands the marks to the walk and clears them.
     struct LayoutMarks {
         bool self = false, below = false, all = false;
     };
     void MarkLayoutStale();
     void MarkLayoutStaleBelow();
+    void MarkLayoutStaleUnder();
     LayoutMarks TakeLayoutMarks();
     // The parent's rectangle the last step was given, and the rectangle it worked out.
     Rect laidOutParentRect;

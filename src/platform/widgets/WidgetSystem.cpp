@@ -149,7 +149,7 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all) {
         // Kept in the walk through the nearest element above.
         for (SceneObject* p = o.parentObject(); p; p = p->parentObject()) {
             if (auto* above = p->GetComponent<RectTransform>()) {
-                above->MarkLayoutStale();
+                above->MarkLayoutStaleUnder();
                 break;
             }
         }

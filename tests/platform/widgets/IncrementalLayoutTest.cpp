@@ -233,4 +233,20 @@ TEST_F(LayoutMarking, AChangeMarksOnlyItsElementAndTheWayUp) {
     EXPECT_FALSE(t.tag->TakeLayoutMarks().self);
 }
 
+// A toggle puts its check mark's alpha right on every pass, as it did when everything was laid out each frame,
+// also on an object without a RectTransform of its own.
+TEST_F(LayoutMarking, ComponentsThatLayOutMoreRunOnEveryPass) {
+    Tree t = Build(*canvasObject);
+    SceneObject& plain = t.tag->gameObject().AddChild("Plain");
+    auto& check = CreateUIObject("Check", &plain).AddComponent<Image>();
+    auto& toggle = plain.AddComponent<Toggle>();
+    toggle.graphic = Ref<Graphic>(&check);
+    toggle.SetIsOnWithoutNotify(true);
+    Step();
+    Step();
+    check.rendererAlpha = 0.25f;
+    Step();
+    EXPECT_EQ(check.rendererAlpha, 1.f);
+}
+
 }  // namespace
