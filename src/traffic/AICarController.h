@@ -45,8 +45,8 @@ public:
 
     // Editor data.
     std::vector<NPCCar> cars;
-    float speed = 10.f;  // replaced on the first frame by the controller's obstacleCarSpeed; a start timed for the
-                         // player may hurry it for one crossing
+    float speed = 10.f;  // replaced on the first frame by the controller's obstacleCarSpeed; a crossing timed for
+                         // the player's car goes at the pace that meets it
     float delay = 0.f;   // seconds; scaled on the first frame by the controller's obstacleCarDelayMultiplier
     Platform::LayerMask pedestrianLayerMask;
     Platform::LayerMask carsLayerMask;
