@@ -84,6 +84,7 @@ void AICarController::Start() {
     if (controller) {
         speed = controller->obstacleCarSpeed;
         delay *= controller->obstacleCarDelayMultiplier;
+        startReach.follow *= controller->obstacleCarDelayMultiplier;
     }
     ownSpeed = speed;
     if (!gameObject().children().empty()) {
@@ -338,8 +339,8 @@ void AICarController::KeepMeeting() {
     const GameController* controller = gameController.Get();
     const Platform::RouteMover* mover = trs.Get();
     if (!meetsPlayer || !controller || !mover) return;
-    const std::optional<float> pace =
-        PaceToMeetPlayer(*controller, crossingDistance, startReach.toLane - mover->distance, ownSpeed);
+    const std::optional<float> pace = PaceToMeetPlayer(
+        *controller, crossingDistance, startReach.toLane - mover->distance, ownSpeed, startReach.follow);
     if (pace) {
         speed = *pace;
     } else {

@@ -92,6 +92,7 @@ void PedestrianController::Start() {
     if (controller) {
         speed = defaultSpeed = ownSpeed = controller->obstaclePedestrianSpeed;
         delay *= controller->obstaclePedestrianDelayMultiplier;
+        startReach.follow *= controller->obstaclePedestrianDelayMultiplier;
     }
 
     trs = mover;
@@ -190,8 +191,7 @@ void PedestrianController::Update() {
         if (controller->autoStartAI) {
             Invoke("StartMoving", delay);
         } else if (isMovable) {
-            const HazardStart plan =
-                PlanStartForPlayer(*controller, crossingDistance, startReach, ownSpeed, delay);
+            const HazardStart plan = PlanStartForPlayer(*controller, crossingDistance, startReach, ownSpeed, delay);
             if (plan.go) {
                 speed = defaultSpeed = plan.speed;
                 meetsPlayer = startReach.toLane > 0.f;
@@ -226,9 +226,9 @@ void PedestrianController::KeepMeeting(Platform::RouteMover& mover) {
     const GameController* controller = gameController.Get();
     const bool walking = currentCharacterGO && mover.GetMovedObject() == &currentCharacterGO->transform();
     const std::optional<float> pace =
-        controller && walking
-            ? PaceToMeetPlayer(*controller, crossingDistance, startReach.toLane - mover.distance, ownSpeed)
-            : std::nullopt;
+        controller && walking ? PaceToMeetPlayer(*controller, crossingDistance, startReach.toLane - mover.distance,
+                                                 ownSpeed, startReach.follow)
+                              : std::nullopt;
     if (!pace) {
         meetsPlayer = false;
         return;

@@ -37,6 +37,7 @@ float DistanceCovered(float seconds, float speed, float maxSpeed, float rate) {
 // The riding car on its way to the crossing at `crossing`.
 struct Approach {
     const CarController* car = nullptr;
+    float at = 0.f;     // route distance the car has come
     float ahead = 0.f;  // route units to the crossing
     float speed = 0.f;
 };
@@ -46,13 +47,12 @@ std::optional<Approach> RidingTowards(const GameController& controller, float cr
     const CarController* car = object ? object->GetComponent<CarController>() : nullptr;
     const Platform::RouteMover* mover = car ? car->trs.Get() : nullptr;
     if (!car || !car->active || !mover || crossing < mover->distance) return std::nullopt;
-    return Approach{car, crossing - mover->distance, mover->speed};
+    return Approach{car, mover->distance, crossing - mover->distance, mover->speed};
 }
 
 // The car is on its way: moving, not held by a passenger getting in or out, and with no stop before the crossing.
 bool Coming(const GameController& controller, const Approach& a) {
-    const float at = a.car->trs->distance;
-    return a.speed > 0.f && !a.car->autoStop && !StopBetween(controller, at, at + a.ahead);
+    return a.speed > 0.f && !a.car->autoStop && !StopBetween(controller, a.at, a.at + a.ahead);
 }
 
 float ArrivalSeconds(const Approach& a, float distance) {
@@ -87,31 +87,33 @@ HazardStart PlanStartForPlayer(const GameController& controller, float crossing,
 
     const CarController& car = *approach->car;
     const float ownTime = delay + kSettingOffSeconds + reach.toLane / speed;
-    if (DistanceCovered(ownTime, approach->speed, car.maxSpeed, car.acceleration) < beyondRoad) return plan;
+    const float follow = std::clamp(reach.follow, 0.f, delay);
+    // The group's first hazard sets off when the car comes within its reach; this one keeps its spacing behind.
+    if (DistanceCovered(ownTime - follow, approach->speed, car.maxSpeed, car.acceleration) < beyondRoad) return plan;
     plan.go = true;
-    const float arrival = ArrivalSeconds(*approach, beyondRoad);
-    const float early = ownTime - arrival;  // what the hazard has in hand; within a frame of 0 when it came closer
+    const float due = ArrivalSeconds(*approach, beyondRoad) + follow;
+    const float early = ownTime - due;  // what the hazard has in hand; within a frame of 0 when it came closer
     if (early <= delay) {
         plan.delay = delay - early;
         return plan;
     }
     // The car comes sooner than the hazard's own pace brings it to the lane: no waiting, and a quicker pace.
     plan.delay = 0.f;
-    const float crossTime = arrival - kSettingOffSeconds;
-    plan.speed = crossTime > 0.f ? std::min(reach.toLane / crossTime, speed * kMostHazardHurry)
-                                 : speed * kMostHazardHurry;
+    const float crossTime = due - kSettingOffSeconds;
+    plan.speed =
+        crossTime > 0.f ? std::min(reach.toLane / crossTime, speed * kMostHazardHurry) : speed * kMostHazardHurry;
     return plan;
 }
 
-std::optional<float> PaceToMeetPlayer(const GameController& controller, float crossing, float toLane,
-                                      float ownSpeed) {
+std::optional<float> PaceToMeetPlayer(const GameController& controller, float crossing, float toLane, float ownSpeed,
+                                      float follow) {
     const std::optional<Approach> approach = RidingTowards(controller, crossing);
     if (!approach || toLane <= 0.f || !Platform::Input::IsHeld() || !Coming(controller, *approach)) {
         return std::nullopt;
     }
-    const float arrival = ArrivalSeconds(*approach, approach->ahead);
+    const float due = ArrivalSeconds(*approach, approach->ahead) + std::max(follow, 0.f);
     const float fastest = ownSpeed * kMostHazardHurry;
-    return arrival > 0.f ? std::clamp(toLane / arrival, ownSpeed / kMostHazardHurry, fastest) : fastest;
+    return due > 0.f ? std::clamp(toLane / due, ownSpeed / kMostHazardHurry, fastest) : fastest;
 }
 
 }  // namespace Tavrix

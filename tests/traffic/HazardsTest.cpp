@@ -206,6 +206,27 @@ INSTANTIATE_TEST_SUITE_P(CarAndWalker, HazardsPullingAway,
                                            PullingAway{false, true, 260.f, 340.f},
                                            PullingAway{true, true, 260.f, 340.f}));
 
+// Two cars of one group, the second due two seconds after the first: the first meets the car pulling away from the
+// stop at 40, the second still comes on behind it rather than on top of it.
+TEST_F(Hazards, AGroupsHazardsKeepTheirSpacingWhenTheFirstMeetsTheCar) {
+    mover().distance = 41.f;
+    Ride(0.f, false);
+    P::SceneObject& group = Group(80.f, 3, 3);
+    AICarController& first = CrossingCar(group, 0.5f);
+    AICarController& second = CrossingCar(group, 2.5f);
+    first.triggerStart = second.triggerStart = true;
+    first.startReach = {0.f, 30.f, 0.f};
+    second.startReach = {0.f, 30.f, 2.f};
+    Step(2);
+    RideScene::Hold(true);
+    for (int i = 0; i < 300 && car().transform().position().z < 80.f; ++i) Step(1);
+    ASSERT_TRUE(first.currentCarGO && second.currentCarGO);
+    EXPECT_NEAR(first.currentCarGO->transform().position().x, 0.f, 1.5f) << "the first is in the lane";
+    EXPECT_TRUE(second.started) << "the second has set off behind it";
+    EXPECT_LT(second.currentCarGO->transform().position().x, -10.f) << "about two seconds behind";
+    RideScene::Hold(false);
+}
+
 TEST_F(Hazards, ATrafficCarStopsForSomeoneJustAheadAndRegainsSpeedGentlyWhenTheWayClears) {
     P::SceneObject& group = Group(60.f);
     AICarController& car = CrossingCar(group);
