@@ -87,12 +87,11 @@ HazardStart PlanStartForPlayer(const GameController& controller, float crossing,
 
     const CarController& car = *approach->car;
     const float ownTime = delay + kSettingOffSeconds + reach.toLane / speed;
-    const float follow = std::clamp(reach.follow, 0.f, delay);
-    // The group's first hazard sets off when the car comes within its reach; this one keeps its spacing behind.
-    if (DistanceCovered(ownTime - follow, approach->speed, car.maxSpeed, car.acceleration) < beyondRoad) return plan;
+    if (DistanceCovered(ownTime, approach->speed, car.maxSpeed, car.acceleration) < beyondRoad) return plan;
     plan.go = true;
-    const float due = ArrivalSeconds(*approach, beyondRoad) + follow;
-    const float early = ownTime - due;  // what the hazard has in hand; within a frame of 0 when it came closer
+    // Due in the lane as the car gets there, or as far behind the group's first hazard as it follows it.
+    const float due = ArrivalSeconds(*approach, beyondRoad) + std::max(reach.follow, 0.f);
+    const float early = ownTime - due;  // what the hazard has in hand: a follower waits the longer
     if (early <= delay) {
         plan.delay = delay - early;
         return plan;

@@ -4,10 +4,10 @@
 // The reach is a fixed stretch of road, where the car is simply to be near (a tutorial stop's zone, a hazard that
 // waits until the car is close), or it is timed: the hazard sets off when the car, its throttle held, would reach
 // the crossing just as the hazard comes out into the middle of its lane (its delay, setting off, and the way to the
-// lane at its own speed); the other hazards of its group follow it as their delays space them. The car's arrival is
-// foreseen along its own acceleration curve, not at its present pace: a car pulling away from a passenger's stop
-// shortly before a crossing is slow at that moment but soon fast. One that comes sooner than the hazard can make it at
-// its own pace finds the hazard cutting its wait short and hurrying.
+// lane at its own speed); the other hazards of its group follow it closely, in the order of their delays. The car's
+// arrival is foreseen along its own acceleration curve, not at its present pace: a car pulling away from a passenger's
+// stop shortly before a crossing is slow at that moment but soon fast. One that comes sooner than the hazard can make
+// it at its own pace finds the hazard cutting its wait short and hurrying.
 //
 // On its way to the lane a timed hazard keeps the meeting: while the player holds on, it goes at the pace that brings
 // it there as the car arrives, so a bend or a change of speed on the way does not let a car that keeps coming slip
@@ -27,8 +27,8 @@ class GameController;
 struct StartReach {
     float road = 0.f;    // route units before the crossing, whatever the car's pace
     float toLane = 0.f;  // route units of its own route the hazard covers to the car's lane; 0: not timed
-    // Seconds after the group's first hazard this one is due in the lane, its delay's lead over theirs: a group's
-    // hazards keep their spacing, the first meets the car and the others follow it.
+    // Seconds after the group's first hazard this one is due in the lane: the first meets the car, the others come
+    // on one behind another rather than all onto the same spot at once.
     float follow = 0.f;
 };
 
