@@ -84,7 +84,9 @@ void AICarController::Start() {
     if (controller) {
         speed = controller->obstacleCarSpeed;
         delay *= controller->obstacleCarDelayMultiplier;
+        startReach.follow *= controller->obstacleCarDelayMultiplier;
     }
+    ownSpeed = speed;
     if (!gameObject().children().empty()) {
         Platform::SceneObject& route = *gameObject().children()[0];
         trs = route.GetComponent<Platform::RouteMover>();
@@ -207,7 +209,7 @@ void AICarController::Update() {
     const int reached = controller->currentReviveCheckpoint;
     if (!isActive) {
         // A car that waits for the player is there when the player comes within its reach, checkpoint or not.
-        if (reached == checkpoint || PlayerWithinReach()) Show();
+        if (reached == checkpoint || PlanForPlayer().go) Show();
         return;
     }
 
@@ -217,6 +219,8 @@ void AICarController::Update() {
         previousFrameDistance = currentDistance;
         currentDistance = mover->distance;
         if (currentDistance < previousFrameDistance) {
+            speed = ownSpeed;
+            meetsPlayer = false;
             Platform::Destroy(currentCarGO.Get());
             InitializeCar(true);
             return;
@@ -225,6 +229,7 @@ void AICarController::Update() {
 
     if (started && OnRoute()) {
         if (controller->gameOver) return;
+        KeepMeeting();
         DrivingStep(Platform::Time::deltaTime());
     }
 
@@ -236,7 +241,7 @@ void AICarController::Update() {
         if (!started) {
             if (controller->autoStartAI) StartMoving(delay);
             if (!triggerStart && reached >= startCheckpoint) StartMoving(delay);
-            if (PlayerWithinReach()) StartMoving(delay);
+            StartForPlayer();
         }
     } else {
         if (!isPersistent && checkpoint + 2 < reached) {
@@ -247,7 +252,7 @@ void AICarController::Update() {
             Platform::Renderer* r = renderer.Get();
             if ((checkRenderer && r && r->IsVisible()) || controller->autoStartAI) StartMoving(delay);
         }
-        if (!started && PlayerWithinReach()) StartMoving(delay);
+        StartForPlayer();
         if (Platform::Rigidbody* body = rb.Get(); body && !body->isKinematic) CopyWheelPoses();
     }
 }
@@ -315,10 +320,32 @@ void AICarController::Show() {
     if (Platform::Renderer* r = renderer.Get()) r->SetEnabled(true);
 }
 
-bool AICarController::PlayerWithinReach() const {
+HazardStart AICarController::PlanForPlayer() const {
     const GameController* controller = gameController.Get();
-    return triggerStart && controller &&
-           PlayerWithinStartReach(*controller, crossingDistance, startReach, speed, delay);
+    if (!triggerStart || !controller) return {false, delay, speed};
+    return PlanStartForPlayer(*controller, crossingDistance, startReach, speed, delay);
+}
+
+void AICarController::StartForPlayer() {
+    if (started || startCoroutine) return;
+    const HazardStart plan = PlanForPlayer();
+    if (!plan.go) return;
+    speed = plan.speed;
+    meetsPlayer = startReach.toLane > 0.f;
+    StartMoving(plan.delay);
+}
+
+void AICarController::KeepMeeting() {
+    const GameController* controller = gameController.Get();
+    const Platform::RouteMover* mover = trs.Get();
+    if (!meetsPlayer || !controller || !mover) return;
+    const std::optional<float> pace = PaceToMeetPlayer(
+        *controller, crossingDistance, startReach.toLane - mover->distance, ownSpeed, startReach.follow);
+    if (pace) {
+        speed = *pace;
+    } else {
+        meetsPlayer = false;
+    }
 }
 
 void AICarController::Highlight() { SetHighlight(renderer.Get(), 1.f); }
