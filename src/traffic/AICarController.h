@@ -75,6 +75,7 @@ public:
     bool wasHighlighted = false;
     bool checkRenderer = false;
     bool hasObstacle = false;
+    long long lookedAtStep = -1;  // the physics step of the last look ahead
     float checkCarDistance = 0.f;
     float currentDistance = 0.f, previousFrameDistance = 0.f;
     Platform::SequenceHandle crashCarCoroutine;  // set once, never cleared
