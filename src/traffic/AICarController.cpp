@@ -4,12 +4,14 @@
 
 #include "car/CarController.h"
 #include "game/GameController.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/MeshRenderer.h"
@@ -270,7 +272,14 @@ void AICarController::DrivingStep(float dt) {
         }
     }
 
-    hasObstacle = CheckForObstacle();
+    // What a car looks for moves only with the physics steps, and it brakes hard enough that a look every other
+    // step (25 a second) stops it as short as a look every frame: half the cars look on even steps, half on odd, so
+    // a level's crowd of traffic pays for half its two queries a frame.
+    const long long step = Platform::Engine::Current().System<Platform::PhysicsWorld>().stepCount();
+    if (step != lookedAtStep && (step + handle().index) % 2 == 0) {
+        hasObstacle = CheckForObstacle();
+        lookedAtStep = step;
+    }
     if (Platform::RouteMover* mover = trs.Get()) {
         mover->speed = hasObstacle ? Platform::Lerp(mover->speed, 0.f, kBrakeRate * dt)
                                    : Platform::Lerp(mover->speed, speed, kDriveRate * dt);

@@ -76,6 +76,7 @@ public:
     bool wasHighlighted = false;
     bool checkRenderer = false;
     bool hasObstacle = false;
+    long long lookedAtStep = -1;  // the physics step of the last look ahead
     float checkCarDistance = 0.f;
     float ownSpeed = 0.f;      // the controller's obstacleCarSpeed: the pace of each crossing after a timed one
     bool meetsPlayer = false;  // set off for the player's car: on its way to the lane it keeps the meeting
