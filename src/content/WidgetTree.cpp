@@ -199,7 +199,7 @@ void BuildNode(const WidgetNode& n, SceneObject& o, InterfaceBindings& bindings)
     if (n.kind == WidgetKind::Button && !n.text.empty()) {
         SceneObject& label = CreateUIObject("Label", &o);
         Apply(*label.GetComponent<RectTransform>(), Fill(6.f));
-        AddText(label, n.text, n.fontSize, TextAnchor::MiddleCenter, LabelColorOn(n.color));
+        AddText(label, n.text, n.fontSize, TextAnchor::MiddleCenter, n.labelColor.value_or(LabelColorOn(n.color)));
     }
     for (const auto& child : n.children) {
         SceneObject& c = CreateUIObject(child.name, &o);

@@ -3,6 +3,7 @@
 // turns a tree into interface objects. Every node whose name starts with a lower-case letter is an element the
 // interface manager has a field for, and is bound under that name in the InterfaceBindings of the tree's root;
 // capitalised names are decoration and layout.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct WidgetNode {
     WidgetRect rect;
     Platform::Color color = Platform::Color::White();
     std::string text;
+    std::optional<Platform::Color> labelColor;  // a button's label; by default white or dark ink, whichever reads
     int fontSize = 40;
     Platform::TextAnchor align = Platform::TextAnchor::MiddleCenter;
     std::string sprite;
