@@ -167,6 +167,7 @@ void WorldImpl::SyncTransforms() {
     Flush(true);
     PlaceBodies(false);
     world->updateAabbs();
+    queryIndex.Moved();
 }
 
 void WorldImpl::Step(float dt) {
@@ -178,6 +179,7 @@ void WorldImpl::Step(float dt) {
     world->stepSimulation(dt, 0, dt);
     ++steps;
     WriteBack();
+    queryIndex.Moved();
     SendMessages(GatherContacts());
 }
 
