@@ -13,6 +13,7 @@
 #include "passengers/RideInterface.h"
 #include "platform/core/Core.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int kGalleryPointer = 9100;
 
 // The stages in the order a player meets them, which is also the contact sheet's order.
-const char* const kStageOrder[] = {"loading",  "consent",  "start-menu", "riding",     "pickup",
+const char* const kStageOrder[] = {"loading",  "consent",  "start-menu", "tire-smoke", "riding",     "pickup",
                                    "message",  "drop-off", "crash",      "revive",     "game-over",
                                    "level-complete", "garage", "paint", "upgrades", "challenges",
                                    "daily-calendar", "settings", "gift", "deal"};
@@ -68,6 +69,16 @@ bool AnyClient(bool (*test)(const ClientController&)) {
     if (!car) return false;
     for (const auto& ref : car->clientControllers) {
         if (const ClientController* c = ref.Get(); c && test(*c)) return true;
+    }
+    return false;
+}
+
+// The smoke the rear tires give off as the car pulls away, once it has had a moment to billow.
+bool TireSmokeShows() {
+    CarController* car = PlayerCar();
+    if (!car || !car->active) return false;
+    for (const auto& ref : car->tireMarks) {
+        if (const ParticleEffect* smoke = ref.Get(); smoke && smoke->particleCount() >= 10) return true;
     }
     return false;
 }
@@ -181,6 +192,8 @@ Gallery::Gallery(std::string dir, Autopilot& pilot) : folder(std::move(dir)), au
          }},
         {"start-menu", nullptr, nullptr, StartMenuReady, 1.0, 30.0, "the start menu did not open",
          drive(AutopilotStyle::Careful)},
+        // The first pull-away of the ride: the start menu has gone, the car is still close to the camera.
+        {"tire-smoke", nullptr, nullptr, TireSmokeShows, 0.4, 60.0, "the car did not pull away", nullptr, false},
         {"riding", nullptr, nullptr,
          [] {
              CarController* car = PlayerCar();

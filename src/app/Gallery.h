@@ -1,8 +1,9 @@
 #pragma once
 // `tavrix --gallery DIR`: a scripted session played offscreen that keeps one picture of every stage a player meets —
-// loading, consent, the start menu, a ride with its pickup, message and drop-off, a crash with the revive offer and
-// the game-over screen, the level-complete screen, then the menus, and on the later levels the challenges, a car
-// deal and a gift — in DIR/NN-name.png, and DIR/index.html showing them side by side with their names.
+// loading, consent, the start menu, the tyre smoke as the car pulls away, a ride with its pickup, message and
+// drop-off, a crash with the revive offer and the game-over screen, the level-complete screen, then the menus, and on
+// the later levels the challenges, a car deal and a gift — in DIR/NN-name.png, and DIR/index.html showing them side
+// by side with their names.
 //
 // The gallery acts as a player does: it taps the interface's own buttons through the input facility and lets the
 // autopilot drive. A stage whose screen the game does not show (its button opens nothing yet, or the moment did not

@@ -154,6 +154,8 @@ Platform::TimedSequence CarController::BlowerBlast() {
         BlastTarget target = Classify(*collider);
         if (target.car || target.pedestrian) targets.push_back(std::move(target));
     }
+    Platform::Log::Info("blower: the blast throws ", targets.size(), " hazards (frame ", Platform::Time::frameCount(),
+                        ")");
     const Vec3 origin = car.position();
     const double start = Platform::Time::unscaledTime();
     auto elapsed = [start] { return static_cast<float>(Platform::Time::unscaledTime() - start); };

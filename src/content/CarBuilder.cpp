@@ -100,7 +100,11 @@ void FillDrivable(SceneObject& root, const CarData& data, const std::vector<std:
 
         SceneObject& marks = root.AddChild(i == 0 ? "TireMarksLeft" : "TireMarksRight");
         marks.transform().SetLocalPosition(layout.wheel[2 + i] - Vec3{0.f, look.wheelRadius - 0.05f, 0.f});
-        marks.transform().SetLocalRotation(AngleAxis(180.f, kUp));
+        // The smoke billows out past the car's sides and up, and goes along with the car while it pulls away:
+        // left behind on the road it would only show under the interface at the bottom of the screen, where the
+        // chase camera keeps the car's tail.
+        const float side = layout.wheel[2 + i].x < 0.f ? -1.f : 1.f;
+        marks.transform().SetLocalRotation(LookRotation(glm::normalize(Vec3{side, 0.6f, -0.2f})));
         auto& smoke = marks.AddComponent<ParticleEffect>();
         assets.ApplyParticles(smoke, "TireSmoke");
         car.tireMarks.emplace_back(&smoke);

@@ -1,6 +1,7 @@
 #include "content/DailySystems.h"
 
 #include "challenges/DailyChallengesController.h"
+#include "content/WidgetTree.h"
 #include "platform/core/Resources.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
@@ -26,15 +27,8 @@ SceneObject& Element(SceneObject& parent, const std::string& name, Vec2 position
     return o;
 }
 
-Text& Label(SceneObject& o, const std::string& text, int size, Color color,
-            TextAnchor align = TextAnchor::MiddleCenter) {
-    auto& label = o.AddComponent<Text>();
-    label.text = text;
-    label.fontSize = size;
-    label.alignment = align;
-    label.color = color;
-    label.raycastTarget = false;
-    return label;
+Text& Label(SceneObject& o, const std::string& text, int size, Color color) {
+    return AddText(o, text, size, TextAnchor::MiddleCenter, color);
 }
 
 Image& Picture(SceneObject& o, Color color, const std::string& sprite = {}) {

@@ -131,6 +131,8 @@ public:
                 rect = f;
             } else if (key == "color") {
                 n.color = ColorOf(f);
+            } else if (key == "labelColor") {
+                n.labelColor = ColorOf(f);
             } else if (key == "text") {
                 n.text = f.String();
             } else if (key == "textKey") {

@@ -138,7 +138,11 @@ void BuildNamedResources(ContentAssets& assets) {
     }
     {
         ObjectTemplate& t = Template("BlowerParticle");
-        assets.ApplyParticles(t.root().AddComponent<ParticleEffect>(), "BlowerParticle");
+        // The blast is placed pitched down by 90° (about the car's own yaw); its gust is turned back up on a child
+        // so that it blows ahead of the car, along the road, and not into the ground under it.
+        SceneObject& gust = t.root().AddChild("Gust");
+        gust.transform().SetLocalRotation(glm::inverse(Euler(90.f, 0.f, 0.f)));
+        assets.ApplyParticles(gust.AddComponent<ParticleEffect>(), "BlowerParticle");
     }
     {
         ObjectTemplate& t = Template("ParticleBang");

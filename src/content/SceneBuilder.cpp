@@ -104,7 +104,7 @@ std::vector<std::shared_ptr<Mesh>> TownMeshes(const SceneContent& content, int s
         }
     }
 
-    const int chunksPerSide = 4;
+    const int chunksPerSide = 12;  // small enough that what lies behind the camera or off to a side is not drawn
     std::vector<std::unique_ptr<Mesh>> chunks(chunksPerSide * chunksPerSide);
     for (auto& c : chunks) c = std::make_unique<Mesh>();
     std::mt19937 rng(kSceneLooks[sceneIndex].seed);

@@ -30,7 +30,7 @@ struct StreetPieces {
 
 namespace {
 
-constexpr float kStretch = 160.f;       // route units of scenery merged into one mesh
+constexpr float kStretch = 20.f;        // route units of scenery merged into one mesh
 constexpr float kPavement = 3.f;        // width of each pavement beyond the road's edge
 constexpr float kFrontYard = 0.6f;      // from the pavement's outer edge to a building's front
 constexpr float kSideStreet = 8.f;      // half the opening left where hazards cross
@@ -57,16 +57,36 @@ Mat4 Placement(const Vec3& position, float yawDegrees) {
     return glm::translate(Mat4{1.f}, position) * glm::mat4_cast(AngleAxis(yawDegrees, kUp));
 }
 
+// Faces turned straight down (the undersides of boxes, awnings and caps) are left out: everything here stands on
+// the ground or hangs below the chase camera, so none is ever seen, and each triangle drawn costs a software
+// rasteriser the same whether it shows or not.
 void AppendMesh(Mesh& out, const Mesh& part, const Mat4& m) {
-    const auto base = static_cast<std::uint32_t>(out.vertices.size());
     const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+    std::vector<Vertex> placed;
+    placed.reserve(part.vertices.size());
     for (const Vertex& v : part.vertices) {
         Vertex w = v;
         w.position = Vec3(m * Vec4(v.position, 1.f));
         w.normal = glm::normalize(n * v.normal);
-        out.vertices.push_back(w);
+        placed.push_back(w);
     }
-    for (std::uint32_t i : part.indices) out.indices.push_back(base + i);
+    constexpr std::uint32_t kUnused = ~0u;
+    std::vector<std::uint32_t> remap(placed.size(), kUnused);
+    for (std::size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+        const std::uint32_t* tri = &part.indices[t];
+        if (tri[0] >= placed.size() || tri[1] >= placed.size() || tri[2] >= placed.size()) continue;
+        const bool down = placed[tri[0]].normal.y < -0.9f && placed[tri[1]].normal.y < -0.9f &&
+                          placed[tri[2]].normal.y < -0.9f;
+        if (down) continue;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t& slot = remap[tri[k]];
+            if (slot == kUnused) {
+                slot = static_cast<std::uint32_t>(out.vertices.size());
+                out.vertices.push_back(placed[tri[k]]);
+            }
+            out.indices.push_back(slot);
+        }
+    }
 }
 
 // A footprint on the ground: centre, half extents along its own axes, and those axes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/core/Resources.h"
 #include "platform/widgets/Animator.h"
@@ -28,6 +29,35 @@ WidgetRect At(float x, float y, float width, float height, Vec2 anchor) {
 WidgetRect TopBand(float height, float y) { return {{0, 1}, {1, 1}, {0.5f, 1.f}, {0, y}, {0, height}}; }
 WidgetRect BottomBand(float height, float y) { return {{0, 0}, {1, 0}, {0.5f, 0.f}, {0, y}, {0, height}}; }
 
+Text& AddText(SceneObject& o, const std::string& text, int size, TextAnchor align, const Color& color) {
+    auto& label = o.AddComponent<Text>();
+    label.text = text;
+    label.fontSize = size;
+    label.alignment = align;
+    label.color = color;
+    label.raycastTarget = false;
+    return label;
+}
+
+namespace {
+float RelativeLuminance(const Color& c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+}  // namespace
+
+float ContrastRatio(const Color& a, const Color& b) {
+    const float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color LabelColorOn(const Color& fill) {
+    // White reads on the interface's dark and saturated fills; on a light one, such as the amber of the start and
+    // restart buttons, it all but vanishes, and the panels' dark ink takes its place.
+    const Color ink = Color::Hex(0x2b2d42);
+    return ContrastRatio(Color::White(), fill) >= kLightLabelContrast ? Color::White() : ink;
+}
+
 namespace {
 
 void Apply(RectTransform& rt, const WidgetRect& r) {
@@ -46,16 +76,6 @@ Image& AddImage(SceneObject& o, const WidgetNode& n) {
     if (n.fillsHorizontally) image.fillMethod = FillMethod::Horizontal;
     image.raycastTarget = n.raycastTarget;
     return image;
-}
-
-Text& AddText(SceneObject& o, const std::string& text, int size, TextAnchor align, const Color& color) {
-    auto& label = o.AddComponent<Text>();
-    label.text = text;
-    label.fontSize = size;
-    label.alignment = align;
-    label.color = color;
-    label.raycastTarget = false;
-    return label;
 }
 
 void BuildNode(const WidgetNode& n, SceneObject& o, InterfaceBindings& bindings) {
@@ -179,7 +199,7 @@ void BuildNode(const WidgetNode& n, SceneObject& o, InterfaceBindings& bindings)
     if (n.kind == WidgetKind::Button && !n.text.empty()) {
         SceneObject& label = CreateUIObject("Label", &o);
         Apply(*label.GetComponent<RectTransform>(), Fill(6.f));
-        AddText(label, n.text, n.fontSize, TextAnchor::MiddleCenter, Color::White());
+        AddText(label, n.text, n.fontSize, TextAnchor::MiddleCenter, n.labelColor.value_or(LabelColorOn(n.color)));
     }
     for (const auto& child : n.children) {
         SceneObject& c = CreateUIObject(child.name, &o);

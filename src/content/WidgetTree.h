@@ -3,6 +3,7 @@
 // turns a tree into interface objects. Every node whose name starts with a lower-case letter is an element the
 // interface manager has a field for, and is bound under that name in the InterfaceBindings of the tree's root;
 // capitalised names are decoration and layout.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct WidgetNode {
     WidgetRect rect;
     Platform::Color color = Platform::Color::White();
     std::string text;
+    std::optional<Platform::Color> labelColor;  // a button's label; by default white or dark ink, whichever reads
     int fontSize = 40;
     Platform::TextAnchor align = Platform::TextAnchor::MiddleCenter;
     std::string sprite;
@@ -64,6 +66,17 @@ struct WidgetNode {
     std::string pageTemplate, toggleTemplate;
     std::vector<WidgetNode> children;
 };
+
+// How far apart two colours read, as the ratio of their relative luminances (1 for the same, 21 for black on white).
+float ContrastRatio(const Platform::Color& a, const Platform::Color& b);
+// The colour of a button's label on a button of `fill`: white where it stands out at least kLightLabelContrast
+// from the fill (the green, grey, purple and red buttons, whose large labels read in white), else dark ink.
+inline constexpr float kLightLabelContrast = 2.2f;
+Platform::Color LabelColorOn(const Platform::Color& fill);
+
+// Gives `o` a label that lets presses through to whatever lies under it.
+Platform::Text& AddText(Platform::SceneObject& o, const std::string& text, int size, Platform::TextAnchor align,
+                        const Platform::Color& color);
 
 // Builds `root` under `parent` (or as a root of the active scene / of a template when parent is a template object)
 // and binds every field of the tree in the InterfaceBindings added to the built root object.

@@ -11,6 +11,7 @@
 
 #include "car/CarController.h"
 #include "content/Content.h"
+#include "content/WidgetTree.h"
 #include "content/GameInterface.h"
 #include "content/InterfaceBindings.h"
 #include "content/LevelBuilder.h"
@@ -361,6 +362,56 @@ TEST_F(ContentBuild, ALevelStartShowsAnEmptyProgressBarAndThenTheHoldHint) {
     EXPECT_FALSE(ui->tutorialImage->activeInHierarchy());
     RunSeconds(controller->tutorialTime + 0.5f);
     EXPECT_TRUE(ui->tutorialImage->activeInHierarchy()) << "the hint is shown under a screen that is up";
+}
+
+// Every button label stands out from its button (white on amber did not), and each switch row of the settings
+// screen shows an icon beside its caption.
+TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIcon) {
+    ScopedLogCapture quiet;
+    engine().scenes().LoadScene(1);
+    Step(3);
+    auto* ui = FindObjectOfType<UIManager>(true);
+    ASSERT_NE(ui, nullptr);
+    int labels = 0;
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+        const auto* fill = o.GetComponent<Image>();
+        Transform* first = o.transform().childCount() > 0 ? o.transform().GetChild(0) : nullptr;
+        const auto* label = first && first->gameObject().name == "Label" ? first->gameObject().GetComponent<Text>()
+                                                                         : nullptr;
+        // The start button's label is faded in to white by the start-menu sequence, and is built white for it.
+        const bool fadedToWhite = o.name == "startButton";
+        if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f && !fadedToWhite) {
+            ++labels;
+            EXPECT_GE(Content::ContrastRatio(label->color, fill->color), Content::kLightLabelContrast)
+                << o.name << ": '" << label->text << "'";
+        }
+        for (const auto& child : o.children()) visit(*child);
+    };
+    visit(ui->gameObject());
+    EXPECT_GT(labels, 20);
+
+    const auto& b = *ui->gameObject().GetComponent<Content::InterfaceBindings>();
+    SceneObject* restart = nullptr;
+    std::function<void(SceneObject&)> findRestart = [&](SceneObject& o) {
+        if (o.name == "RestartButton") restart = &o;
+        for (const auto& child : o.children()) findRestart(*child);
+    };
+    findRestart(ui->gameObject());
+    ASSERT_NE(restart, nullptr);
+    const auto* restartLabel = restart->transform().GetChild(0)->gameObject().GetComponent<Text>();
+    ASSERT_NE(restartLabel, nullptr);
+    EXPECT_GE(Content::ContrastRatio(restartLabel->color, restart->GetComponent<Image>()->color), 4.5f);
+
+    for (const char* row : {"soundToggleRow", "vibrationToggleRow", "gfxToggleRow"}) {
+        SceneObject* r = b.Object(row);
+        ASSERT_NE(r, nullptr) << row;
+        bool icon = false;
+        for (const auto& child : r->children()) {
+            const auto* image = child->GetComponent<Image>();
+            icon = icon || (image && image->sprite && !image->sprite->texture.empty() && !child->GetComponent<Button>());
+        }
+        EXPECT_TRUE(icon) << row << " has no icon";
+    }
 }
 
 // Where the interface code looks for an element by its place rather than its name.

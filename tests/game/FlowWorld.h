@@ -63,6 +63,10 @@ protected:
         P::SaveStore::OpenInMemory();
         RemoteConfigLoader::ResetFlags();
     }
+    ~FlowWorld() override {
+        std::error_code ignored;
+        for (const std::string& path : writtenFiles) std::filesystem::remove(path, ignored);
+    }
     void SetUp() override { Boot(); }
 
     // Everything one launch registers with its engine: resources, scenes, the service settings. Tests that change
@@ -277,6 +281,7 @@ protected:
                     ("tavrix-remote-" + std::to_string(::getpid()) + "-" + name + "-" +
                      std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".json");
         std::ofstream(path) << json;
+        writtenFiles.push_back(path.string());
         return path.string();
     }
 
@@ -292,6 +297,7 @@ protected:
     std::function<LevelShape(int)> levelShape;
     std::function<void(GameController&)> configure;
     std::string remoteSource;  // empty: offline
+    std::vector<std::string> writtenFiles;  // removed when the test ends
     std::vector<P::ObjectTemplate*> levelTemplates;
     std::vector<P::ObjectTemplate*> carTemplates;
 };

@@ -1,6 +1,7 @@
 #include "platform/render/RenderWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -49,9 +50,21 @@ RenderWorld RenderWorld::Collect(const Camera* camera) {
     view.clearColor = camera->backgroundColor.value_or(world.settings.skyColor);
 
     const Frustum frustum = camera->frustum();
+    // A mesh wholly past the fog's end would be drawn in the fog's own colour over a horizon of that colour: it is
+    // left out, which spares a software rasteriser the far half of a rainy street. Fog goes by depth, so does this.
+    const bool fogHides = world.settings.fog && world.settings.fogEndDistance > world.settings.fogStartDistance;
+    auto pastTheFog = [&](const Renderer& r) {
+        const Bounds box = r.WorldBounds();
+        const Vec3 f = view.forward;
+        const float reach = box.extents.x * std::fabs(f.x) + box.extents.y * std::fabs(f.y) +
+                            box.extents.z * std::fabs(f.z);
+        return glm::dot(box.center - view.position, f) - reach > world.settings.fogEndDistance;
+    };
     for (const Ref<Renderer>& ref : system.renderers()) {
         const Renderer* r = ref.Get();
         if (!r || !r->IsVisibleFrom(*camera, frustum)) continue;
+        const bool mesh = r->kind() == RendererKind::Mesh || r->kind() == RendererKind::SkinnedMesh;
+        if (fogHides && mesh && pastTheFog(*r)) continue;
         switch (r->kind()) {
             case RendererKind::Mesh: {
                 const auto& mr = static_cast<const MeshRenderer&>(*r);

@@ -1,6 +1,8 @@
 // What the scene walk hands a backend, and the frame calls a backend receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -108,6 +110,36 @@ TEST_F(RenderWorldTest, CollectsWhatTheCameraSees) {
 
     trail.SetEnabled(false);
     EXPECT_TRUE(RenderWorld::Collect().trails.empty()) << "disabled renderers are not drawn";
+}
+
+// A mesh wholly past the fog's end is left out (it would be drawn in the fog's colour); one reaching back into the
+// fog is kept, and without fog everything in view is drawn.
+TEST_F(RenderWorldTest, MeshesWhollyPastTheFogAreLeftOut) {
+    RenderSettings::Current().fog = true;
+    RenderSettings::Current().fogStartDistance = 20.f;
+    RenderSettings::Current().fogEndDistance = 100.f;
+    auto box = [&](const char* name, float z, const Vec3& size) -> const Renderer* {
+        SceneObject& o = Create(name);
+        o.transform().SetLocalPosition({0, 0, z});
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.mesh = Meshes::Box(size);
+        return &r;
+    };
+    const Renderer* far = box("far", 150.f, {2, 2, 2});
+    const Renderer* reaching = box("reaching", 150.f, {2, 2, 140});  // its near end at depth 90
+    const Renderer* edge = box("edge", 95.f, {2, 2, 2});
+    auto drawn = [](const RenderWorld& world, const Renderer* r) {
+        return std::any_of(world.meshes.begin(), world.meshes.end(), [r](const MeshDraw& d) { return d.renderer == r; });
+    };
+    RenderWorld fogged = RenderWorld::Collect();
+    EXPECT_FALSE(drawn(fogged, far));
+    EXPECT_TRUE(drawn(fogged, reaching)) << "its near end lies inside the fog";
+    EXPECT_FALSE(drawn(fogged, edge)) << "its near face at depth 104, past the end";
+    RenderSettings::Current().fogEndDistance = 110.f;
+    EXPECT_TRUE(drawn(RenderWorld::Collect(), edge));
+    RenderSettings::Current().fog = false;
+    RenderWorld clear = RenderWorld::Collect();
+    EXPECT_TRUE(drawn(clear, far) && drawn(clear, reaching) && drawn(clear, edge));
 }
 
 TEST_F(RenderWorldTest, SkinnedMeshFollowsItsBones) {

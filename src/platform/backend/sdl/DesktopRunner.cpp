@@ -469,7 +469,13 @@ struct DesktopRunner::Impl {
             screenshotOk = render.lastScreenshotSaved();
         }
         const double cpu = ThreadCpuSeconds() - cpuStart;
-        if (frames > 1) stats.Add(measured, cpu);
+        if (frames > 1) {
+            stats.Add(measured, cpu);
+            if (renderer) {
+                const GlRenderBackend::Counters& c = renderer->counters();
+                stats.AddRender(c.drawCpuMs, c.presentCpuMs, c.drawCalls, c.triangles);
+            }
+        }
 
         if (int cap = FrameRateCap(); cap > 0) {
             double target = frameStart + 1.0 / cap;

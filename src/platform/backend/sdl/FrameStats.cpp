@@ -13,9 +13,19 @@ void FrameStats::Add(double frameSeconds, double cpuSeconds) {
     cpuMs.push_back(cpuSeconds * 1000.0);
 }
 
+void FrameStats::AddRender(double drawCpuMs, double presentCpuMs, int drawCalls, long long triangles) {
+    drawMs.push_back(drawCpuMs);
+    presentMs.push_back(presentCpuMs);
+    drawCallSum += drawCalls;
+    triangleSum += static_cast<double>(triangles);
+}
+
 void FrameStats::Clear() {
     frameMs.clear();
     cpuMs.clear();
+    drawMs.clear();
+    presentMs.clear();
+    drawCallSum = triangleSum = 0;
 }
 
 double FrameStats::Percentile(std::vector<double> values, double percent) {
@@ -47,6 +57,12 @@ void FrameStats::Print(std::ostream& out) const {
     };
     line("frame time ms: ", FrameTimes());
     line("render-thread CPU ms per frame: ", CpuTimes());
+    if (drawMs.empty()) return;
+    const Summary draw = DrawCpuTimes(), present = PresentCpuTimes();
+    const double n = static_cast<double>(drawMs.size());
+    out << "of it drawing: p50 " << draw.p50 << " p90 " << draw.p90 << " mean " << draw.mean << ", presenting: p50 "
+        << present.p50 << " p90 " << present.p90 << " mean " << present.mean << "; per frame "
+        << std::setprecision(0) << drawCallSum / n << " draw calls, " << triangleSum / n << " triangles\n";
 }
 
 }  // namespace Tavrix::Platform

@@ -15,11 +15,16 @@ public:
     };
 
     void Add(double frameSeconds, double cpuSeconds);
+    // Where a frame's render-thread CPU went in the renderer (drawing the scene and the interface, presenting) and
+    // what it drew; printed as a third line once any frame has it.
+    void AddRender(double drawCpuMs, double presentCpuMs, int drawCalls, long long triangles);
     void Clear();
     std::size_t count() const { return frameMs.size(); }
 
     Summary FrameTimes() const { return Summarise(frameMs); }
     Summary CpuTimes() const { return Summarise(cpuMs); }
+    Summary DrawCpuTimes() const { return Summarise(drawMs); }
+    Summary PresentCpuTimes() const { return Summarise(presentMs); }
     // Two lines a person can read, e.g. "frame time ms: p50 16.67 p90 16.90 p99 17.80 max 21.02 (600 frames)".
     void Print(std::ostream& out) const;
 
@@ -31,6 +36,8 @@ private:
 
     std::vector<double> frameMs;
     std::vector<double> cpuMs;
+    std::vector<double> drawMs, presentMs;
+    double drawCallSum = 0, triangleSum = 0;
 };
 
 }  // namespace Tavrix::Platform

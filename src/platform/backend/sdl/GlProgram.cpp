@@ -51,9 +51,12 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
     return 0;
 }
 
-// Meshes: banded ("toon") light from one sun, a rim glow for highlighted things, linear fog by distance.
+// Meshes: banded ("toon") light from one sun, a rim glow for highlighted things, linear fog by depth.
 // Copies of a mesh are drawn instanced: each brings its matrix, colour and highlight as attributes. Rigidly skinned
 // meshes pick a bone's matrix per vertex instead.
+// A software rasteriser sets up every value handed from vertex to fragment once per triangle, so the town's tens of
+// thousands of triangles pay for each one: the glow (which only small highlighted things have) is worked out per
+// vertex, and fog needs only the depth, which unlike the distance runs straight across a triangle however large.
 const char* const kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -68,25 +71,29 @@ layout(location = 9) in vec4 iHighlight;
 uniform mat4 uViewProjection;
 uniform mat4 uBones[32];
 uniform int uSkinned;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 out vec3 vNormal;
 out vec4 vColor;
-out vec3 vWorld;
-flat out vec4 vHighlight;
+out vec4 vGlowDepth;  // the highlight's glow (rgb) and the depth from the camera (a)
 void main() {
     mat4 model;
-    vec3 normal;
     if (uSkinned != 0) {
         model = uBones[clamp(int(aBone + 0.5), 0, 31)];
-        normal = transpose(inverse(mat3(model))) * aNormal;
     } else {
         model = mat4(iModel0, iModel1, iModel2, iModel3);
-        normal = transpose(inverse(mat3(model))) * aNormal;
     }
+    vec3 normal = transpose(inverse(mat3(model))) * aNormal;
     vec4 world = model * vec4(aPosition, 1.0);
     vNormal = normal;
     vColor = aColor * iBaseColor;
-    vHighlight = iHighlight;
-    vWorld = world.xyz;
+    vec3 glow = vec3(0.0);
+    if (iHighlight.a > 0.001) {
+        vec3 toCamera = normalize(uCameraPosition - world.xyz);
+        float rim = pow(1.0 - abs(dot(normalize(normal), toCamera)), 2.0);
+        glow = iHighlight.rgb * iHighlight.a * (0.28 + 1.1 * rim);
+    }
+    vGlowDepth = vec4(glow, dot(world.xyz - uCameraPosition, uCameraForward));
     gl_Position = uViewProjection * world;
 }
 )";
@@ -94,14 +101,12 @@ void main() {
 const char* const kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec4 vColor;
-in vec3 vWorld;
-flat in vec4 vHighlight;
+in vec4 vGlowDepth;
 uniform int uLit;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uTime;
-uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uFogOn;
@@ -109,7 +114,6 @@ out vec4 fragColor;
 void main() {
     vec4 albedo = vColor;
     vec3 color = albedo.rgb;
-    vec3 toCamera = normalize(uCameraPosition - vWorld);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     if (uLit != 0) {
@@ -121,13 +125,8 @@ void main() {
         // A faint sky bounce on faces that look up keeps shaded sides from going flat.
         color += albedo.rgb * 0.06 * max(n.y, 0.0);
     }
-    if (vHighlight.a > 0.001) {
-        float rim = pow(1.0 - max(dot(n, toCamera), 0.0), 2.0);
-        float pulse = 0.75 + 0.25 * sin(uTime * 7.0);
-        color += vHighlight.rgb * vHighlight.a * pulse * (0.28 + 1.1 * rim);
-    }
-    float distance = length(uCameraPosition - vWorld);
-    float fog = uFogOn * clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    color += vGlowDepth.rgb * (0.75 + 0.25 * sin(uTime * 7.0));
+    float fog = uFogOn * clamp((vGlowDepth.a - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
     fragColor = vec4(color, albedo.a);
 }
@@ -167,6 +166,7 @@ in vec4 vClip;
 in vec3 vWorld;
 uniform sampler2D uAtlas;
 uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uFogOn;
@@ -179,8 +179,8 @@ void main() {
     vec4 texel = texture(uAtlas, vUv);
     vec4 color;
     if (vParams.x > 2.5) {
-        float distance = length(uCameraPosition - vWorld);
-        float fog = uFogOn * clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        float depth = dot(vWorld - uCameraPosition, uCameraForward);
+        float fog = uFogOn * clamp((depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
         fragColor = vec4(vColor.rgb, vColor.a * (1.0 - fog));
         return;
     }
@@ -205,8 +205,8 @@ void main() {
     }
     if (color.a <= 0.002) discard;
     if (uScreenSpace == 0) {
-        float distance = length(uCameraPosition - vWorld);
-        float fog = uFogOn * clamp((distance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        float depth = dot(vWorld - uCameraPosition, uCameraForward);
+        float fog = uFogOn * clamp((depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
         color.rgb = mix(color.rgb, uFogColor, fog);
     }
     fragColor = color;

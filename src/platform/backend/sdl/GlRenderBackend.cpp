@@ -57,12 +57,12 @@ struct GpuMesh {
 
 struct MeshUniforms {
     GLint viewProjection = -1, bones = -1, skinned = -1, lit = -1, toLight = -1, lightColor = -1, ambient = -1,
-          time = -1, cameraPosition = -1, fogColor = -1, fogRange = -1, fogOn = -1;
+          time = -1, cameraPosition = -1, cameraForward = -1, fogColor = -1, fogRange = -1, fogOn = -1;
 };
 
 struct DynamicUniforms {
-    GLint viewProjection = -1, atlas = -1, cameraPosition = -1, fogColor = -1, fogRange = -1, fogOn = -1,
-          screenSpace = -1;
+    GLint viewProjection = -1, atlas = -1, cameraPosition = -1, cameraForward = -1, fogColor = -1, fogRange = -1,
+          fogOn = -1, screenSpace = -1;
 };
 
 struct SkyUniforms {
@@ -192,12 +192,14 @@ struct GlRenderBackend::Impl {
         mu.ambient = loc(meshProgram, "uAmbient");
         mu.time = loc(meshProgram, "uTime");
         mu.cameraPosition = loc(meshProgram, "uCameraPosition");
+        mu.cameraForward = loc(meshProgram, "uCameraForward");
         mu.fogColor = loc(meshProgram, "uFogColor");
         mu.fogRange = loc(meshProgram, "uFogRange");
         mu.fogOn = loc(meshProgram, "uFogOn");
         du.viewProjection = loc(dynamicProgram, "uViewProjection");
         du.atlas = loc(dynamicProgram, "uAtlas");
         du.cameraPosition = loc(dynamicProgram, "uCameraPosition");
+        du.cameraForward = loc(dynamicProgram, "uCameraForward");
         du.fogColor = loc(dynamicProgram, "uFogColor");
         du.fogRange = loc(dynamicProgram, "uFogRange");
         du.fogOn = loc(dynamicProgram, "uFogOn");
@@ -613,6 +615,8 @@ struct GlRenderBackend::Impl {
         glUniform1f(mu.time, static_cast<float>(std::fmod(Time::realtimeSinceStartup(), 1000.0)));
         const Vec3& c = world.camera.position;
         glUniform3f(mu.cameraPosition, c.x, c.y, c.z);
+        const Vec3& forward = world.camera.forward;
+        glUniform3f(mu.cameraForward, forward.x, forward.y, forward.z);
         const Color& f = world.settings.fogColor;
         glUniform3f(mu.fogColor, f.r, f.g, f.b);
         glUniform2f(mu.fogRange, world.settings.fogStartDistance, world.settings.fogEndDistance);
@@ -758,6 +762,8 @@ struct GlRenderBackend::Impl {
         if (world) {
             const Vec3& c = world->camera.position;
             glUniform3f(du.cameraPosition, c.x, c.y, c.z);
+            const Vec3& forward = world->camera.forward;
+            glUniform3f(du.cameraForward, forward.x, forward.y, forward.z);
             const Color& f = world->settings.fogColor;
             glUniform3f(du.fogColor, f.r, f.g, f.b);
             glUniform2f(du.fogRange, world->settings.fogStartDistance, world->settings.fogEndDistance);

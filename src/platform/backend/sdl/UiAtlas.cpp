@@ -360,6 +360,22 @@ float ClipboardIcon(float x, float y) {
     return d;
 }
 
+// Sparkles for the high-detail setting: one large four-pointed glint and two small ones, as effects shine.
+float SparklesIcon(float x, float y) {
+    auto glint = [&](float cx, float cy, float radius) {
+        // Concave sides: the waist is a fifth of the reach, so the points read as a glint rather than a diamond.
+        Polygon points;
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * 3.14159265f / 4.f, rr = i % 2 == 0 ? radius : radius * 0.2f;
+            points.push_back({cx + std::sin(a) * rr, cy + std::cos(a) * rr});
+        }
+        return PolygonDistance(x, y, points);
+    };
+    float d = glint(-10, -6, 48);
+    d = Union(d, glint(34, 34, 20));
+    return Union(d, glint(36, -36, 14));
+}
+
 // A car side on, facing right, about 100 × 50 at scale 1 (for the road markings).
 float CarSilhouette(float x, float y) {
     static const Polygon cabin = {{-28, 2}, {-16, 24}, {18, 24}, {32, 2}};
@@ -859,6 +875,7 @@ void UiAtlas::AddSprites() {
     icon("calendar", CalendarIcon);
     icon("trophy", TrophyIcon);
     icon("clipboard", ClipboardIcon);
+    icon("sparkles", SparklesIcon);
     {
         Polygon star;
         for (int i = 0; i < 10; ++i) {
