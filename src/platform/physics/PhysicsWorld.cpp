@@ -132,6 +132,12 @@ Collider* ResolveCollider(const btCollisionShape* shape, const btCollisionObject
 
 namespace {
 
+// The broad phase re-inserts an object's leaf in its tree whenever the object's box leaves the leaf's: a crossing
+// car placed a little further each step did so on every step. A moving object's leaf reaches ahead of it, in the
+// direction it moves, by its own half size, so a car is re-inserted once in several steps. The pairs the longer
+// leaves add are settled by the exact tests that follow them.
+constexpr float kLeafLead = 1.f;
+
 btDefaultCollisionConstructionInfo PoolSizes() {
     // Bullet's default pools (4096 contact manifolds and as many pair algorithms) fill about 4 MB up front; a town
     // has a few dozen touching pairs. Past the pools Bullet allocates as it goes, so a crowded moment still works.
@@ -152,6 +158,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
       world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
     world->setGravity(btVector3(0.f, -9.81f, 0.f));
     world->getPairCache()->setOverlapFilterCallback(&filter);
+    broadphase->setVelocityPrediction(kLeafLead);
 }
 
 WorldImpl::~WorldImpl() {

@@ -263,3 +263,22 @@ TEST_F(QueryTest, OverlapsCountTouchingAndNothingAHairApart) {
         EXPECT_EQ(!found.empty(), c.found) << c.name;
     }
 }
+
+TEST_F(QueryTest, ACarPlacedFurtherEachStepIsFoundWhereItIsAndNotAheadOfIt) {
+    // Moved by its transform as the crossing traffic is, a little each step; the broad phase keeps its box a step or
+    // more ahead, so only the exact test may decide.
+    auto& car = BoxAt("Car", {-30.f, 0.f, 40.f}, {2.f, 1.f, 4.f}, false, 3);
+    BodyOn(car, 1.f, true);
+    StepPhysics();
+    for (int i = 1; i <= 40; ++i) {
+        const float x = -30.f + 0.3f * static_cast<float>(i);
+        car.transform().SetLocalPosition({x, 0.f, 40.f});
+        StepPhysics();
+        const LayerMask cars = LayerMask::FromLayers({3});
+        ASSERT_TRUE(Physics::CheckSphere({x + 1.05f, 0.f, 40.f}, 0.1f, cars)) << "at its side, step " << i;
+        ASSERT_FALSE(Physics::CheckSphere({x + 1.2f, 0.f, 40.f}, 0.1f, cars)) << "just ahead of it, step " << i;
+        ASSERT_FALSE(Physics::CheckSphere({x + 0.3f, 0.f, 40.f + 2.2f}, 0.1f, cars)) << "just beside it, step " << i;
+        ASSERT_FALSE(Physics::CheckSphere({x - 0.3f, 0.f, 40.f}, 0.1f, LayerMask::FromLayers({0})))
+            << "another layer, step " << i;
+    }
+}
