@@ -199,8 +199,17 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     // A kinematic body left where it was keeps the velocity it had: nothing.
     for (btCollisionObject* o : placed) {
         btRigidBody* body = btRigidBody::upcast(o);
-        if (body && body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
-            body->saveKinematicState(timeStep);
+        if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        // Placed by its transform it jumped there: it moves at no speed. (Bullet would work a rotation out of two equal
+        // poses and find a little spin in the rounding.)
+        if (body->getInterpolationWorldTransform() == body->getWorldTransform()) {
+            body->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+            body->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+            body->setInterpolationLinearVelocity(btVector3(0.f, 0.f, 0.f));
+            body->setInterpolationAngularVelocity(btVector3(0.f, 0.f, 0.f));
+            continue;
+        }
+        body->saveKinematicState(timeStep);
     }
 }
 
@@ -222,19 +231,22 @@ void WorldImpl::PlaceBodies(bool forStep) {
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
         Rigidbody::Pending& pending = PendingOf(rb);
-        const std::uint64_t version = rb.transform().worldVersion();
-        bool solidsStill = true;
-        for (const ColliderState* c : b.solids)
-            solidsStill = solidsStill && c->poseVersion == c->relVersion && c->owner->center == c->relCenter;
-        if (b.kinematic && forStep && version == b.restingVersion && solidsStill && !pending.hasMovePosition &&
-            !pending.hasMoveRotation) {
+        const std::uint64_t version = b.transform->worldVersion();
+        auto solidsStill = [&b] {
+            for (const ColliderState* c : b.solids) {
+                if (c->poseVersion != c->relVersion || c->owner->center != c->relCenter) return false;
+            }
+            return true;
+        };
+        if (b.kinematic && forStep && version == b.restingVersion && !pending.hasMovePosition &&
+            !pending.hasMoveRotation && solidsStill()) {
             // Where it was placed, at rest: a waiting character's muscles, a parked car.
             b.moved = false;
             b.preStepVelocity = Vec3{0.f};
             pending = {};
             continue;
         }
-        Pose pose = WorldPose(rb.transform());
+        Pose pose = WorldPose(*b.transform);
 
         // A collider moved on its own relative to its body (a child object was repositioned).
         Quat toLocal = glm::inverse(pose.rotation);
@@ -422,8 +434,9 @@ void WorldImpl::WriteBack() {
     // Triggers riding on bodies that moved follow at once, so queries between steps find them in place.
     for (auto& st : colliders) {
         if (!st->objectInWorld || !st->body) continue;
-        st->pose = WorldPose(st->owner->transform());
-        st->poseVersion = st->owner->transform().worldVersion();
+        if (st->transform->worldVersion() == st->poseVersion) continue;  // its body did not carry it
+        st->pose = WorldPose(*st->transform);
+        st->poseVersion = st->transform->worldVersion();
         st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
         world->updateSingleAabb(st->object.get());
     }

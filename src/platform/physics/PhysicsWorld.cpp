@@ -285,6 +285,7 @@ void WorldImpl::RegisterCollider(Collider& c) {
     if (StateOf(c)) return;
     auto st = std::make_unique<ColliderState>();
     st->owner = &c;
+    st->transform = &c.transform();
     st->index = colliders.size();
     st->tag = ObjectTag{TagKind::Collider, c.handle(), st.get()};
     c.state_.value = st.get();
@@ -334,6 +335,7 @@ void WorldImpl::RegisterBody(Rigidbody& rb) {
     if (StateOf(rb)) return;
     auto b = std::make_unique<BodyState>();
     b->owner = &rb;
+    b->transform = &rb.transform();
     b->index = bodies.size();
     b->tag = ObjectTag{TagKind::Body, rb.handle(), b.get()};
     b->compound = std::make_unique<btCompoundShape>(false);
@@ -381,6 +383,7 @@ void WorldImpl::RegisterWheel(WheelCollider& w) {
     if (StateOf(w)) return;
     auto ws = std::make_unique<WheelState>();
     ws->owner = &w;
+    ws->transform = &w.transform();
     ws->index = wheels.size();
     w.state_.value = ws.get();
     wheels.push_back(std::move(ws));
@@ -467,6 +470,8 @@ void WorldImpl::DetachCollider(ColliderState& c) {
 void WorldImpl::RebuildCollider(ColliderState& c, const Pose& pose) {
     DetachCollider(c);
     ShapeKey key = MakeShapeKey(*c.owner, pose.scale);
+    c.source = c.owner->shape();
+    c.sourceScale = pose.scale;
     if (!c.shape || !key.SameGeometry(c.key)) {
         c.shape = MakeShape(key);
         c.shape->setUserPointer(&c.tag);
@@ -611,9 +616,10 @@ void WorldImpl::RebuildBody(BodyState& b) {
 
 void WorldImpl::Flush(bool full) {
     if (full) {
-        // Only what moved (or was re-parented) since the last pass is read again.
+        // Only what moved (or was re-parented) since the last pass is read again; a shape is built again only when
+        // its fields or its object's scale changed, and the rebuilding pass below runs only when something asks.
         for (auto& st : colliders) {
-            const Transform& t = st->owner->transform();
+            const Transform& t = *st->transform;
             if (t.worldVersion() != st->poseVersion) {
                 st->pose = WorldPose(t);
                 st->poseVersion = t.worldVersion();
@@ -622,10 +628,25 @@ void WorldImpl::Flush(bool full) {
                     attachDirty = true;
                 }
             }
-            if (!st->dirty && !(MakeShapeKey(*st->owner, st->pose.scale) == st->key)) st->dirty = true;
+            if (st->dirty) {
+                structureDirty = true;
+                continue;
+            }
+            const Collider::Shape source = st->owner->shape();
+            if (st->owner->isTrigger == st->key.trigger && SameShape(source, st->source) &&
+                st->pose.scale == st->sourceScale)
+                continue;
+            if (MakeShapeKey(*st->owner, st->pose.scale) == st->key) {
+                // Another way to the same shape (a smaller box on a larger scale).
+                st->source = source;
+                st->sourceScale = st->pose.scale;
+                continue;
+            }
+            st->dirty = true;
+            structureDirty = true;
         }
         for (auto& ws : wheels) {
-            const Transform& t = ws->owner->transform();
+            const Transform& t = *ws->transform;
             if (t.worldVersion() == ws->poseVersion) continue;
             ws->poseVersion = t.worldVersion();
             if (ChainSignature(t) != ws->chain) {
@@ -637,8 +658,8 @@ void WorldImpl::Flush(bool full) {
             const Rigidbody& rb = *b->owner;
             if (b->kinematic != rb.isKinematic || b->mass != rb.mass || b->group != rb.selfCollisionGroup_.value)
                 b->dirty = true;
+            if (b->dirty) structureDirty = true;
         }
-        structureDirty = true;
     }
     if (!structureDirty && !attachDirty) return;
     if (attachDirty) Reattach();

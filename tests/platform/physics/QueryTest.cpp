@@ -282,3 +282,40 @@ TEST_F(QueryTest, ACarPlacedFurtherEachStepIsFoundWhereItIsAndNotAheadOfIt) {
             << "another layer, step " << i;
     }
 }
+
+TEST_F(QueryTest, FieldsChangedOnAColliderThatStandsStillAreReadAtTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> change;
+        Vec3 probe;  // from the object
+        bool before, after;
+    };
+    const Case cases[] = {
+        {"a box grown", [](SceneObject& o) { o.GetComponent<BoxCollider>()->size = {4.f, 1.f, 1.f}; },
+         {1.9f, 0.f, 0.f}, false, true},
+        {"a box shrunk", [](SceneObject& o) { o.GetComponent<BoxCollider>()->size = {0.2f, 1.f, 1.f}; },
+         {0.4f, 0.f, 0.f}, true, false},
+        {"made a trigger", [](SceneObject& o) { o.GetComponent<BoxCollider>()->isTrigger = true; },
+         {0.f, 0.f, 0.f}, true, false},
+        {"its object scaled", [](SceneObject& o) { o.transform().SetLocalScale({3.f, 1.f, 1.f}); },
+         {1.4f, 0.f, 0.f}, false, true},
+    };
+    float z = 60.f;
+    for (const Case& c : cases) {
+        for (bool onBody : {false, true}) {
+            z += 10.f;
+            auto& o = BoxAt(c.name, {0.f, 0.f, z}, Vec3{1.f});
+            if (onBody) BodyOn(o, 1.f, true);
+            StepPhysics(2);
+            const Vec3 probe = Vec3{0.f, 0.f, z} + c.probe;
+            EXPECT_EQ(Physics::CheckSphere(probe, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Ignore),
+                      c.before)
+                << c.name << (onBody ? " on a body" : "");
+            c.change(o);
+            StepPhysics();
+            EXPECT_EQ(Physics::CheckSphere(probe, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Ignore),
+                      c.after)
+                << c.name << (onBody ? " on a body" : "");
+        }
+    }
+}

@@ -66,6 +66,8 @@ struct ShapeKey {
     bool operator==(const ShapeKey& o) const { return SameGeometry(o) && trigger == o.trigger; }
 };
 ShapeKey MakeShapeKey(const Collider& c, const Vec3& worldScale);
+// The same fields: the same shape on the same scale.
+bool SameShape(const Collider::Shape& a, const Collider::Shape& b);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& key);
 // Where a collider's shape sits in the world (its centre applied), given its object's pose.
 btTransform ColliderWorldTransform(const Collider& c, const Pose& pose);
@@ -74,6 +76,7 @@ struct BodyState;
 
 struct ColliderState {
     Collider* owner = nullptr;
+    const Transform* transform = nullptr;  // the owner's, read every step
     std::size_t index = 0;    // in WorldImpl::colliders
     bool dirty = true;        // rebuild at the next flush
     bool needsAttach = true;  // find its rigid body again
@@ -82,6 +85,8 @@ struct ColliderState {
     std::uint64_t placedVersion = 0;  // poseVersion when its own Bullet object was last placed …
     Vec3 placedCenter{0.f};           // … and its centre then
     ShapeKey key;
+    Collider::Shape source;  // the fields `key` was made from, and the world scale
+    Vec3 sourceScale{0.f};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static solids and all triggers have an object of their own
     bool objectInWorld = false;
@@ -107,6 +112,7 @@ struct VehicleState {
 
 struct BodyState {
     Rigidbody* owner = nullptr;
+    Transform* transform = nullptr;  // the owner's, read every step
     std::size_t index = 0;
     bool dirty = true;
     std::unique_ptr<btCompoundShape> compound;
@@ -134,6 +140,7 @@ struct BodyState {
 
 struct WheelState {
     WheelCollider* owner = nullptr;
+    const Transform* transform = nullptr;  // the owner's, read every step
     std::size_t index = 0;
     BodyState* body = nullptr;
     bool needsAttach = true;
