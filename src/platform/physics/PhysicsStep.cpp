@@ -24,6 +24,10 @@ constexpr float kCrawl = 0.1f;
 constexpr float kOverlapSlack = 1e-4f;
 // Messages that keep enabling and disabling colliders in response to each other are cut off here.
 constexpr int kMaxMessageRounds = 64;
+// How often the broad phase's tree of resting objects is rebuilt, and the size of the groups it is built from
+// leaf by leaf (Bullet's default, 128, would pair the leaves of a whole town one by one: far slower).
+constexpr long long kRebalanceSteps = 64;
+constexpr int kRebalanceLeaves = 8;
 
 btVector3 Factors(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
     return btVector3(HasConstraint(c, x) ? 0.f : 1.f, HasConstraint(c, y) ? 0.f : 1.f, HasConstraint(c, z) ? 0.f : 1.f);
@@ -170,6 +174,9 @@ void WorldImpl::SyncTransforms() {
 }
 
 void WorldImpl::Step(float dt) {
+    // What stands still sits in a tree of its own that only ever grows by greedy insertions as things come to rest;
+    // the traffic's look-ahead queries walk it many times a step, so now and then it is built again from the top.
+    if (steps % kRebalanceSteps == 0) broadphase->m_sets[1].optimizeTopDown(kRebalanceLeaves);
     lastDt = dt;
     Flush(true);
     PlaceBodies(true);

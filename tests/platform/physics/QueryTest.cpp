@@ -319,3 +319,18 @@ TEST_F(QueryTest, FieldsChangedOnAColliderThatStandsStillAreReadAtTheNextStep) {
         }
     }
 }
+
+TEST_F(QueryTest, ATownStandingStillIsFoundAfterManyStepsAndWhatLeftIsNot) {
+    std::vector<SceneObject*> houses;
+    for (int i = 0; i < 150; ++i) {
+        const float x = static_cast<float>(i % 15) * 4.f, z = 100.f + static_cast<float>(i / 15) * 4.f;
+        houses.push_back(&BoxAt("House" + std::to_string(i), {x, 0.f, z}, Vec3{2.f}));
+    }
+    StepPhysics(200);  // the broad phase rebuilds its tree of what stands still now and then
+    houses[77]->SetActive(false);
+    StepPhysics(70);
+    for (int i = 0; i < 150; ++i) {
+        const Vec3 at = houses[static_cast<std::size_t>(i)]->transform().position();
+        EXPECT_EQ(Physics::CheckSphere(at + Vec3{1.f, 0.f, 0.f}, 0.1f), i != 77) << i;
+    }
+}
