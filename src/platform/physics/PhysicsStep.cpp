@@ -39,9 +39,10 @@ int Depth(const SceneObject& o) {
     return d;
 }
 
-// Every component of a live, active object, in order; components added by a message wait for the next one.
+// Every component of a live, active object, in order (for a stay, those that may handle one); components added by a
+// message wait for the next one.
 template <class F>
-void SendTo(SceneObject& object, F&& call) {
+void SendTo(SceneObject& object, F&& call, bool stay = false) {
     if (!object.IsLive() || !object.activeInHierarchy() || object.IsDestroyPending()) return;
     // Handles, not pointers: a message may destroy a component that is still to be called.
     constexpr std::size_t kInline = 16;
@@ -49,7 +50,7 @@ void SendTo(SceneObject& object, F&& call) {
     std::vector<Ref<Component>> moreReceivers;
     std::size_t count = 0;
     for (const auto& c : object.components()) {
-        if (c.get() == &object.transform()) continue;
+        if (c.get() == &object.transform() || (stay && !c->MayHandleTriggerStay())) continue;
         if (count < kInline) {
             inlineReceivers[count] = c.get();
         } else {
@@ -189,9 +190,8 @@ void WorldImpl::Step(float dt) {
 }
 
 void DynamicsWorld::updateAabbs() {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!body->isKinematicObject() && body->isActive()) updateSingleAabb(body);
+    for (btRigidBody* body : dynamicBodies) {
+        if (body->isActive()) updateSingleAabb(body);
     }
     for (btCollisionObject* o : placed) {
         if (!o->isStaticOrKinematicObject() && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
@@ -200,6 +200,20 @@ void DynamicsWorld::updateAabbs() {
         updateSingleAabb(o);
     }
     placed.clear();
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (!body->isStaticOrKinematicObject()) dynamicBodies.push_back(body);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    dynamicBodies.erase(std::remove(dynamicBodies.begin(), dynamicBodies.end(), body), dynamicBodies.end());
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void DynamicsWorld::synchronizeMotionStates() {
+    // No body has a motion state: the step writes poses back itself.
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
@@ -253,16 +267,29 @@ void WorldImpl::PlaceBodies(bool forStep) {
             pending = {};
             continue;
         }
-        Pose pose = WorldPose(*b.transform);
+        // A collider on the body's own object had its pose read at the start of the step.
+        const Pose* read = nullptr;
+        for (const ColliderState* c : b.solids) {
+            if (c->transform == b.transform && c->poseVersion == version) {
+                read = &c->pose;
+                break;
+            }
+        }
+        Pose pose = read ? *read : WorldPose(*b.transform);
 
         // A collider moved on its own relative to its body (a child object was repositioned).
         Quat toLocal = glm::inverse(pose.rotation);
         bool childMoved = false;
         for (std::size_t i = 0; i < b.solids.size(); ++i) {
             ColliderState& c = *b.solids[i];
+            const Vec3 center = c.owner->center;
+            // On the body's own object a collider keeps its place on the body for as long as its centre and scale.
+            const bool kept = c.transform == b.transform && c.relCenter == center && c.relScale == c.pose.scale;
             c.relVersion = c.poseVersion;
-            c.relCenter = c.owner->center;
-            Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * c.owner->center);
+            c.relCenter = center;
+            c.relScale = c.pose.scale;
+            if (kept) continue;
+            Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * center);
             Vec3 rp = toLocal * (centre - pose.position);
             Quat rr = glm::normalize(toLocal * c.pose.rotation);
             if (SamePose(rp, rr, c.relPosition, c.relRotation)) continue;
@@ -455,7 +482,9 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
         Collider* a;
         Collider* b;
     };
+    // Sized from the last step's pairs: a town's few dozen would otherwise regrow every list every step.
     std::vector<Touch> triggersNow;
+    triggersNow.reserve(triggerHits.size());
     std::vector<ContactRecord> records;
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -498,6 +527,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     }
 
     std::vector<Event> events;
+    events.reserve(triggerPairs.size() + triggersNow.size() + touchingPairs.size());
     auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
     std::sort(triggersNow.begin(), triggersNow.end(), byKey);
     triggersNow.erase(std::unique(triggersNow.begin(), triggersNow.end(),
@@ -506,6 +536,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     std::vector<TriggerPair> next;
     next.reserve(triggersNow.size());
     std::vector<Event> enters, stays;
+    stays.reserve(std::min(triggerPairs.size(), triggersNow.size()));
     std::size_t i = 0, j = 0;
     while (i < triggerPairs.size() || j < triggersNow.size()) {
         if (j == triggersNow.size() || (i < triggerPairs.size() && triggerPairs[i].key < triggersNow[j].key)) {
@@ -542,6 +573,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     std::sort(records.begin(), records.end(),
               [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
     std::vector<PairKey> touchingNow;
+    touchingNow.reserve(touchingPairs.size());
     auto velocityOf = [](const Collider& c) {
         ColliderState* s = StateOf(c);
         if (!s || !s->body) return Vec3{0.f};
@@ -641,10 +673,11 @@ void WorldImpl::DeliverTrigger(Event::Type type, Collider& self, Collider& other
                 break;
         }
     };
+    const bool stay = type == Event::Type::TriggerStay;
     SceneObject* object = &self.gameObject();
     Ref<SceneObject> bodyRef(BodyObjectOf(self));
-    SendTo(*object, call);
-    if (SceneObject* o = bodyRef.Get()) SendTo(*o, call);
+    SendTo(*object, call, stay);
+    if (SceneObject* o = bodyRef.Get()) SendTo(*o, call, stay);
 }
 
 void WorldImpl::DeliverCollision(Collider& self, Collider& other, const Vec3& selfVelocity, const Vec3& otherVelocity,

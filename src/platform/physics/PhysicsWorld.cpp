@@ -538,6 +538,8 @@ void WorldImpl::RebuildBody(BodyState& b) {
         Vec3 centre = cp.position + cp.rotation * (cp.scale * c->owner->center);
         c->relPosition = toLocal * (centre - bp.position);
         c->relRotation = glm::normalize(toLocal * cp.rotation);
+        c->relCenter = c->owner->center;
+        c->relScale = cp.scale;
         float v = std::max(Volume(c->key), 1e-9f);
         volumes.push_back(v);
         totalVolume += v;

@@ -299,6 +299,8 @@ TEST_F(QueryTest, FieldsChangedOnAColliderThatStandsStillAreReadAtTheNextStep) {
          {0.f, 0.f, 0.f}, true, false},
         {"its object scaled", [](SceneObject& o) { o.transform().SetLocalScale({3.f, 1.f, 1.f}); },
          {1.4f, 0.f, 0.f}, false, true},
+        {"its centre moved", [](SceneObject& o) { o.GetComponent<BoxCollider>()->center = {2.f, 0.f, 0.f}; },
+         {2.f, 0.f, 0.f}, false, true},
     };
     float z = 60.f;
     for (const Case& c : cases) {

@@ -96,7 +96,8 @@ struct ColliderState {
     Vec3 relPosition{0.f};      // where the shape sat relative to the body's object when last placed
     Quat relRotation{1.f, 0.f, 0.f, 0.f};
     std::uint64_t relVersion = 0;  // poseVersion when relPosition and relRotation were worked out …
-    Vec3 relCenter{0.f};           // … and the collider's centre then
+    Vec3 relCenter{0.f};           // … and the collider's centre and world scale then
+    Vec3 relScale{0.f};
     Pose pose;  // the object's pose, worked out at the start of the step
 };
 
@@ -186,12 +187,20 @@ class WorldImpl;
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    using btDiscreteDynamicsWorld::addRigidBody;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
     void updateAabbs() override;
+    void synchronizeMotionStates() override;
     // Placed since the bounding boxes were last brought up to date (cleared then).
     std::vector<btCollisionObject*> placed;
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
+
+private:
+    // The bodies the simulation moves (a body is taken out of the world while it turns kinematic or back).
+    std::vector<btRigidBody*> dynamicBodies;
 };
 
 // Solid pairs go through Bullet's narrowphase; trigger pairs only need to know whether they overlap, which a GJK
