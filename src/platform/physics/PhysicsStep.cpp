@@ -283,7 +283,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
         for (std::size_t i = 0; i < b.solids.size(); ++i) {
             ColliderState& c = *b.solids[i];
             const Vec3 center = c.owner->center;
-            // On the body's own object a collider keeps its place on the body for as long as its centre and scale.
+            // On the body's own object a collider keeps its place on the body for as long as its centre and scale do.
             const bool kept = c.transform == b.transform && c.relCenter == center && c.relScale == c.pose.scale;
             c.relVersion = c.poseVersion;
             c.relCenter = center;
