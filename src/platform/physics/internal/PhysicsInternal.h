@@ -367,6 +367,7 @@ private:
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
     std::vector<TriggerPart> queryParts;      // scratch of Overlap
     std::vector<const btCollisionObject*> queryCandidates;  // scratch of Overlap
+    std::vector<const btDbvtNode*> queryStack;              // scratch of Overlap
     long long steps = 0;
     float lastDt = 0.02f;
 
