@@ -47,10 +47,24 @@ constexpr float kCloseStartReach = 9.f;
 // other's look-ahead (1.5 around the front).
 constexpr float kCrossingLane = 1.6f;
 
-StartReach CrossingStartReach(const HazardData& h, float toLane, float tutorialReach) {
+// The hazards of a group meet the car one behind another, in the order of their delays: far enough apart that a car
+// following another from the same side is clear of its look-ahead, close enough to make one wave a player waits for.
+constexpr float kFollowSeconds = 0.8f;
+
+StartReach CrossingStartReach(const HazardData& h, float toLane, float tutorialReach, float follow) {
     if (tutorialReach >= 0.f) return {tutorialReach, 0.f};
     if (h.triggerStart) return {kCloseStartReach, 0.f};
-    return {0.f, toLane};
+    return {0.f, toLane, follow};
+}
+
+// `hazards[i]`'s place in the order of the group's delays, 0 for the first.
+int DelayRank(const std::vector<HazardData>& hazards, std::size_t i) {
+    int rank = 0;
+    for (std::size_t k = 0; k < hazards.size(); ++k) {
+        const bool before = hazards[k].delay < hazards[i].delay || (hazards[k].delay == hazards[i].delay && k < i);
+        rank += before ? 1 : 0;
+    }
+    return rank;
 }
 
 // Hazards look out for each other; a crossing car also stops for the player's car standing in its way (a player who
@@ -59,7 +73,7 @@ constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
 constexpr unsigned kCrossingCarLooksFor = kCarsLayers | Layers::Mask(Layers::Player);
 
 void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
-                      float lane, LevelBuildContext& context) {
+                      float lane, float follow, LevelBuildContext& context) {
     (void)roadWidth;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
@@ -70,7 +84,7 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset - dir * lane,
                   RouteOverflow::Cycle);
     auto& controller = car.AddComponent<AICarController>();
-    controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach);
+    controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach, follow);
     for (ObjectTemplate* model : context.trafficModels)
         controller.cars.push_back({model, context.assets->trafficPaints});
     controller.delay = h.delay;
@@ -81,14 +95,14 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
 }
 
 void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
-                             LevelBuildContext& context) {
+                             float follow, LevelBuildContext& context) {
     SceneObject& walker = group.AddChild("Pedestrian" + std::to_string(index));
     walker.layer = Layers::Pedestrians;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
     auto& controller = walker.AddComponent<PedestrianController>();
-    controller.startReach = CrossingStartReach(h, reach, tutorialReach);
+    controller.startReach = CrossingStartReach(h, reach, tutorialReach, follow);
     for (ObjectTemplate* model : context.pedestrianModels) {
         controller.characters.push_back({model, context.assets->pedestrianShirts});
     }
@@ -120,11 +134,12 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     };
     const float lane = from(RoadSide::Left) && from(RoadSide::Right) ? kCrossingLane : 0.f;
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
+        const float follow = static_cast<float>(DelayRank(data.hazards, i)) * kFollowSeconds;
         if (cars) {
-            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, lane,
+            BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, lane, follow,
                              context);
         } else {
-            BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach,
+            BuildCrossingPedestrian(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, follow,
                                     context);
         }
     }

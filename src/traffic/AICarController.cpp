@@ -4,12 +4,14 @@
 
 #include "car/CarController.h"
 #include "game/GameController.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Objects.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/MeshRenderer.h"
@@ -84,7 +86,9 @@ void AICarController::Start() {
     if (controller) {
         speed = controller->obstacleCarSpeed;
         delay *= controller->obstacleCarDelayMultiplier;
+        startReach.follow *= controller->obstacleCarDelayMultiplier;
     }
+    ownSpeed = speed;
     if (!gameObject().children().empty()) {
         Platform::SceneObject& route = *gameObject().children()[0];
         trs = route.GetComponent<Platform::RouteMover>();
@@ -207,7 +211,7 @@ void AICarController::Update() {
     const int reached = controller->currentReviveCheckpoint;
     if (!isActive) {
         // A car that waits for the player is there when the player comes within its reach, checkpoint or not.
-        if (reached == checkpoint || PlayerWithinReach()) Show();
+        if (reached == checkpoint || PlanForPlayer().go) Show();
         return;
     }
 
@@ -217,6 +221,8 @@ void AICarController::Update() {
         previousFrameDistance = currentDistance;
         currentDistance = mover->distance;
         if (currentDistance < previousFrameDistance) {
+            speed = ownSpeed;
+            meetsPlayer = false;
             Platform::Destroy(currentCarGO.Get());
             InitializeCar(true);
             return;
@@ -225,6 +231,7 @@ void AICarController::Update() {
 
     if (started && OnRoute()) {
         if (controller->gameOver) return;
+        KeepMeeting();
         DrivingStep(Platform::Time::deltaTime());
     }
 
@@ -236,7 +243,7 @@ void AICarController::Update() {
         if (!started) {
             if (controller->autoStartAI) StartMoving(delay);
             if (!triggerStart && reached >= startCheckpoint) StartMoving(delay);
-            if (PlayerWithinReach()) StartMoving(delay);
+            StartForPlayer();
         }
     } else {
         if (!isPersistent && checkpoint + 2 < reached) {
@@ -247,7 +254,7 @@ void AICarController::Update() {
             Platform::Renderer* r = renderer.Get();
             if ((checkRenderer && r && r->IsVisible()) || controller->autoStartAI) StartMoving(delay);
         }
-        if (!started && PlayerWithinReach()) StartMoving(delay);
+        StartForPlayer();
         if (Platform::Rigidbody* body = rb.Get(); body && !body->isKinematic) CopyWheelPoses();
     }
 }
@@ -265,7 +272,14 @@ void AICarController::DrivingStep(float dt) {
         }
     }
 
-    hasObstacle = CheckForObstacle();
+    // What a car looks for moves only with the physics steps, and it brakes hard enough that a look every other
+    // step (25 a second) stops it as short as a look every frame: half the cars look on even steps, half on odd, so
+    // a level's crowd of traffic pays for half its two queries a frame.
+    const long long step = Platform::Engine::Current().System<Platform::PhysicsWorld>().stepCount();
+    if (step != lookedAtStep && (step + handle().index) % 2 == 0) {
+        hasObstacle = CheckForObstacle();
+        lookedAtStep = step;
+    }
     if (Platform::RouteMover* mover = trs.Get()) {
         mover->speed = hasObstacle ? Platform::Lerp(mover->speed, 0.f, kBrakeRate * dt)
                                    : Platform::Lerp(mover->speed, speed, kDriveRate * dt);
@@ -315,10 +329,32 @@ void AICarController::Show() {
     if (Platform::Renderer* r = renderer.Get()) r->SetEnabled(true);
 }
 
-bool AICarController::PlayerWithinReach() const {
+HazardStart AICarController::PlanForPlayer() const {
     const GameController* controller = gameController.Get();
-    return triggerStart && controller &&
-           PlayerWithinStartReach(*controller, crossingDistance, startReach, speed, delay);
+    if (!triggerStart || !controller) return {false, delay, speed};
+    return PlanStartForPlayer(*controller, crossingDistance, startReach, speed, delay);
+}
+
+void AICarController::StartForPlayer() {
+    if (started || startCoroutine) return;
+    const HazardStart plan = PlanForPlayer();
+    if (!plan.go) return;
+    speed = plan.speed;
+    meetsPlayer = startReach.toLane > 0.f;
+    StartMoving(plan.delay);
+}
+
+void AICarController::KeepMeeting() {
+    const GameController* controller = gameController.Get();
+    const Platform::RouteMover* mover = trs.Get();
+    if (!meetsPlayer || !controller || !mover) return;
+    const std::optional<float> pace = PaceToMeetPlayer(
+        *controller, crossingDistance, startReach.toLane - mover->distance, ownSpeed, startReach.follow);
+    if (pace) {
+        speed = *pace;
+    } else {
+        meetsPlayer = false;
+    }
 }
 
 void AICarController::Highlight() { SetHighlight(renderer.Get(), 1.f); }

@@ -45,7 +45,8 @@ public:
 
     // Editor data.
     std::vector<NPCCar> cars;
-    float speed = 10.f;  // replaced on the first frame by the controller's obstacleCarSpeed
+    float speed = 10.f;  // replaced on the first frame by the controller's obstacleCarSpeed; a crossing timed for
+                         // the player's car goes at the pace that meets it
     float delay = 0.f;   // seconds; scaled on the first frame by the controller's obstacleCarDelayMultiplier
     Platform::LayerMask pedestrianLayerMask;
     Platform::LayerMask carsLayerMask;
@@ -75,7 +76,10 @@ public:
     bool wasHighlighted = false;
     bool checkRenderer = false;
     bool hasObstacle = false;
+    long long lookedAtStep = -1;  // the physics step of the last look ahead
     float checkCarDistance = 0.f;
+    float ownSpeed = 0.f;      // the controller's obstacleCarSpeed: the pace of each crossing after a timed one
+    bool meetsPlayer = false;  // set off for the player's car: on its way to the lane it keeps the meeting
     float currentDistance = 0.f, previousFrameDistance = 0.f;
     Platform::SequenceHandle crashCarCoroutine;  // set once, never cleared
     Platform::SequenceHandle startCoroutine;     // a start waiting out its delay
@@ -110,7 +114,12 @@ protected:
 private:
     // Draws a model and shows it, standing where its route begins.
     void Show();
-    bool PlayerWithinReach() const;
+    // Whether and how the riding player's car sets this car off, when it waits for the player.
+    HazardStart PlanForPlayer() const;
+    // Sets off as that plan says, once the player's car has come within reach.
+    void StartForPlayer();
+    // On the way to the lane, the pace that meets the player's car while the player holds on.
+    void KeepMeeting();
     Platform::TimedSequence PlaceCar(bool initialized);
     Platform::TimedSequence StartMovingSequence(float seconds);
     Platform::TimedSequence CrashCarSequence();

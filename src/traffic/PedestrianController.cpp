@@ -90,8 +90,9 @@ void PedestrianController::Start() {
         }
     }
     if (controller) {
-        speed = defaultSpeed = controller->obstaclePedestrianSpeed;
+        speed = defaultSpeed = ownSpeed = controller->obstaclePedestrianSpeed;
         delay *= controller->obstaclePedestrianDelayMultiplier;
+        startReach.follow *= controller->obstaclePedestrianDelayMultiplier;
     }
 
     trs = mover;
@@ -169,6 +170,7 @@ void PedestrianController::Update() {
             return;
         }
         if (reached == startCheckpoint && !triggerStart && !started && !StartPending()) Invoke("StartMoving", delay);
+        if (started && meetsPlayer) KeepMeeting(*mover);
         if (highlighted && started) CrossingStep(Platform::Time::deltaTime());
     } else {
         if (checkpoint + 3 < reached) {
@@ -186,10 +188,16 @@ void PedestrianController::Update() {
     }
     if (triggerStart && !started && !StartPending()) {
         // Hazards that start on their own do not wait for the player.
-        const bool go =
-            controller->autoStartAI ||
-            (isMovable && PlayerWithinStartReach(*controller, crossingDistance, startReach, defaultSpeed, delay));
-        if (go) Invoke("StartMoving", delay);
+        if (controller->autoStartAI) {
+            Invoke("StartMoving", delay);
+        } else if (isMovable) {
+            const HazardStart plan = PlanStartForPlayer(*controller, crossingDistance, startReach, ownSpeed, delay);
+            if (plan.go) {
+                speed = defaultSpeed = plan.speed;
+                meetsPlayer = startReach.toLane > 0.f;
+                Invoke("StartMoving", plan.delay);
+            }
+        }
     }
     if (reached == checkpoint) {
         if (Platform::Renderer* r = renderer.Get(); r && !r->enabled()) r->SetEnabled(true);
@@ -212,6 +220,23 @@ void PedestrianController::CrossingStep(float dt) {
         mover->speed = Platform::Lerp(mover->speed, speed, kWalkRate * dt);
         if (animator) animator->SetBool("move", true);
     }
+}
+
+void PedestrianController::KeepMeeting(Platform::RouteMover& mover) {
+    const GameController* controller = gameController.Get();
+    const bool walking = currentCharacterGO && mover.GetMovedObject() == &currentCharacterGO->transform();
+    const std::optional<float> pace =
+        controller && walking ? PaceToMeetPlayer(*controller, crossingDistance, startReach.toLane - mover.distance,
+                                                 ownSpeed, startReach.follow)
+                              : std::nullopt;
+    if (!pace) {
+        meetsPlayer = false;
+        return;
+    }
+    // The pace is the walker's own from here on: a fright still quickens it, its zone still steers it.
+    if (speed <= defaultSpeed) speed = *pace;
+    defaultSpeed = *pace;
+    if (!highlighted) mover.speed = *pace;
 }
 
 void PedestrianController::StartMoving() {

@@ -75,11 +75,13 @@ public:
     Platform::ObjectTemplate* scareSign = nullptr;
     float speed = 0.f;         // target walking speed now
     float defaultSpeed = 0.f;  // walking speed without a jump
+    float ownSpeed = 0.f;      // the controller's obstaclePedestrianSpeed: the pace meeting the player departs from
     bool hasColided = false;   // the player's car has played its hit feedback for this pedestrian
     bool highlighted = false;
     bool willJump = false;
     bool started = false;
     bool hasJumped = false;
+    bool meetsPlayer = false;  // set off for the player's car: on its way to the lane it keeps the meeting
 
     void StartMoving();
     void Highlight();
@@ -112,6 +114,8 @@ private:
     Platform::TimedSequence DisableColliderSequence(float t);
     void SetAllColliders(bool enabled);
     void CrossingStep(float dt);
+    // On the way to the lane, the pace that meets the player's car while the player holds on.
+    void KeepMeeting(Platform::RouteMover& mover);
 
     std::uint64_t crashedToken = 0;
     Platform::SequenceHandle disableColliderCoroutine;

@@ -164,6 +164,25 @@ TEST_F(HeadlessRunTest, EveryLevelOrderGivesLevelsTheAutopilotFinishes) {
     dataDir = base;
 }
 
+// Every level's crossings lie close to a passenger's stop on some of them (the second and fourth have no other kind):
+// a player who never brakes runs into their traffic and pedestrians all the same, and each crash is a level fail.
+TEST_F(HeadlessRunTest, APlayerWhoNeverBrakesRunsIntoTheCrossingHazardsOfEveryLevel) {
+    RunResult r = Run({"--autopilot", "reckless,videos", "--levels", "4"});
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const std::string analytics = ReadFile(dataDir / "analytics.jsonl");
+    int crashes = 0;
+    for (int level = 1; level <= 4; ++level) {
+        const std::regex lines("level " + std::to_string(level) + ": crashed into a (car|pedestrian) at [0-9]+ m");
+        const auto found = std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), lines), {});
+        EXPECT_GE(found, 1) << "level " << level << "\n" << r.out;
+        const std::string fail = R"("name":"LevelFail:Level:)" + std::to_string(level) + ":";
+        EXPECT_NE(analytics.find(fail), std::string::npos) << "level " << level;
+        crashes += static_cast<int>(found);
+    }
+    const std::regex fails(R"("name":"LevelFail:Level:[0-9]+:)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(analytics.begin(), analytics.end(), fails), {}), crashes);
+}
+
 TEST_F(HeadlessRunTest, ADefaultOfflineRunLogsNoErrorBeyondWhatIsNotBuiltYet) {
     Tavrix::Platform::ScopedLogCapture log;
     RunResult r = Run({"--autoplay", "--levels", "2"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Log.h"
 #include "platform/render/RenderSettings.h"
@@ -71,24 +72,27 @@ TEST_F(Hazards, APedestrianStartsOnlyAtExactlyItsStartCheckpoint) {
 }
 
 // The crossing at 80 has not been shown yet (its checkpoint is 3): the reach alone decides. With the test tuning a
-// timed car needs 30 / 10 + 0.15 s to its lane, a walker five times slower as long for a fifth of the way, so the
-// player's car riding at 20 is within reach 63 units before the crossing, riding at 10 within 31.5. The ride's first
-// passenger boards at 40.
+// timed car needs 30 / 10 + 0.15 s to its lane, a walker five times slower as long for a fifth of the way; in those
+// 3.15 s the player's car (top speed 30, acceleration 1.5) on full throttle covers about 88 units from 20 and 76 from
+// 2, so at 45 it is within reach either way, though at its present pace of 2 it would not be. A hazard with a way of
+// 3 needs 0.45 s, in which the car covers 10. The ride's first passenger boards at 40.
 TEST_F(Hazards, AHazardThatWaitsForThePlayerSetsOffOnceTheRidingCarIsWithinItsReachAlongTheRoad) {
     struct Case {
         const char* name;
         StartReach reach;
         float at, speed;
-        bool riding, starts;
+        bool riding, boarding, starts;
     };
     const Case cases[] = {
-        {"timed, car coming within reach before the checkpoint", {0.f, 30.f}, 45.f, 20.f, true, true},
-        {"timed, car coming but still too far at its pace", {0.f, 30.f}, 45.f, 10.f, true, false},
-        {"timed, car to stop for a passenger first", {0.f, 30.f}, 30.f, 20.f, true, false},
-        {"timed, car standing at a stop inside the reach", {0.f, 30.f}, 70.f, 0.f, true, false},
-        {"near, car standing inside", {20.f, 0.f}, 65.f, 0.f, true, true},
-        {"near, car inside but not riding yet", {20.f, 0.f}, 65.f, 0.f, false, false},
-        {"car past the crossing", {20.f, 30.f}, 85.f, 20.f, true, false},
+        {"timed, car coming within reach before the checkpoint", {0.f, 30.f}, 45.f, 20.f, true, false, true},
+        {"timed, car pulling away from a stop just before the crossing", {0.f, 30.f}, 45.f, 2.f, true, false, true},
+        {"timed, car too far even on full throttle", {0.f, 3.f}, 45.f, 20.f, true, false, false},
+        {"timed, car to stop for a passenger first", {0.f, 30.f}, 30.f, 20.f, true, false, false},
+        {"timed, car held while a passenger gets in", {0.f, 30.f}, 45.f, 2.f, true, true, false},
+        {"timed, car standing inside the reach", {0.f, 30.f}, 70.f, 0.f, true, false, false},
+        {"near, car standing inside", {20.f, 0.f}, 65.f, 0.f, true, false, true},
+        {"near, car inside but not riding yet", {20.f, 0.f}, 65.f, 0.f, false, false, false},
+        {"car past the crossing", {20.f, 30.f}, 85.f, 20.f, true, false, false},
     };
     for (bool pedestrian : {false, true}) {
         for (const Case& c : cases) {
@@ -96,6 +100,7 @@ TEST_F(Hazards, AHazardThatWaitsForThePlayerSetsOffOnceTheRidingCarIsWithinItsRe
             // The car is there before its hazard exists, as at the level's start or after a revive.
             mover().distance = c.at;
             car().active = c.riding;
+            car().autoStop = c.boarding;
             P::SceneObject& group = Group(80.f, 3, 3);
             bool* started = nullptr;
             AICarController* crossingCar = nullptr;
@@ -123,6 +128,103 @@ TEST_F(Hazards, AHazardThatWaitsForThePlayerSetsOffOnceTheRidingCarIsWithinItsRe
             Step(1);
         }
     }
+}
+
+// The player's car stands just past a passenger's stop (40, or 260 before the bend), sooner at the crossing on full
+// throttle than either hazard gets to the lane at its own pace and after its delay. Held on, the car meets the hazard,
+// also where it slows for the bend on the way. Let go for a moment once the hazard is on its way, the meeting is off:
+// the hazard keeps its pace and is across before the car, pressing on again, gets there.
+struct PullingAway {
+    bool pedestrian, holdsOn;
+    float stop, crossing;
+};
+
+class HazardsPullingAway : public Hazards, public ::testing::WithParamInterface<PullingAway> {
+protected:
+    // An obstacle group across the road at route distance `at`, facing along it.
+    P::SceneObject& GroupOnRoad(float at) {
+        P::SceneObject& group = Group(0.f, 3, 3);
+        P::Vec3 position, tangent;
+        mover().GetSpline()->GetPositionAndTangent(at, position, tangent);
+        group.transform().SetLocalPosition(position);
+        group.transform().SetLocalRotation(P::LookRotation(tangent));
+        group.GetComponent<ObstacleGroupController>()->positionOnAxis = at;
+        return group;
+    }
+};
+
+TEST_P(HazardsPullingAway, ACarPullingAwayJustBeforeACrossingMeetsItsHazardUnlessThePlayerLetsGo) {
+    const PullingAway& c = GetParam();
+    mover().distance = c.stop + 1.f;
+    Ride(0.f, false);
+    P::SceneObject& group = GroupOnRoad(c.crossing);
+    bool* started = nullptr;
+    std::function<const P::SceneObject*()> hazardModel;
+    if (c.pedestrian) {
+        PedestrianController& walker = Walker(group);
+        walker.triggerStart = true;
+        walker.delay = 1.f;
+        walker.startReach = {0.f, 7.f};
+        started = &walker.started;
+        hazardModel = [&walker] { return walker.currentCharacterGO.Get(); };
+    } else {
+        AICarController& crossingCar = CrossingCar(group, 1.f);
+        crossingCar.triggerStart = true;
+        crossingCar.startReach = {0.f, 30.f};
+        started = &crossingCar.started;
+        hazardModel = [&crossingCar] { return crossingCar.currentCarGO.Get(); };
+    }
+    Step(2);
+    RideScene::Hold(true);
+    for (int i = 0; i < 30 && !*started; ++i) Step(1);
+    ASSERT_TRUE(*started) << "the hazard cuts its wait short for a car that comes this soon";
+    if (!c.holdsOn) {
+        // Well on its way, the player lets go for half a second.
+        while (mover().distance < c.stop + 20.f) Step(1);
+        RideScene::Hold(false);
+        RunSeconds(0.5f);
+        RideScene::Hold(true);
+    }
+    // Where the hazard is across the road as the car comes onto the crossing; the car's lane is x = 0 there.
+    const auto local = [&group](const P::Vec3& world) { return group.transform().InverseTransformPoint(world); };
+    for (int i = 0; i < 400 && local(car().transform().position()).z < 0.f; ++i) Step(1);
+    const P::SceneObject* hazard = hazardModel();
+    ASSERT_TRUE(hazard);
+    const float across = local(hazard->transform().position()).x;
+    if (c.holdsOn) {
+        EXPECT_NEAR(across, 0.f, 1.5f) << "in the lane as the car gets there";
+    } else {
+        // Clear of the car: a walker by a little more than the car's half width, a car by its half length as well.
+        EXPECT_GT(across, c.pedestrian ? 1.5f : 3.f) << "across before the car gets there";
+    }
+    RideScene::Hold(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(CarAndWalker, HazardsPullingAway,
+                         ::testing::Values(PullingAway{false, true, 40.f, 80.f}, PullingAway{false, false, 40.f, 80.f},
+                                           PullingAway{true, true, 40.f, 80.f}, PullingAway{true, false, 40.f, 80.f},
+                                           PullingAway{false, true, 260.f, 340.f},
+                                           PullingAway{true, true, 260.f, 340.f}));
+
+// Two cars of one group, the second due two seconds after the first: the first meets the car pulling away from the
+// stop at 40, the second still comes on behind it rather than on top of it.
+TEST_F(Hazards, AGroupsHazardsKeepTheirSpacingWhenTheFirstMeetsTheCar) {
+    mover().distance = 41.f;
+    Ride(0.f, false);
+    P::SceneObject& group = Group(80.f, 3, 3);
+    AICarController& first = CrossingCar(group, 0.5f);
+    AICarController& second = CrossingCar(group, 2.5f);
+    first.triggerStart = second.triggerStart = true;
+    first.startReach = {0.f, 30.f, 0.f};
+    second.startReach = {0.f, 30.f, 2.f};
+    Step(2);
+    RideScene::Hold(true);
+    for (int i = 0; i < 300 && car().transform().position().z < 80.f; ++i) Step(1);
+    ASSERT_TRUE(first.currentCarGO && second.currentCarGO);
+    EXPECT_NEAR(first.currentCarGO->transform().position().x, 0.f, 1.5f) << "the first is in the lane";
+    EXPECT_TRUE(second.started) << "the second has set off behind it";
+    EXPECT_LT(second.currentCarGO->transform().position().x, -10.f) << "about two seconds behind";
+    RideScene::Hold(false);
 }
 
 TEST_F(Hazards, ATrafficCarStopsForSomeoneJustAheadAndRegainsSpeedGentlyWhenTheWayClears) {

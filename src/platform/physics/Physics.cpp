@@ -75,10 +75,14 @@ std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const b
     btVector3 lo, hi;
     shape.getAabb(at, lo, hi);
     const btVector3 slack(kOverlapSlack, kOverlapSlack, kOverlapSlack);
-    // Both trees, as btDbvtBroadphase::aabbTest walks them: what moves lately, and what has stood still.
     const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
     queryCandidates.clear();
-    for (const btDbvt& tree : broadphase->m_sets) CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
+    // The few layers a look-ahead asks for are searched by their lists; otherwise both trees, as
+    // btDbvtBroadphase::aabbTest walks them: what moves lately, and what has stood still.
+    if (!queryIndex.Collect(colliders, world->getNumCollisionObjects(), mask, box, queryCandidates)) {
+        for (const btDbvt& tree : broadphase->m_sets)
+            CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
+    }
 
     const TriggerPart probe{static_cast<const btConvexShape*>(&shape), at, nullptr};
     std::vector<Collider*> found;

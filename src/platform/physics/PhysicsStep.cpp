@@ -172,6 +172,7 @@ void WorldImpl::SyncTransforms() {
     Flush(true);
     PlaceBodies(false);
     world->updateAabbs();
+    queryIndex.Moved();
 }
 
 void WorldImpl::Step(float dt) {
@@ -186,6 +187,7 @@ void WorldImpl::Step(float dt) {
     world->stepSimulation(dt, 0, dt);
     ++steps;
     WriteBack();
+    queryIndex.Moved();
     SendMessages(GatherContacts());
 }
 

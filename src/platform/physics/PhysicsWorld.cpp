@@ -464,6 +464,7 @@ void WorldImpl::DetachCollider(ColliderState& c) {
     if (c.objectInWorld) {
         world->removeCollisionObject(c.object.get());
         c.objectInWorld = false;
+        queryIndex.Invalidate();
     }
 }
 
@@ -506,6 +507,7 @@ void WorldImpl::RebuildCollider(ColliderState& c, const Pose& pose) {
                               key.trigger ? btBroadphaseProxy::SensorTrigger : btBroadphaseProxy::StaticFilter,
                               btBroadphaseProxy::AllFilter);
     c.objectInWorld = true;
+    queryIndex.Invalidate();
     if (c.body) c.body->triggers.push_back(&c);
 }
 
@@ -516,6 +518,7 @@ void WorldImpl::RemoveBodyFromWorld(BodyState& b) {
     if (b.inWorld) {
         world->removeRigidBody(b.body.get());
         b.inWorld = false;
+        queryIndex.Invalidate();
     }
     b.dirty = true;
     structureDirty = true;
@@ -609,6 +612,7 @@ void WorldImpl::RebuildBody(BodyState& b) {
     world->addRigidBody(&body, b.kinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter,
                         btBroadphaseProxy::AllFilter);
     b.inWorld = true;
+    queryIndex.Invalidate();
     b.dirty = false;
     b.restingVersion = 0;
     b.hasLast = true;

@@ -15,19 +15,30 @@
 
 namespace Tavrix::Platform {
 
+// By handle: a level holds hundreds of renderers and traffic models enable and disable theirs every lap, so the
+// lists are searched without resolving every entry.
 template <class T>
 void RenderSystem::Add(std::vector<Ref<T>>& list, T& item) {
-    if (std::none_of(list.begin(), list.end(), [&](const Ref<T>& r) { return r.Get() == &item; }))
+    const Handle handle = item.handle();
+    if (std::none_of(list.begin(), list.end(), [&](const Ref<T>& r) { return r.handle() == handle; }))
         list.emplace_back(&item);
 }
 
 template <class T>
 void RenderSystem::Remove(std::vector<Ref<T>>& list, T& item) {
-    std::erase_if(list, [&](const Ref<T>& r) { return r.Get() == &item || !r; });
+    const Handle handle = item.handle();
+    auto found = std::find_if(list.begin(), list.end(), [&](const Ref<T>& r) { return r.handle() == handle; });
+    if (found != list.end()) list.erase(found);
 }
 
-void RenderSystem::Register(Renderer& r) { Add(renderers_, r); }
-void RenderSystem::Unregister(Renderer& r) { Remove(renderers_, r); }
+void RenderSystem::Register(Renderer& r) {
+    Add(renderers_, r);
+    if (r.kind() == RendererKind::Trail) Add(trails_, static_cast<TrailRenderer&>(r));
+}
+void RenderSystem::Unregister(Renderer& r) {
+    Remove(renderers_, r);
+    if (r.kind() == RendererKind::Trail) Remove(trails_, static_cast<TrailRenderer&>(r));
+}
 void RenderSystem::Register(Camera& c) { Add(cameras_, c); }
 void RenderSystem::Unregister(Camera& c) { Remove(cameras_, c); }
 void RenderSystem::Register(Light& l) { Add(lights_, l); }
@@ -47,11 +58,10 @@ void RenderSystem::SetScreenSize(int width, int height) {
 void RenderSystem::LateUpdate() {
     const double now = Time::time();
     // Copies: a hook reached from here could enable or disable renderers.
-    std::vector<Ref<Renderer>> current = renderers_;
-    for (const Ref<Renderer>& ref : current) {
-        Renderer* r = ref.Get();
-        if (r && r->kind() == RendererKind::Trail && r->isActiveAndEnabled())
-            static_cast<TrailRenderer*>(r)->Sample(now);
+    std::vector<Ref<TrailRenderer>> trails = trails_;
+    for (const Ref<TrailRenderer>& ref : trails) {
+        TrailRenderer* r = ref.Get();
+        if (r && r->isActiveAndEnabled()) r->Sample(now);
     }
     std::vector<Ref<ParticleEffect>> effects = effects_;
     for (const Ref<ParticleEffect>& ref : effects) {

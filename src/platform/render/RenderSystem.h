@@ -19,6 +19,7 @@
 namespace Tavrix::Platform {
 
 class Renderer;
+class TrailRenderer;
 class Camera;
 class Light;
 class ParticleEffect;
@@ -74,6 +75,7 @@ private:
     static void Remove(std::vector<Ref<T>>& list, T& item);
 
     std::vector<Ref<Renderer>> renderers_;
+    std::vector<Ref<TrailRenderer>> trails_;  // also in renderers_: the ones that sample their points each frame
     std::vector<Ref<Camera>> cameras_;
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleEffect>> effects_;

@@ -21,8 +21,8 @@ float RouteMover::length() const {
     return s ? s->length() : 0.f;
 }
 
-float RouteMover::ConformedDistance(float d) const {
-    float len = length();
+float RouteMover::ConformedDistance(float d, const RouteSpline* s) const {
+    const float len = s ? s->length() : 0.f;
     if (len <= 0.f) return 0.f;
     if (overflow == RouteOverflow::Cycle) {
         d = std::fmod(d, len);
@@ -34,12 +34,12 @@ float RouteMover::ConformedDistance(float d) const {
 
 Vec3 RouteMover::position() const {
     const RouteSpline* s = GetSpline();
-    return s ? s->GetPositionAtDistance(ConformedDistance(distance)) : transform().position();
+    return s ? s->GetPositionAtDistance(ConformedDistance(distance, s)) : transform().position();
 }
 
 Vec3 RouteMover::tangent() const {
     const RouteSpline* s = GetSpline();
-    return s ? s->GetTangentAtDistance(ConformedDistance(distance)) : transform().forward();
+    return s ? s->GetTangentAtDistance(ConformedDistance(distance, s)) : transform().forward();
 }
 
 void RouteMover::CalculateTangentsFromPositions() {
@@ -47,19 +47,27 @@ void RouteMover::CalculateTangentsFromPositions() {
 }
 
 void RouteMover::Step(float dt) {
-    distance = ConformedDistance(distance + speed * dt);
-    Transform* object = movedObject.Get();
     const RouteSpline* s = GetSpline();
-    if (!object || !s) return;
+    distance = ConformedDistance(distance + speed * dt, s);
+    Transform* object = movedObject.Get();
+    if (!object || !s || !(moveObject || rotateObject)) return;
     Vec3 point, dir;
     s->GetPositionAndTangent(distance, point, dir);
-    if (moveObject) {
-        Vec3 target = point + kUp * heightOffset;
-        Vec3 current = object->position();
-        object->SetPosition(Distance(current, target) < easingRange ? Lerp(current, target, positionEasing * dt)
-                                                                    : target);
+    // The new pose is set in one go: every change marks the object's subtree (a car's wheels and body) for working
+    // out again.
+    const Vec3 current = object->position();
+    const Vec3 target = point + kUp * heightOffset;
+    const Vec3 position = Distance(current, target) < easingRange ? Lerp(current, target, positionEasing * dt) : target;
+    if (!rotateObject) {
+        object->SetPosition(position);
+        return;
     }
-    if (rotateObject) object->SetRotation(Slerp(object->rotation(), LookRotation(dir, kUp), rotationSmoothing * dt));
+    const Quat rotation = Slerp(object->rotation(), LookRotation(dir, kUp), rotationSmoothing * dt);
+    if (moveObject) {
+        object->SetPositionAndRotation(position, rotation);
+    } else {
+        object->SetRotation(rotation);
+    }
 }
 
 void RouteMover::PlaceObject() {
@@ -67,7 +75,7 @@ void RouteMover::PlaceObject() {
     const RouteSpline* s = GetSpline();
     if (!object || !s) return;
     Vec3 point, dir;
-    s->GetPositionAndTangent(ConformedDistance(distance), point, dir);
+    s->GetPositionAndTangent(ConformedDistance(distance, s), point, dir);
     if (moveObject) object->SetPosition(point + kUp * heightOffset);
     if (rotateObject) object->SetRotation(LookRotation(dir, kUp));
 }

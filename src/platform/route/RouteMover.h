@@ -65,7 +65,7 @@ protected:
     void OnDisable() override;
 
 private:
-    float ConformedDistance(float d) const;
+    float ConformedDistance(float d, const RouteSpline* s) const;
 };
 
 // Steps every enabled route mover in each physics step, in the order they were enabled.

@@ -1,6 +1,7 @@
 // Sphere, box and ray queries with layer masks and trigger handling, and collider bounds.
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -258,8 +259,8 @@ TEST_F(QueryTest, OverlapsCountTouchingAndNothingAHairApart) {
         {"a hair off the ball", {1.99f, 0.f, 0.f}, 0.5f, false},
     };
     for (const Case& c : cases) {
-        const Names found = NamesOf(Physics::OverlapSphere(c.center, c.radius, LayerMask::FromLayers({0, 3}),
-                                                           QueryTriggerInteraction::Ignore));
+        const Names found = NamesOf(
+            Physics::OverlapSphere(c.center, c.radius, LayerMask::FromLayers({0, 3}), QueryTriggerInteraction::Ignore));
         EXPECT_EQ(!found.empty(), c.found) << c.name;
     }
 }
@@ -335,4 +336,46 @@ TEST_F(QueryTest, ATownStandingStillIsFoundAfterManyStepsAndWhatLeftIsNot) {
         const Vec3 at = houses[static_cast<std::size_t>(i)]->transform().position();
         EXPECT_EQ(Physics::CheckSphere(at + Vec3{1.f, 0.f, 0.f}, 0.1f), i != 77) << i;
     }
+}
+
+TEST_F(QueryTest, AFewCollidersOnTheirOwnLayersAreFoundThroughEveryChange) {
+    // Among many colliders of other layers, the few on the layers a query asks for are searched on their own: they
+    // must be found as soon as made, where they moved after a step or a sync, never once gone, and a body with
+    // parts on two of the layers asked for once per part.
+    for (int i = 0; i < 40; ++i) BoxAt("Filler" + std::to_string(i), {100.f + 3.f * i, 0.f, 0.f}, Vec3{1.f});
+    const LayerMask few = LayerMask::FromLayers({11, 12});
+    auto found = [&](Vec3 at) {
+        return NamesOf(Physics::OverlapSphere(at, 0.5f, few, QueryTriggerInteraction::Collide));
+    };
+
+    EXPECT_EQ(found({0.f, 40.f, 0.f}), Names{}) << "nothing there yet";
+    auto& walker = SphereAt("Walker", {0.f, 40.f, 0.f}, 0.5f, false, 11);
+    EXPECT_EQ(found({0.f, 40.f, 0.f}), Names{"Walker"}) << "where it was made";
+    walker.transform().SetLocalPosition({5.f, 40.f, 0.f});
+    EXPECT_EQ(found({0.f, 40.f, 0.f}), Names{"Walker"}) << "until the world hears of the move";
+    StepPhysics();
+    EXPECT_EQ(found({0.f, 40.f, 0.f}), Names{});
+    EXPECT_EQ(found({5.f, 40.f, 0.f}), Names{"Walker"});
+    walker.transform().SetLocalPosition({8.f, 40.f, 0.f});
+    Physics::SyncTransforms();
+    EXPECT_EQ(found({8.f, 40.f, 0.f}), Names{"Walker"}) << "after a sync";
+
+    auto& car = Create("Car");
+    car.transform().SetLocalPosition({0.f, 60.f, 0.f});
+    BodyOn(car, 1.f, true);
+    BoxAt("CarBody", {0.f, 0.f, 0.f}, Vec3{1.f}, false, 11, &car);
+    BoxAt("CarRoof", {0.f, 0.5f, 0.f}, Vec3{1.f}, false, 12, &car);
+    BoxAt("CarMirror", {0.f, 0.f, 0.6f}, Vec3{0.2f}, false, 0, &car);
+    EXPECT_EQ(found({0.f, 60.2f, 0.f}), (Names{"CarBody", "CarRoof"})) << "one body on two of the layers";
+    car.transform().SetLocalPosition({0.f, 70.f, 0.f});
+    StepPhysics();
+    EXPECT_EQ(found({0.f, 70.2f, 0.f}), (Names{"CarBody", "CarRoof"})) << "a kinematic body placed by the step";
+
+    walker.GetComponent<SphereCollider>()->SetEnabled(false);
+    EXPECT_EQ(found({8.f, 40.f, 0.f}), Names{}) << "switched off";
+    walker.GetComponent<SphereCollider>()->SetEnabled(true);
+    EXPECT_EQ(found({8.f, 40.f, 0.f}), Names{"Walker"}) << "switched on again";
+    Destroy(&car);
+    StepPhysics();
+    EXPECT_EQ(found({0.f, 70.2f, 0.f}), Names{}) << "destroyed";
 }

@@ -18,6 +18,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/physics/internal/QueryIndex.h"
 
 namespace Tavrix::Platform {
 class Component;
@@ -339,6 +340,7 @@ private:
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<std::unique_ptr<BodyState>> bodies;
+    QueryIndex queryIndex;  // told of every object added to or removed from `world`, and of every move
     std::vector<std::unique_ptr<WheelState>> wheels;
     std::vector<std::unique_ptr<JointState>> joints;
     int lastJointId = 0;
