@@ -91,7 +91,7 @@ void DailyRewardsInterface::InitializeDailyRewardsUI() {
         dailyRewardsUI.emplace_back(ui);
     }
     // The list is as tall as its entries, so the scroll view can bring any day into sight.
-    group->sizeDelta.y = static_cast<float>(days) * (kEntryHeight + kEntrySpacing);
+    group->sizeDelta = {group->sizeDelta.x, static_cast<float>(days) * (kEntryHeight + kEntrySpacing)};
 }
 
 void DailyRewardsInterface::UpdateUI() {

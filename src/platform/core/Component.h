@@ -44,6 +44,8 @@ public:
     ~Component() override;
 
     SceneObject& gameObject() const { return *owner_; }
+    // False only between construction and being added to an object.
+    bool hasGameObject() const { return owner_ != nullptr; }
     Transform& transform() const;
     const std::string& name() const;
     const std::string& tag() const;

@@ -242,7 +242,11 @@ void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
         return;
     }
     destroyQueue.push_back({target.handle(), Time::time() + std::max(0.f, delaySeconds)});
-    if (delaySeconds <= 0.f) target.destroyPending_ = true;
+    if (delaySeconds <= 0.f) {
+        target.destroyPending_ = true;
+        if (auto* c = dynamic_cast<Component*>(&target); c && c->owner_)
+            c->owner_->NotifyChange(ObjectChange::ComponentsChanged);
+    }
 }
 
 void Engine::CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
@@ -313,6 +317,8 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c.awoken_) c.OnDestroy();
     ForgetLive(c);
     --destroyDepth;
+    owner->NotifyChange(ObjectChange::ComponentsChanged);
+    if (owner->changeListener_ == ComponentCast<ObjectChangeListener>(&c)) owner->changeListener_ = nullptr;
     std::erase_if(owner->components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 

@@ -15,6 +15,7 @@ SceneObject& AdoptRoot(Scene& scene, std::unique_ptr<SceneObject> root) {
     root->SetSceneRecursive(&scene);
     root->RefreshActiveInHierarchy();
     scene.roots_.push_back(std::move(root));
+    ref.NotifyChange(ObjectChange::Placed);
     if (scene.loaded_ && ref.activeInHierarchy() && Engine::HasCurrent()) Engine::Current().BringToLife(ref);
     return ref;
 }
@@ -26,6 +27,7 @@ SceneObject& AdoptChild(SceneObject& parent, std::unique_ptr<SceneObject> child)
     child->SetSceneRecursive(parent.scene_);
     child->RefreshActiveInHierarchy();
     parent.children_.push_back(std::move(child));
+    ref.NotifyChange(ObjectChange::Placed);
     if (!ref.IsLive() || !ref.activeInHierarchy() || !Engine::HasCurrent()) return ref;
     if (parent.IsOnItsWayOut()) {
         Log::Error("'", ref.name, "' was placed under '", parent.name,

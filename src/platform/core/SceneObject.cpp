@@ -15,6 +15,7 @@ SceneObject::SceneObject(std::string name_) : name(std::move(name_)) {
 }
 
 SceneObject::~SceneObject() {
+    changeListener_ = nullptr;
     // Children first, so nothing below outlives the transform it hangs from.
     children_.clear();
     components_.clear();
@@ -34,6 +35,7 @@ void SceneObject::SetActive(bool value) {
     bool before = activeInHierarchy_;
     activeSelf_ = value;
     RefreshActiveInHierarchy();
+    if (!before && activeInHierarchy_) NotifyChange(ObjectChange::Placed);
     if (!IsLive() || !Engine::HasCurrent()) return;
     if (before && !activeInHierarchy_) Engine::Current().DeliverDisable(*this);
     if (!before && activeInHierarchy_) Engine::Current().BringToLife(*this);
@@ -59,9 +61,26 @@ SceneObject& SceneObject::AddChild(std::string childName) {
     return ref;
 }
 
+void SceneObject::NotifyChange(ObjectChange change) const {
+    if (changeListener_) {
+        changeListener_->OnObjectChanged(change);
+        return;
+    }
+    if (change == ObjectChange::Moved) return;
+    for (const SceneObject* o = parent_; o; o = o->parent_) {
+        if (o->changeListener_) {
+            o->changeListener_->OnObjectChanged(change);
+            return;
+        }
+    }
+}
+
 void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    auto* listener = ComponentCast<ObjectChangeListener>(c.get());
+    if (listener && !changeListener_) changeListener_ = listener;
     components_.push_back(std::move(c));
+    NotifyChange(listener && listener == changeListener_ ? ObjectChange::Placed : ObjectChange::ComponentsChanged);
     if (!IsLive() || !activeInHierarchy_ || !Engine::HasCurrent()) return;
     // Its object goes at the end of the frame, and a component woken now would miss the destroy's hooks.
     if (IsOnItsWayOut()) {

@@ -16,6 +16,22 @@ class Scene;
 class SceneObject;
 class CloneMap;
 
+// A component that keeps something worked out from its object's place (the interface layout keeps each element's
+// rectangle) hears of the changes it cannot see for itself. An object has at most one; it is the first component
+// attached that implements this.
+enum class ObjectChange {
+    Moved,              // the Transform's local values were set
+    Placed,             // the object became active, or was put under a (new) parent or into a scene
+    ComponentsChanged,  // a component was added, enabled or disabled, or is on its way out
+};
+class ObjectChangeListener {
+public:
+    virtual void OnObjectChanged(ObjectChange change) = 0;
+
+protected:
+    ~ObjectChangeListener() = default;
+};
+
 // Engine-internal: the list that owns an object, and handing a detached tree to a scene or parent.
 std::vector<std::unique_ptr<SceneObject>>* OwnerList(SceneObject& o);
 SceneObject& AdoptRoot(Scene& scene, std::unique_ptr<SceneObject> root);
@@ -125,6 +141,9 @@ private:
 
     void AttachComponent(std::unique_ptr<Component> c);
     void RefreshActiveInHierarchy();
+    // Tells this object's listener; Placed and ComponentsChanged go to the nearest listener above when it has none
+    // (an object without one may still hold what that listener's walk has to reach).
+    void NotifyChange(ObjectChange change) const;
     void SetSceneRecursive(Scene* s);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -140,6 +159,7 @@ private:
     bool activeInHierarchy_ = true;
     Scene* scene_ = nullptr;
     SceneObject* parent_ = nullptr;
+    ObjectChangeListener* changeListener_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<SceneObject>> children_;
 };

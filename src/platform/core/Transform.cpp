@@ -35,6 +35,12 @@ void Transform::MarkWorldStale() {
     for (const auto& child : gameObject().children_) child->transform().MarkWorldStale();
 }
 
+void Transform::LocalValuesChanged() {
+    MarkWorldStale();
+    // Checked here: this runs for every object that moves, and few have a listener.
+    if (hasGameObject() && gameObject().changeListener_) gameObject().NotifyChange(ObjectChange::Moved);
+}
+
 const Transform::WorldPose& Transform::World() const {
     if (!world_.stale) return world_;
     if (const Transform* p = parent()) {
@@ -168,6 +174,7 @@ void Transform::SetParent(Transform* newParentTransform, bool worldPositionStays
         }
     }
     self.RefreshActiveInHierarchy();
+    self.NotifyChange(ObjectChange::Placed);
     if (self.IsLive() && Engine::HasCurrent()) {
         if (wasActive && !self.activeInHierarchy_) Engine::Current().DeliverDisable(self);
         if (!wasActive && self.activeInHierarchy_) Engine::Current().BringToLife(self);

@@ -18,22 +18,22 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     void SetLocalPosition(const Vec3& p) {
         localPosition_ = p;
-        MarkWorldStale();
+        LocalValuesChanged();
     }
     const Quat& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quat& r) {
         localRotation_ = r;
-        MarkWorldStale();
+        LocalValuesChanged();
     }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(const Vec3& s) {
         localScale_ = s;
-        MarkWorldStale();
+        LocalValuesChanged();
     }
     void SetLocalPositionAndRotation(const Vec3& p, const Quat& r) {
         localPosition_ = p;
         localRotation_ = r;
-        MarkWorldStale();
+        LocalValuesChanged();
     }
 
     Vec3 position() const;
@@ -104,6 +104,8 @@ private:
     };
 
     void MarkWorldStale();
+    // MarkWorldStale, and the object's change listener is told.
+    void LocalValuesChanged();
     const WorldPose& World() const;
     const Mat4& WorldInverse() const;
 

@@ -45,10 +45,13 @@ void Canvas::ApplyTransform() const {
     if (!isRootCanvas()) return;
     Vec2 screen = Screen::size();
     float s = scaleFactor();
+    const Vec3 position{screen * 0.5f, 0.f}, scale{s, s, 1.f};
+    const Quat rotation{1.f, 0.f, 0.f, 0.f};
+    // Done on every layout pass, and the screen seldom changes: a Transform set anew marks what hangs from it.
     Transform& t = transform();
-    t.SetLocalPosition(Vec3{screen * 0.5f, 0.f});
-    t.SetLocalRotation(Quat{1.f, 0.f, 0.f, 0.f});
-    t.SetLocalScale(Vec3{s, s, 1.f});
+    if (t.localPosition() != position) t.SetLocalPosition(position);
+    if (t.localRotation() != rotation) t.SetLocalRotation(rotation);
+    if (t.localScale() != scale) t.SetLocalScale(scale);
 }
 
 void Canvas::Awake() { gameObject().GetOrAddComponent<RectTransform>(); }

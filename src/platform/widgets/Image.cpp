@@ -13,7 +13,7 @@ void Image::SetSprite(std::string_view name) {
 void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
     if (!rt || !sprite) return;
-    rt->sizeDelta = sprite->size - rt->rect().size() + rt->sizeDelta;
+    rt->sizeDelta = sprite->size - rt->rect().size() + rt->sizeDelta.value();
 }
 
 }  // namespace Tavrix::Platform

@@ -10,8 +10,20 @@
 namespace Tavrix::Platform {
 namespace {
 
-std::vector<RectTransform*> LaidOutChildren(const SceneObject& parent) {
-    std::vector<RectTransform*> out;
+// Groups lay out on every pass: their lists are kept from one to the next rather than allocated each time. A group
+// never lays out another while it works, so one set serves them all.
+struct Scratch {
+    std::vector<RectTransform*> children;
+    std::vector<float> sizes, crossSizes;
+};
+Scratch& GroupScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+std::vector<RectTransform*>& LaidOutChildren(const SceneObject& parent) {
+    std::vector<RectTransform*>& out = GroupScratch().children;
+    out.clear();
     for (const auto& child : parent.children()) {
         if (!child->activeSelf() || child->IsDestroyPending()) continue;
         if (auto* rt = child->GetComponent<RectTransform>()) out.push_back(rt);
@@ -23,7 +35,9 @@ std::vector<RectTransform*> LaidOutChildren(const SceneObject& parent) {
 void SetChildAlongAxis(RectTransform& child, const Rect& parentRect, int axis, float position, float size) {
     child.anchorMin = child.anchorMax = Vec2{0.f, 1.f};
     Vec2 anchored = child.AnchoredPositionIn(parentRect);
-    child.sizeDelta[axis] = size;
+    Vec2 sizeDelta = child.sizeDelta;
+    sizeDelta[axis] = size;
+    child.sizeDelta = sizeDelta;
     if (axis == 0) {
         anchored.x = position + size * child.pivot.x;
     } else {
@@ -47,7 +61,7 @@ Vec2 LayoutGroup::AlignmentFraction() const {
 }
 
 void GridLayoutGroup::ApplyLayoutIn(const Rect& r) {
-    auto children = LaidOutChildren(gameObject());
+    auto& children = LaidOutChildren(gameObject());
     const int n = static_cast<int>(children.size());
     if (n == 0) return;
 
@@ -95,7 +109,7 @@ void GridLayoutGroup::ApplyLayoutIn(const Rect& r) {
 }
 
 void HorizontalOrVerticalLayoutGroup::ApplyLayoutIn(const Rect& r) {
-    auto children = LaidOutChildren(gameObject());
+    auto& children = LaidOutChildren(gameObject());
     if (reverseArrangement) std::reverse(children.begin(), children.end());
     const std::size_t n = children.size();
     if (n == 0) return;
@@ -109,7 +123,10 @@ void HorizontalOrVerticalLayoutGroup::ApplyLayoutIn(const Rect& r) {
     const bool expandCross = cross == 0 ? childForceExpandWidth : childForceExpandHeight;
     const float gaps = spacing * static_cast<float>(n - 1);
 
-    std::vector<float> sizes(n), crossSizes(n);
+    std::vector<float>& sizes = GroupScratch().sizes;
+    std::vector<float>& crossSizes = GroupScratch().crossSizes;
+    sizes.assign(n, 0.f);
+    crossSizes.assign(n, 0.f);
     for (std::size_t i = 0; i < n; ++i) {
         Rect cr = children[i]->RectIn(r);
         sizes[i] = cr.size()[axis];

@@ -18,6 +18,71 @@ Mat4 LocalMatrix(const Transform& t) {
 
 }  // namespace
 
+LayoutInput& LayoutInput::operator=(const Vec2& value) {
+    if (value != value_) {
+        value_ = value;
+        owner_->MarkLayoutStale();
+    }
+    return *this;
+}
+
+RectTransform::RectTransform(const RectTransform& other)
+    : ComponentOf<RectTransform>(other),
+      ObjectChangeListener(other),
+      anchorMin(*this, other.anchorMin),
+      anchorMax(*this, other.anchorMax),
+      pivot(*this, other.pivot),
+      sizeDelta(*this, other.sizeDelta),
+      anchored(other.anchored),
+      syncedLocal(other.syncedLocal),
+      synced(other.synced) {}
+
+void RectTransform::MarkAncestors() {
+    for (SceneObject* o = gameObject().parentObject(); o; o = o->parentObject()) {
+        RectTransform* rt = o->GetComponent<RectTransform>();
+        if (!rt) continue;
+        if (rt->marks.below) return;  // and so is everything above it
+        rt->marks.below = true;
+    }
+}
+
+void RectTransform::MarkLayoutStale() {
+    if (marks.self) return;
+    marks.self = true;
+    if (hasGameObject()) MarkAncestors();
+}
+
+void RectTransform::MarkLayoutStaleBelow() {
+    marks.self = marks.all = true;
+    if (hasGameObject()) MarkAncestors();
+}
+
+void RectTransform::MarkLayoutStaleUnder() {
+    if (marks.below) return;
+    marks.below = true;
+    if (hasGameObject()) MarkAncestors();
+}
+
+RectTransform::LayoutMarks RectTransform::TakeLayoutMarks() {
+    LayoutMarks m = marks;
+    marks = {};
+    return m;
+}
+
+void RectTransform::OnObjectChanged(ObjectChange change) {
+    switch (change) {
+        case ObjectChange::Moved:
+            if (!placingItself) MarkLayoutStale();
+            break;
+        case ObjectChange::Placed:
+            MarkLayoutStaleBelow();
+            break;
+        case ObjectChange::ComponentsChanged:
+            MarkLayoutStale();
+            break;
+    }
+}
+
 bool RectTransform::OwnedByCanvas() const {
     const Canvas* c = GetComponent<Canvas>();
     return c && c->isRootCanvas();
@@ -35,13 +100,13 @@ Rect RectTransform::rect() const {
         Vec2 s = GetComponent<Canvas>()->size();
         return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
     }
-    Vec2 size = ParentSize() * (anchorMax - anchorMin) + sizeDelta;
+    Vec2 size = ParentSize() * (anchorMax.value() - anchorMin.value()) + sizeDelta.value();
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
 Rect RectTransform::RectIn(const Rect& parentRect) const {
     if (OwnedByCanvas()) return rect();
-    Vec2 size = parentRect.size() * (anchorMax - anchorMin) + sizeDelta;
+    Vec2 size = parentRect.size() * (anchorMax.value() - anchorMin.value()) + sizeDelta.value();
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
@@ -80,10 +145,7 @@ void RectTransform::SyncWithParent(const Rect& parentRect) const {
         return;
     }
     Vec2 wanted = reference + anchored;
-    if (wanted != local) {
-        t.SetLocalPosition({wanted.x, wanted.y, t.localPosition().z});
-        syncedLocal = wanted;
-    }
+    if (wanted != local) PlaceTransform(wanted);
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -91,12 +153,20 @@ Vec2 RectTransform::anchoredPosition() const {
     return anchored;
 }
 
+void RectTransform::PlaceTransform(Vec2 wanted) const {
+    syncedLocal = wanted;
+    Transform& t = transform();
+    if (wanted == Vec2{t.localPosition().x, t.localPosition().y}) return;
+    // Where the anchors put it: a layout step finds nothing to do here, so the move marks nothing.
+    placingItself = true;
+    t.SetLocalPosition({wanted.x, wanted.y, t.localPosition().z});
+    placingItself = false;
+}
+
 void RectTransform::SetAnchoredPosition(Vec2 position) {
     anchored = position;
     synced = true;
-    Vec2 wanted = AnchorReference() + position;
-    transform().SetLocalPosition({wanted.x, wanted.y, transform().localPosition().z});
-    syncedLocal = wanted;
+    PlaceTransform(AnchorReference() + position);
 }
 
 Vec2 RectTransform::AnchoredPositionIn(const Rect& parentRect) const {
@@ -107,9 +177,7 @@ Vec2 RectTransform::AnchoredPositionIn(const Rect& parentRect) const {
 void RectTransform::SetAnchoredPositionIn(const Rect& parentRect, Vec2 position) {
     anchored = position;
     synced = true;
-    Vec2 wanted = AnchorReferenceIn(parentRect, anchorMin, anchorMax, pivot) + position;
-    transform().SetLocalPosition({wanted.x, wanted.y, transform().localPosition().z});
-    syncedLocal = wanted;
+    PlaceTransform(AnchorReferenceIn(parentRect, anchorMin, anchorMax, pivot) + position);
 }
 
 Vec3 RectTransform::anchoredPosition3D() const {
@@ -123,25 +191,27 @@ void RectTransform::SetAnchoredPosition3D(Vec3 position) {
     transform().SetLocalPosition({local.x, local.y, position.z});
 }
 
-Vec2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta * pivot; }
-Vec2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta * (Vec2{1.f} - pivot); }
+Vec2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta.value() * pivot.value(); }
+Vec2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta.value() * (Vec2{1.f} - pivot.value()); }
 
 void RectTransform::SetOffsetMin(Vec2 value) {
     Vec2 change = value - offsetMin();
-    sizeDelta -= change;
-    SetAnchoredPosition(anchoredPosition() + change * (Vec2{1.f} - pivot));
+    sizeDelta = sizeDelta.value() - change;
+    SetAnchoredPosition(anchoredPosition() + change * (Vec2{1.f} - pivot.value()));
 }
 
 void RectTransform::SetOffsetMax(Vec2 value) {
     Vec2 change = value - offsetMax();
-    sizeDelta += change;
-    SetAnchoredPosition(anchoredPosition() + change * pivot);
+    sizeDelta = sizeDelta.value() + change;
+    SetAnchoredPosition(anchoredPosition() + change * pivot.value());
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
     Vec2 anchored0 = anchoredPosition();
     int i = axis == RectAxis::Horizontal ? 0 : 1;
-    sizeDelta[i] = size - ParentSize()[i] * (anchorMax[i] - anchorMin[i]);
+    Vec2 delta = sizeDelta;
+    delta[i] = size - ParentSize()[i] * (anchorMax[i] - anchorMin[i]);
+    sizeDelta = delta;
     SetAnchoredPosition(anchored0);
 }
 

@@ -11,10 +11,18 @@
 // (the screen is resized), the anchored position is kept and the local position follows the anchors.
 //
 // Screen coordinates are pixels from the bottom-left corner, y up, as Input reports them.
+//
+// The layout walk of the widget system lays out only what may have changed since its last pass: each element keeps
+// the rectangle its last step gave it and is marked when one of its inputs changes — a new anchor, pivot or size,
+// its Transform's local values set, its object activated or placed under a parent, a component added or enabled —
+// and the marks climb to its canvas, so the walk goes down only into marked branches and under rectangles that
+// changed. An element whose components lay out more (layout groups, sliders, toggles, paged views, whose settings
+// are plain fields) is laid out on every pass, as before.
 #include <array>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneObject.h"
 
 namespace Tavrix::Platform {
 
@@ -34,12 +42,40 @@ struct Rect {
 
 enum class RectAxis { Horizontal, Vertical };
 
-class RectTransform final : public ComponentOf<RectTransform> {
+class RectTransform;
+
+// One of a RectTransform's own layout inputs: it reads as a Vec2, and writing a different value marks the element
+// for the next layout pass. Its parts are read-only: write the whole value.
+class LayoutInput {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100.f, 100.f};
+    LayoutInput(RectTransform& owner, Vec2 value) : x(value_.x), y(value_.y), owner_(&owner), value_(value) {}
+    LayoutInput(const LayoutInput&) = delete;
+    LayoutInput& operator=(const LayoutInput& other) { return *this = other.value_; }
+    LayoutInput& operator=(const Vec2& value);
+
+    const Vec2& value() const { return value_; }
+    operator const Vec2&() const { return value_; }
+    float operator[](int i) const { return value_[i]; }
+    friend bool operator==(const LayoutInput& a, const Vec2& b) { return a.value_ == b; }
+
+    const float& x;
+    const float& y;
+
+private:
+    RectTransform* owner_;
+    Vec2 value_;
+};
+
+class RectTransform final : public ComponentOf<RectTransform>, public ObjectChangeListener {
+public:
+    LayoutInput anchorMin{*this, {0.5f, 0.5f}};
+    LayoutInput anchorMax{*this, {0.5f, 0.5f}};
+    LayoutInput pivot{*this, {0.5f, 0.5f}};
+    LayoutInput sizeDelta{*this, {100.f, 100.f}};
+
+    RectTransform() = default;
+    // A copy (a cloned object's) takes the inputs and is laid out whole under its new parent.
+    RectTransform(const RectTransform& other);
 
     Vec2 anchoredPosition() const;
     void SetAnchoredPosition(Vec2 position);
@@ -84,7 +120,29 @@ public:
     Vec2 AnchoredPositionIn(const Rect& parentRect) const;
     void SetAnchoredPositionIn(const Rect& parentRect, Vec2 position);
 
+    // The layout walk's marks. MarkLayoutStale: this element's own step is due on the next pass; MarkLayoutStaleBelow:
+    // so is every step from here down; MarkLayoutStaleUnder: something under it is due (in an object of its own
+    // without a RectTransform). Each marks the elements above, up to the canvas, as having something due below.
+    // TakeLayoutMarks hands the marks to the walk and clears them.
+    struct LayoutMarks {
+        bool self = false, below = false, all = false;
+    };
+    void MarkLayoutStale();
+    void MarkLayoutStaleBelow();
+    void MarkLayoutStaleUnder();
+    LayoutMarks TakeLayoutMarks();
+    // The parent's rectangle the last step was given, and the rectangle it worked out.
+    Rect laidOutParentRect;
+    Rect laidOutRect;
+    bool laidOut = false;
+
+    void OnObjectChanged(ObjectChange change) override;
+
 private:
+    void MarkAncestors();
+    // Puts the Transform at `wanted` (local x, y), remembered as in line with the anchored position.
+    void PlaceTransform(Vec2 wanted) const;
+
     static Vec2 AnchorReferenceIn(const Rect& parentRect, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot);
     Vec2 AnchorReference() const;
     Vec2 ParentSize() const;
@@ -93,6 +151,9 @@ private:
     mutable Vec2 anchored{0.f};
     mutable Vec2 syncedLocal{0.f};
     mutable bool synced = false;
+    LayoutMarks marks{true, false, true};
+    // Set while the element moves its own Transform to where its anchors put it: that is the step itself.
+    mutable bool placingItself = false;
 };
 
 // A new interface object with a RectTransform, under `parent` (in its scene or template) or at the root of the

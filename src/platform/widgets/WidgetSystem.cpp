@@ -86,14 +86,9 @@ std::vector<Canvas*> WidgetSystem::CanvasesInDrawOrder() const {
 
 namespace {
 
-// One object, then its children against the rectangle it has after its own layout. Rectangles only: the drawing
-// and hit-testing walks work out screen matrices, groups and masks for themselves.
-void LayoutNode(SceneObject& o, const Rect& parentRect, bool root) {
-    if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
-    RectTransform* rt = o.GetComponent<RectTransform>();
-    if (rt && !root) rt->SyncWithParent(parentRect);
-    // A parent's layout group has already sized this object; its own groups size only its children.
-    const Rect own = rt ? (root ? rt->rect() : rt->RectIn(parentRect)) : Rect{};
+// The components that lay out more than their own object's rectangle; true when there was one.
+bool RunLayoutComponents(SceneObject& o, RectTransform* rt, const Rect& own) {
+    bool any = false;
     // By index: laying out may add components' children (a scroll view adding a page).
     for (std::size_t i = 0; i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
@@ -106,9 +101,61 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root) {
             toggle->UpdateVisuals();
         } else if (auto* group = ComponentCast<LayoutGroup>(c); group && rt) {
             group->ApplyLayoutIn(own);
+        } else {
+            continue;
+        }
+        any = true;
+    }
+    return any;
+}
+
+// One object, then its children against the rectangle it has after its own layout. Rectangles only: the drawing
+// and hit-testing walks work out screen matrices, groups and masks for themselves.
+//
+// Only what may have changed is laid out (see RectTransform.h): an element's step runs when it is marked, when
+// everything below a mark is due (`all`), or when its parent's rectangle is not the one it was last laid out in;
+// the walk goes on to the children only when something below is marked or the rectangle they measure against
+// changed. An object without a RectTransform keeps no marks: it is walked through whenever its parent is.
+void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all) {
+    if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
+    RectTransform* rt = o.GetComponent<RectTransform>();
+    Rect own;
+    bool descend = true;
+    if (rt) {
+        const RectTransform::LayoutMarks marks = rt->TakeLayoutMarks();
+        all = all || marks.all;
+        const bool step = all || marks.self || root || !rt->laidOut || rt->laidOutParentRect != parentRect;
+        if (step) {
+            if (!root) rt->SyncWithParent(parentRect);
+            // A parent's layout group has already sized this object; its own groups size only its children.
+            own = root ? rt->rect() : rt->RectIn(parentRect);
+            descend = all || marks.below || !rt->laidOut || own != rt->laidOutRect;
+            rt->laidOut = true;
+            rt->laidOutParentRect = parentRect;
+            rt->laidOutRect = own;
+            const bool laysOutMore = RunLayoutComponents(o, rt, own);
+            // What those components changed below (a group's children) is laid out in this pass; what they changed
+            // here, in the next, as a full pass would.
+            const RectTransform::LayoutMarks during = rt->TakeLayoutMarks();
+            descend = descend || during.below;
+            if (during.all) rt->MarkLayoutStaleBelow();
+            // Their settings are plain fields, read afresh on each pass: such an element stays marked.
+            if (during.self || laysOutMore) rt->MarkLayoutStale();
+        } else {
+            own = rt->laidOutRect;
+            descend = marks.below;
+        }
+    } else if (RunLayoutComponents(o, nullptr, own)) {
+        // Kept in the walk through the nearest element above.
+        for (SceneObject* p = o.parentObject(); p; p = p->parentObject()) {
+            if (auto* above = p->GetComponent<RectTransform>()) {
+                above->MarkLayoutStaleUnder();
+                break;
+            }
         }
     }
-    for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false);
+    if (!descend) return;
+    for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false, all);
 }
 
 }  // namespace
@@ -116,7 +163,7 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root) {
 void WidgetSystem::Layout() {
     for (Canvas* c : CanvasesInDrawOrder()) {
         c->ApplyTransform();
-        LayoutNode(c->gameObject(), Rect{}, true);
+        LayoutNode(c->gameObject(), Rect{}, true, false);
     }
 }
 

@@ -3,7 +3,8 @@
 // canvas and routes the frame's pointer events: a press goes to the top-most graphic that catches presses and from
 // there to the nearest selectable and drag handler above it; a click is a release over the selectable that was
 // pressed, with no drag in between. Presses stay visible to Input as held fingers (the car drives while a button
-// is held, as on a phone). After LateUpdate it lays out again, so what is drawn is current.
+// is held, as on a phone). After LateUpdate it lays out again, so what is drawn is current. Each pass lays out only
+// what changed since the last (see RectTransform.h).
 #include <optional>
 #include <string_view>
 #include <vector>

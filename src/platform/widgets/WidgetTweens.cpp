@@ -43,7 +43,7 @@ Tweener AnchorPosY(RectTransform& rect, float y, float duration) {
 
 Tweener SizeDelta(RectTransform& rect, Vec2 sizeDelta, float duration) {
     return OnComponent<Vec2>(
-        rect, sizeDelta, duration, [](RectTransform& r) { return r.sizeDelta; },
+        rect, sizeDelta, duration, [](RectTransform& r) { return r.sizeDelta.value(); },
         [](RectTransform& r, Vec2 v) { r.sizeDelta = v; });
 }
 
