@@ -6,6 +6,7 @@
 #include "game/GameController.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -74,8 +75,19 @@ void EnemyNotification::Start() {
 
 bool EnemyNotification::IsSilent() const {
     if (PedestriansSwitchedOff() || !checkTrigger || inactive || gameOver) return true;
+    return !DecalInView();
+}
+
+bool EnemyNotification::DecalInView() const {
     const Platform::SpriteRenderer* sprite = decal.Get();
-    return !sprite || !sprite->IsVisible();
+    if (!sprite || !sprite->isActiveAndEnabled()) return false;
+    // Asked once for every hazard that stays in the zone, each physics step: nothing moves the camera in between.
+    const long long frame = Platform::Time::frameCount();
+    const double time = Platform::Time::time();
+    if (!view.known || view.frame != frame || view.time != time || view.sprite != sprite) {
+        view = {true, frame, time, sprite, sprite->IsVisible()};
+    }
+    return view.visible;
 }
 
 PedestrianController* EnemyNotification::GroupPedestrian(Platform::Collider& other) const {

@@ -60,6 +60,17 @@ private:
     bool WatchesPedestrians() const { return decalType == DecalType::Pedestrians; }
     bool PedestriansSwitchedOff() const;
 
+    bool DecalInView() const;
+
+    // Whether the decal was in view at one moment (a frame, a step's time).
+    struct View {
+        bool known = false;
+        long long frame = 0;
+        double time = 0.0;
+        const Platform::SpriteRenderer* sprite = nullptr;
+        bool visible = false;
+    };
+    mutable View view;
     std::uint64_t crashedToken = 0;
     std::vector<Platform::Ref<PedestrianController>> flashedFor;
 };

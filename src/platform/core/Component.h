@@ -54,6 +54,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
+    // False once OnTriggerStay is known to do nothing.
+    bool MayHandleTriggerStay() const { return (frameHooks_ & kTriggerStayHook) != 0; }
 
     template <class T>
     T* GetComponent() const;
@@ -82,7 +84,12 @@ public:
 
     // Hooks. Public so that a game component may forward a contact it receives to another, as scripts do.
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
-    virtual void OnTriggerStay(Collider& other) { (void)other; }
+    // The engine's version tells the physics that the component has none of its own (an override never calls it):
+    // a pair that stays inside a trigger step after step then costs nothing for it.
+    virtual void OnTriggerStay(Collider& other) {
+        (void)other;
+        frameHooks_ &= static_cast<std::uint8_t>(~kTriggerStayHook);
+    }
     virtual void OnTriggerExit(Collider& other) { (void)other; }
     virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
     virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -114,8 +121,9 @@ private:
     bool enableDelivered_ = false;  // OnEnable ran without a matching OnDisable
     bool queuedForStart_ = false;
     std::size_t liveIndex_ = static_cast<std::size_t>(-1);
-    static constexpr std::uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4;
-    std::uint8_t frameHooks_ = kUpdateHook | kFixedUpdateHook | kLateUpdateHook;  // not yet known to be absent
+    static constexpr std::uint8_t kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4, kTriggerStayHook = 8;
+    // Not yet known to be absent.
+    std::uint8_t frameHooks_ = kUpdateHook | kFixedUpdateHook | kLateUpdateHook | kTriggerStayHook;
     std::array<std::size_t, 3> hookIndex_{static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
                                           static_cast<std::size_t>(-1)};
     std::vector<std::pair<std::string, std::function<void(Component&)>>> invokables_;

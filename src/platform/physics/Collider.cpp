@@ -78,6 +78,11 @@ ShapeKey MakeShapeKey(const Collider& c, const Vec3& worldScale) {
     return key;
 }
 
+bool SameShape(const Collider::Shape& a, const Collider::Shape& b) {
+    return a.kind == b.kind && a.size == b.size && a.radius == b.radius && a.height == b.height &&
+           a.direction == b.direction;
+}
+
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& key) {
     switch (key.kind) {
         case Collider::Shape::Kind::Box: {

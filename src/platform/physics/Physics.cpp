@@ -22,15 +22,24 @@ constexpr float kOverlapSlack = 1e-4f;
 constexpr float kLongestRay = 1e5f;
 
 // The leaves of one of the broad phase's trees whose boxes meet `box`, in the order btDbvt::collideTV visits them,
-// without its policy object and virtual call per leaf.
-void CollectOverlapping(const btDbvtNode* node, const btDbvtVolume& box, std::vector<const btCollisionObject*>& out) {
-    if (!node || !Intersect(node->volume, box)) return;
-    if (node->isinternal()) {
-        CollectOverlapping(node->childs[1], box, out);
-        CollectOverlapping(node->childs[0], box, out);
-        return;
+// without its policy object and virtual call per leaf, and on a stack of our own rather than by recursion.
+void CollectOverlapping(const btDbvtNode* root, const btDbvtVolume& box, std::vector<const btDbvtNode*>& stack,
+                        std::vector<const btCollisionObject*>& out) {
+    if (!root) return;
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!Intersect(node->volume, box)) continue;
+        if (node->isinternal()) {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);  // taken first
+            continue;
+        }
+        out.push_back(
+            static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
     }
-    out.push_back(static_cast<const btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject));
 }
 
 }  // namespace
@@ -71,7 +80,8 @@ std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const b
     // The few layers a look-ahead asks for are searched by their lists; otherwise both trees, as
     // btDbvtBroadphase::aabbTest walks them: what moves lately, and what has stood still.
     if (!queryIndex.Collect(colliders, world->getNumCollisionObjects(), mask, box, queryCandidates)) {
-        for (const btDbvt& tree : broadphase->m_sets) CollectOverlapping(tree.m_root, box, queryCandidates);
+        for (const btDbvt& tree : broadphase->m_sets)
+            CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
     }
 
     const TriggerPart probe{static_cast<const btConvexShape*>(&shape), at, nullptr};

@@ -24,6 +24,10 @@ constexpr float kCrawl = 0.1f;
 constexpr float kOverlapSlack = 1e-4f;
 // Messages that keep enabling and disabling colliders in response to each other are cut off here.
 constexpr int kMaxMessageRounds = 64;
+// How often the broad phase's tree of resting objects is rebuilt, and the size of the groups it is built from
+// leaf by leaf (Bullet's default, 128, would pair the leaves of a whole town one by one: far slower).
+constexpr long long kRebalanceSteps = 64;
+constexpr int kRebalanceLeaves = 8;
 
 btVector3 Factors(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
     return btVector3(HasConstraint(c, x) ? 0.f : 1.f, HasConstraint(c, y) ? 0.f : 1.f, HasConstraint(c, z) ? 0.f : 1.f);
@@ -35,9 +39,10 @@ int Depth(const SceneObject& o) {
     return d;
 }
 
-// Every component of a live, active object, in order; components added by a message wait for the next one.
+// Every component of a live, active object, in order (for a stay, those that may handle one); components added by a
+// message wait for the next one.
 template <class F>
-void SendTo(SceneObject& object, F&& call) {
+void SendTo(SceneObject& object, F&& call, bool stay = false) {
     if (!object.IsLive() || !object.activeInHierarchy() || object.IsDestroyPending()) return;
     // Handles, not pointers: a message may destroy a component that is still to be called.
     constexpr std::size_t kInline = 16;
@@ -45,7 +50,7 @@ void SendTo(SceneObject& object, F&& call) {
     std::vector<Ref<Component>> moreReceivers;
     std::size_t count = 0;
     for (const auto& c : object.components()) {
-        if (c.get() == &object.transform()) continue;
+        if (c.get() == &object.transform() || (stay && !c->MayHandleTriggerStay())) continue;
         if (count < kInline) {
             inlineReceivers[count] = c.get();
         } else {
@@ -171,6 +176,9 @@ void WorldImpl::SyncTransforms() {
 }
 
 void WorldImpl::Step(float dt) {
+    // What stands still sits in a tree of its own that only ever grows by greedy insertions as things come to rest;
+    // the traffic's look-ahead queries walk it many times a step, so now and then it is built again from the top.
+    if (steps % kRebalanceSteps == 0) broadphase->m_sets[1].optimizeTopDown(kRebalanceLeaves);
     lastDt = dt;
     Flush(true);
     PlaceBodies(true);
@@ -184,9 +192,8 @@ void WorldImpl::Step(float dt) {
 }
 
 void DynamicsWorld::updateAabbs() {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!body->isKinematicObject() && body->isActive()) updateSingleAabb(body);
+    for (btRigidBody* body : dynamicBodies) {
+        if (body->isActive()) updateSingleAabb(body);
     }
     for (btCollisionObject* o : placed) {
         if (!o->isStaticOrKinematicObject() && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
@@ -197,12 +204,35 @@ void DynamicsWorld::updateAabbs() {
     placed.clear();
 }
 
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (!body->isStaticOrKinematicObject()) dynamicBodies.push_back(body);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    dynamicBodies.erase(std::remove(dynamicBodies.begin(), dynamicBodies.end(), body), dynamicBodies.end());
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void DynamicsWorld::synchronizeMotionStates() {
+    // No body has a motion state: the step writes poses back itself.
+}
+
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     // A kinematic body left where it was keeps the velocity it had: nothing.
     for (btCollisionObject* o : placed) {
         btRigidBody* body = btRigidBody::upcast(o);
-        if (body && body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
-            body->saveKinematicState(timeStep);
+        if (!body || !body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+        // Placed by its transform it jumped there: it moves at no speed. (Bullet would work a rotation out of two equal
+        // poses and find a little spin in the rounding.)
+        if (body->getInterpolationWorldTransform() == body->getWorldTransform()) {
+            body->setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+            body->setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+            body->setInterpolationLinearVelocity(btVector3(0.f, 0.f, 0.f));
+            body->setInterpolationAngularVelocity(btVector3(0.f, 0.f, 0.f));
+            continue;
+        }
+        body->saveKinematicState(timeStep);
     }
 }
 
@@ -224,28 +254,44 @@ void WorldImpl::PlaceBodies(bool forStep) {
         Rigidbody& rb = *b.owner;
         btRigidBody& body = *b.body;
         Rigidbody::Pending& pending = PendingOf(rb);
-        const std::uint64_t version = rb.transform().worldVersion();
-        bool solidsStill = true;
-        for (const ColliderState* c : b.solids)
-            solidsStill = solidsStill && c->poseVersion == c->relVersion && c->owner->center == c->relCenter;
-        if (b.kinematic && forStep && version == b.restingVersion && solidsStill && !pending.hasMovePosition &&
-            !pending.hasMoveRotation) {
+        const std::uint64_t version = b.transform->worldVersion();
+        auto solidsStill = [&b] {
+            for (const ColliderState* c : b.solids) {
+                if (c->poseVersion != c->relVersion || c->owner->center != c->relCenter) return false;
+            }
+            return true;
+        };
+        if (b.kinematic && forStep && version == b.restingVersion && !pending.hasMovePosition &&
+            !pending.hasMoveRotation && solidsStill()) {
             // Where it was placed, at rest: a waiting character's muscles, a parked car.
             b.moved = false;
             b.preStepVelocity = Vec3{0.f};
             pending = {};
             continue;
         }
-        Pose pose = WorldPose(rb.transform());
+        // A collider on the body's own object had its pose read at the start of the step.
+        const Pose* read = nullptr;
+        for (const ColliderState* c : b.solids) {
+            if (c->transform == b.transform && c->poseVersion == version) {
+                read = &c->pose;
+                break;
+            }
+        }
+        Pose pose = read ? *read : WorldPose(*b.transform);
 
         // A collider moved on its own relative to its body (a child object was repositioned).
         Quat toLocal = glm::inverse(pose.rotation);
         bool childMoved = false;
         for (std::size_t i = 0; i < b.solids.size(); ++i) {
             ColliderState& c = *b.solids[i];
+            const Vec3 center = c.owner->center;
+            // On the body's own object a collider keeps its place on the body for as long as its centre and scale do.
+            const bool kept = c.transform == b.transform && c.relCenter == center && c.relScale == c.pose.scale;
             c.relVersion = c.poseVersion;
-            c.relCenter = c.owner->center;
-            Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * c.owner->center);
+            c.relCenter = center;
+            c.relScale = c.pose.scale;
+            if (kept) continue;
+            Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * center);
             Vec3 rp = toLocal * (centre - pose.position);
             Quat rr = glm::normalize(toLocal * c.pose.rotation);
             if (SamePose(rp, rr, c.relPosition, c.relRotation)) continue;
@@ -424,8 +470,9 @@ void WorldImpl::WriteBack() {
     // Triggers riding on bodies that moved follow at once, so queries between steps find them in place.
     for (auto& st : colliders) {
         if (!st->objectInWorld || !st->body) continue;
-        st->pose = WorldPose(st->owner->transform());
-        st->poseVersion = st->owner->transform().worldVersion();
+        if (st->transform->worldVersion() == st->poseVersion) continue;  // its body did not carry it
+        st->pose = WorldPose(*st->transform);
+        st->poseVersion = st->transform->worldVersion();
         st->object->setWorldTransform(ColliderWorldTransform(*st->owner, st->pose));
         world->updateSingleAabb(st->object.get());
     }
@@ -437,7 +484,9 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
         Collider* a;
         Collider* b;
     };
+    // Sized from the last step's pairs: a town's few dozen would otherwise regrow every list every step.
     std::vector<Touch> triggersNow;
+    triggersNow.reserve(triggerHits.size());
     std::vector<ContactRecord> records;
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -480,6 +529,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     }
 
     std::vector<Event> events;
+    events.reserve(triggerPairs.size() + triggersNow.size() + touchingPairs.size());
     auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
     std::sort(triggersNow.begin(), triggersNow.end(), byKey);
     triggersNow.erase(std::unique(triggersNow.begin(), triggersNow.end(),
@@ -488,6 +538,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     std::vector<TriggerPair> next;
     next.reserve(triggersNow.size());
     std::vector<Event> enters, stays;
+    stays.reserve(std::min(triggerPairs.size(), triggersNow.size()));
     std::size_t i = 0, j = 0;
     while (i < triggerPairs.size() || j < triggersNow.size()) {
         if (j == triggersNow.size() || (i < triggerPairs.size() && triggerPairs[i].key < triggersNow[j].key)) {
@@ -524,6 +575,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     std::sort(records.begin(), records.end(),
               [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
     std::vector<PairKey> touchingNow;
+    touchingNow.reserve(touchingPairs.size());
     auto velocityOf = [](const Collider& c) {
         ColliderState* s = StateOf(c);
         if (!s || !s->body) return Vec3{0.f};
@@ -623,10 +675,11 @@ void WorldImpl::DeliverTrigger(Event::Type type, Collider& self, Collider& other
                 break;
         }
     };
+    const bool stay = type == Event::Type::TriggerStay;
     SceneObject* object = &self.gameObject();
     Ref<SceneObject> bodyRef(BodyObjectOf(self));
-    SendTo(*object, call);
-    if (SceneObject* o = bodyRef.Get()) SendTo(*o, call);
+    SendTo(*object, call, stay);
+    if (SceneObject* o = bodyRef.Get()) SendTo(*o, call, stay);
 }
 
 void WorldImpl::DeliverCollision(Collider& self, Collider& other, const Vec3& selfVelocity, const Vec3& otherVelocity,

@@ -132,6 +132,12 @@ Collider* ResolveCollider(const btCollisionShape* shape, const btCollisionObject
 
 namespace {
 
+// The broad phase re-inserts an object's leaf in its tree whenever the object's box leaves the leaf's: a crossing
+// car placed a little further each step did so on every step. A moving object's leaf reaches ahead of it, in the
+// direction it moves, by its own half size, so a car is re-inserted once in several steps. The pairs the longer
+// leaves add are settled by the exact tests that follow them.
+constexpr float kLeafLead = 1.f;
+
 btDefaultCollisionConstructionInfo PoolSizes() {
     // Bullet's default pools (4096 contact manifolds and as many pair algorithms) fill about 4 MB up front; a town
     // has a few dozen touching pairs. Past the pools Bullet allocates as it goes, so a crowded moment still works.
@@ -152,6 +158,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
       world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
     world->setGravity(btVector3(0.f, -9.81f, 0.f));
     world->getPairCache()->setOverlapFilterCallback(&filter);
+    broadphase->setVelocityPrediction(kLeafLead);
 }
 
 WorldImpl::~WorldImpl() {
@@ -278,6 +285,7 @@ void WorldImpl::RegisterCollider(Collider& c) {
     if (StateOf(c)) return;
     auto st = std::make_unique<ColliderState>();
     st->owner = &c;
+    st->transform = &c.transform();
     st->index = colliders.size();
     st->tag = ObjectTag{TagKind::Collider, c.handle(), st.get()};
     c.state_.value = st.get();
@@ -327,6 +335,7 @@ void WorldImpl::RegisterBody(Rigidbody& rb) {
     if (StateOf(rb)) return;
     auto b = std::make_unique<BodyState>();
     b->owner = &rb;
+    b->transform = &rb.transform();
     b->index = bodies.size();
     b->tag = ObjectTag{TagKind::Body, rb.handle(), b.get()};
     b->compound = std::make_unique<btCompoundShape>(false);
@@ -374,6 +383,7 @@ void WorldImpl::RegisterWheel(WheelCollider& w) {
     if (StateOf(w)) return;
     auto ws = std::make_unique<WheelState>();
     ws->owner = &w;
+    ws->transform = &w.transform();
     ws->index = wheels.size();
     w.state_.value = ws.get();
     wheels.push_back(std::move(ws));
@@ -461,6 +471,8 @@ void WorldImpl::DetachCollider(ColliderState& c) {
 void WorldImpl::RebuildCollider(ColliderState& c, const Pose& pose) {
     DetachCollider(c);
     ShapeKey key = MakeShapeKey(*c.owner, pose.scale);
+    c.source = c.owner->shape();
+    c.sourceScale = pose.scale;
     if (!c.shape || !key.SameGeometry(c.key)) {
         c.shape = MakeShape(key);
         c.shape->setUserPointer(&c.tag);
@@ -529,6 +541,8 @@ void WorldImpl::RebuildBody(BodyState& b) {
         Vec3 centre = cp.position + cp.rotation * (cp.scale * c->owner->center);
         c->relPosition = toLocal * (centre - bp.position);
         c->relRotation = glm::normalize(toLocal * cp.rotation);
+        c->relCenter = c->owner->center;
+        c->relScale = cp.scale;
         float v = std::max(Volume(c->key), 1e-9f);
         volumes.push_back(v);
         totalVolume += v;
@@ -608,9 +622,10 @@ void WorldImpl::RebuildBody(BodyState& b) {
 
 void WorldImpl::Flush(bool full) {
     if (full) {
-        // Only what moved (or was re-parented) since the last pass is read again.
+        // Only what moved (or was re-parented) since the last pass is read again; a shape is built again only when
+        // its fields or its object's scale changed, and the rebuilding pass below runs only when something asks.
         for (auto& st : colliders) {
-            const Transform& t = st->owner->transform();
+            const Transform& t = *st->transform;
             if (t.worldVersion() != st->poseVersion) {
                 st->pose = WorldPose(t);
                 st->poseVersion = t.worldVersion();
@@ -619,10 +634,25 @@ void WorldImpl::Flush(bool full) {
                     attachDirty = true;
                 }
             }
-            if (!st->dirty && !(MakeShapeKey(*st->owner, st->pose.scale) == st->key)) st->dirty = true;
+            if (st->dirty) {
+                structureDirty = true;
+                continue;
+            }
+            const Collider::Shape source = st->owner->shape();
+            if (st->owner->isTrigger == st->key.trigger && SameShape(source, st->source) &&
+                st->pose.scale == st->sourceScale)
+                continue;
+            if (MakeShapeKey(*st->owner, st->pose.scale) == st->key) {
+                // Another way to the same shape (a smaller box on a larger scale).
+                st->source = source;
+                st->sourceScale = st->pose.scale;
+                continue;
+            }
+            st->dirty = true;
+            structureDirty = true;
         }
         for (auto& ws : wheels) {
-            const Transform& t = ws->owner->transform();
+            const Transform& t = *ws->transform;
             if (t.worldVersion() == ws->poseVersion) continue;
             ws->poseVersion = t.worldVersion();
             if (ChainSignature(t) != ws->chain) {
@@ -634,8 +664,8 @@ void WorldImpl::Flush(bool full) {
             const Rigidbody& rb = *b->owner;
             if (b->kinematic != rb.isKinematic || b->mass != rb.mass || b->group != rb.selfCollisionGroup_.value)
                 b->dirty = true;
+            if (b->dirty) structureDirty = true;
         }
-        structureDirty = true;
     }
     if (!structureDirty && !attachDirty) return;
     if (attachDirty) Reattach();

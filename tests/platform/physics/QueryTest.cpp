@@ -265,6 +265,79 @@ TEST_F(QueryTest, OverlapsCountTouchingAndNothingAHairApart) {
     }
 }
 
+TEST_F(QueryTest, ACarPlacedFurtherEachStepIsFoundWhereItIsAndNotAheadOfIt) {
+    // Moved by its transform as the crossing traffic is, a little each step; the broad phase keeps its box a step or
+    // more ahead, so only the exact test may decide.
+    auto& car = BoxAt("Car", {-30.f, 0.f, 40.f}, {2.f, 1.f, 4.f}, false, 3);
+    BodyOn(car, 1.f, true);
+    StepPhysics();
+    for (int i = 1; i <= 40; ++i) {
+        const float x = -30.f + 0.3f * static_cast<float>(i);
+        car.transform().SetLocalPosition({x, 0.f, 40.f});
+        StepPhysics();
+        const LayerMask cars = LayerMask::FromLayers({3});
+        ASSERT_TRUE(Physics::CheckSphere({x + 1.05f, 0.f, 40.f}, 0.1f, cars)) << "at its side, step " << i;
+        ASSERT_FALSE(Physics::CheckSphere({x + 1.2f, 0.f, 40.f}, 0.1f, cars)) << "just ahead of it, step " << i;
+        ASSERT_FALSE(Physics::CheckSphere({x + 0.3f, 0.f, 40.f + 2.2f}, 0.1f, cars)) << "just beside it, step " << i;
+        ASSERT_FALSE(Physics::CheckSphere({x - 0.3f, 0.f, 40.f}, 0.1f, LayerMask::FromLayers({0})))
+            << "another layer, step " << i;
+    }
+}
+
+TEST_F(QueryTest, FieldsChangedOnAColliderThatStandsStillAreReadAtTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> change;
+        Vec3 probe;  // from the object
+        bool before, after;
+    };
+    const Case cases[] = {
+        {"a box grown", [](SceneObject& o) { o.GetComponent<BoxCollider>()->size = {4.f, 1.f, 1.f}; },
+         {1.9f, 0.f, 0.f}, false, true},
+        {"a box shrunk", [](SceneObject& o) { o.GetComponent<BoxCollider>()->size = {0.2f, 1.f, 1.f}; },
+         {0.4f, 0.f, 0.f}, true, false},
+        {"made a trigger", [](SceneObject& o) { o.GetComponent<BoxCollider>()->isTrigger = true; },
+         {0.f, 0.f, 0.f}, true, false},
+        {"its object scaled", [](SceneObject& o) { o.transform().SetLocalScale({3.f, 1.f, 1.f}); },
+         {1.4f, 0.f, 0.f}, false, true},
+        {"its centre moved", [](SceneObject& o) { o.GetComponent<BoxCollider>()->center = {2.f, 0.f, 0.f}; },
+         {2.f, 0.f, 0.f}, false, true},
+    };
+    float z = 60.f;
+    for (const Case& c : cases) {
+        for (bool onBody : {false, true}) {
+            z += 10.f;
+            auto& o = BoxAt(c.name, {0.f, 0.f, z}, Vec3{1.f});
+            if (onBody) BodyOn(o, 1.f, true);
+            StepPhysics(2);
+            const Vec3 probe = Vec3{0.f, 0.f, z} + c.probe;
+            EXPECT_EQ(Physics::CheckSphere(probe, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Ignore),
+                      c.before)
+                << c.name << (onBody ? " on a body" : "");
+            c.change(o);
+            StepPhysics();
+            EXPECT_EQ(Physics::CheckSphere(probe, 0.05f, LayerMask::Everything(), QueryTriggerInteraction::Ignore),
+                      c.after)
+                << c.name << (onBody ? " on a body" : "");
+        }
+    }
+}
+
+TEST_F(QueryTest, ATownStandingStillIsFoundAfterManyStepsAndWhatLeftIsNot) {
+    std::vector<SceneObject*> houses;
+    for (int i = 0; i < 150; ++i) {
+        const float x = static_cast<float>(i % 15) * 4.f, z = 100.f + static_cast<float>(i / 15) * 4.f;
+        houses.push_back(&BoxAt("House" + std::to_string(i), {x, 0.f, z}, Vec3{2.f}));
+    }
+    StepPhysics(200);  // the broad phase rebuilds its tree of what stands still now and then
+    houses[77]->SetActive(false);
+    StepPhysics(70);
+    for (int i = 0; i < 150; ++i) {
+        const Vec3 at = houses[static_cast<std::size_t>(i)]->transform().position();
+        EXPECT_EQ(Physics::CheckSphere(at + Vec3{1.f, 0.f, 0.f}, 0.1f), i != 77) << i;
+    }
+}
+
 TEST_F(QueryTest, AFewCollidersOnTheirOwnLayersAreFoundThroughEveryChange) {
     // Among many colliders of other layers, the few on the layers a query asks for are searched on their own: they
     // must be found as soon as made, where they moved after a step or a sync, never once gone, and a body with

@@ -67,6 +67,8 @@ struct ShapeKey {
     bool operator==(const ShapeKey& o) const { return SameGeometry(o) && trigger == o.trigger; }
 };
 ShapeKey MakeShapeKey(const Collider& c, const Vec3& worldScale);
+// The same fields: the same shape on the same scale.
+bool SameShape(const Collider::Shape& a, const Collider::Shape& b);
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& key);
 // Where a collider's shape sits in the world (its centre applied), given its object's pose.
 btTransform ColliderWorldTransform(const Collider& c, const Pose& pose);
@@ -75,6 +77,7 @@ struct BodyState;
 
 struct ColliderState {
     Collider* owner = nullptr;
+    const Transform* transform = nullptr;  // the owner's, read every step
     std::size_t index = 0;    // in WorldImpl::colliders
     bool dirty = true;        // rebuild at the next flush
     bool needsAttach = true;  // find its rigid body again
@@ -83,6 +86,8 @@ struct ColliderState {
     std::uint64_t placedVersion = 0;  // poseVersion when its own Bullet object was last placed …
     Vec3 placedCenter{0.f};           // … and its centre then
     ShapeKey key;
+    Collider::Shape source;  // the fields `key` was made from, and the world scale
+    Vec3 sourceScale{0.f};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static solids and all triggers have an object of their own
     bool objectInWorld = false;
@@ -92,7 +97,8 @@ struct ColliderState {
     Vec3 relPosition{0.f};      // where the shape sat relative to the body's object when last placed
     Quat relRotation{1.f, 0.f, 0.f, 0.f};
     std::uint64_t relVersion = 0;  // poseVersion when relPosition and relRotation were worked out …
-    Vec3 relCenter{0.f};           // … and the collider's centre then
+    Vec3 relCenter{0.f};           // … and the collider's centre and world scale then
+    Vec3 relScale{0.f};
     Pose pose;  // the object's pose, worked out at the start of the step
 };
 
@@ -108,6 +114,7 @@ struct VehicleState {
 
 struct BodyState {
     Rigidbody* owner = nullptr;
+    Transform* transform = nullptr;  // the owner's, read every step
     std::size_t index = 0;
     bool dirty = true;
     std::unique_ptr<btCompoundShape> compound;
@@ -135,6 +142,7 @@ struct BodyState {
 
 struct WheelState {
     WheelCollider* owner = nullptr;
+    const Transform* transform = nullptr;  // the owner's, read every step
     std::size_t index = 0;
     BodyState* body = nullptr;
     bool needsAttach = true;
@@ -180,12 +188,20 @@ class WorldImpl;
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    using btDiscreteDynamicsWorld::addRigidBody;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
     void updateAabbs() override;
+    void synchronizeMotionStates() override;
     // Placed since the bounding boxes were last brought up to date (cleared then).
     std::vector<btCollisionObject*> placed;
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
+
+private:
+    // The bodies the simulation moves (a body is taken out of the world while it turns kinematic or back).
+    std::vector<btRigidBody*> dynamicBodies;
 };
 
 // Solid pairs go through Bullet's narrowphase; trigger pairs only need to know whether they overlap, which a GJK
@@ -353,6 +369,7 @@ private:
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
     std::vector<TriggerPart> queryParts;      // scratch of Overlap
     std::vector<const btCollisionObject*> queryCandidates;  // scratch of Overlap
+    std::vector<const btDbvtNode*> queryStack;              // scratch of Overlap
     long long steps = 0;
     float lastDt = 0.02f;
 
