@@ -247,7 +247,8 @@ TEST_F(Hazards, ATrafficCarStopsForSomeoneJustAheadAndRegainsSpeedGentlyWhenTheW
     EXPECT_TRUE(car.hasObstacle);
 
     P::Destroy(&person);
-    Step(2);
+    // A car looks ahead every other physics step: three frames hold two steps, whichever half the car is in.
+    Step(3);
     EXPECT_FALSE(car.hasObstacle);
     EXPECT_LT(car.trs->speed, 5.f);
     RunSeconds(1.f);
