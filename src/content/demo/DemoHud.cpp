@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/WidgetTree.h"
 #include "content/demo/DemoTown.h"
 #include "platform/core/Core.h"
 #include "platform/widgets/Canvas.h"
@@ -52,13 +53,8 @@ Image& AddImage(RectTransform& rect, const SpritePtr& sprite, const Color& color
 
 Text& AddText(RectTransform& rect, const std::string& text, int size, const Color& color, TextAnchor alignment,
               FontStyle style = FontStyle::Normal) {
-    auto& t = rect.gameObject().AddComponent<Text>();
-    t.text = text;
-    t.fontSize = size;
-    t.color = color;
-    t.alignment = alignment;
+    Text& t = Content::AddText(rect.gameObject(), text, size, alignment, color);
     t.fontStyle = style;
-    t.raycastTarget = false;
     return t;
 }
 
