@@ -104,7 +104,9 @@ std::vector<std::shared_ptr<Mesh>> TownMeshes(const SceneContent& content, int s
         }
     }
 
-    const int chunksPerSide = 12;  // small enough that what lies behind the camera or off to a side is not drawn
+    // Small enough that what lies behind the camera or off to a side is not drawn; every mesh more costs the level
+    // memory while it is played.
+    const int chunksPerSide = 6;
     std::vector<std::unique_ptr<Mesh>> chunks(chunksPerSide * chunksPerSide);
     for (auto& c : chunks) c = std::make_unique<Mesh>();
     std::mt19937 rng(kSceneLooks[sceneIndex].seed);

@@ -30,7 +30,7 @@ struct StreetPieces {
 
 namespace {
 
-constexpr float kStretch = 20.f;        // route units of scenery merged into one mesh
+constexpr float kStretch = 80.f;        // route units of scenery merged into one mesh
 constexpr float kPavement = 3.f;        // width of each pavement beyond the road's edge
 constexpr float kFrontYard = 0.6f;      // from the pavement's outer edge to a building's front
 constexpr float kSideStreet = 8.f;      // half the opening left where hazards cross
