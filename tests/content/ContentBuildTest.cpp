@@ -69,6 +69,12 @@ protected:
         catalog = Content::InstalledCatalog(engine());
         ASSERT_NE(catalog, nullptr);
     }
+    // The first scene built and settled, and the interface it made.
+    UIManager* BuildFirstScene() {
+        engine().scenes().LoadScene(1);
+        Step(3);
+        return FindObjectOfType<UIManager>(true);
+    }
     std::string installError;
     const Content::ContentCatalog* catalog = nullptr;
 };
@@ -323,9 +329,7 @@ TEST_F(ContentBuild, TheLoadingSceneAndBothGameScenesBuild) {
 
 TEST_F(ContentBuild, TheGameOverRestartButtonCountsARestartForTheSkillModel) {
     ScopedLogCapture quiet;
-    engine().scenes().LoadScene(1);
-    Step(3);
-    auto* ui = FindObjectOfType<UIManager>(true);
+    auto* ui = BuildFirstScene();
     ASSERT_NE(ui, nullptr);
     std::function<SceneObject*(SceneObject&)> find = [&](SceneObject& o) -> SceneObject* {
         if (o.name == "RestartButton") return &o;
@@ -368,9 +372,7 @@ TEST_F(ContentBuild, ALevelStartShowsAnEmptyProgressBarAndThenTheHoldHint) {
 // screen shows an icon beside its caption.
 TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIcon) {
     ScopedLogCapture quiet;
-    engine().scenes().LoadScene(1);
-    Step(3);
-    auto* ui = FindObjectOfType<UIManager>(true);
+    auto* ui = BuildFirstScene();
     ASSERT_NE(ui, nullptr);
     int labels = 0;
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
@@ -417,9 +419,7 @@ TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIc
 // Where the interface code looks for an element by its place rather than its name.
 TEST_F(ContentBuild, InterfaceElementsSitWhereTheyAreLookedFor) {
     ScopedLogCapture quiet;
-    engine().scenes().LoadScene(1);
-    Step(3);
-    auto* ui = FindObjectOfType<UIManager>(true);
+    auto* ui = BuildFirstScene();
     ASSERT_NE(ui, nullptr);
     const auto& b = *ui->gameObject().GetComponent<Content::InterfaceBindings>();
     auto child = [](SceneObject* o, int i) -> SceneObject* {
