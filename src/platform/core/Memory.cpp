@@ -7,16 +7,12 @@
 
 namespace Tavrix::Platform::Memory {
 
-namespace {
-// Vertex arrays of a stretch of town are megabytes, of a building piece tens of kilobytes; a component is bytes.
-// Setting a value at all is what matters (a set value is never raised again); a quarter of glibc's starting value
-// keeps the pieces out of the heap as well.
-constexpr int kLargeBlockBytes = 32 * 1024;
-}  // namespace
-
-void KeepLargeBlocksOutOfHeap() {
+// Setting a value at all is what matters: glibc never raises a set value again.
+void KeepLargeBlocksOutOfHeap(std::size_t fromBytes) {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(fromBytes));
+#else
+    (void)fromBytes;
 #endif
 }
 

@@ -2,7 +2,12 @@
 // display is set), drawing the demo town, and the window's events reaching the game.
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +19,7 @@
 #include "platform/backend/sdl/PngImage.h"
 #include "platform/backend/sdl/SdlAudioBackend.h"
 #include "platform/core/Core.h"
+#include "platform/core/Memory.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -329,6 +335,25 @@ TEST_F(DesktopRunnerTest, FrameLimitEndsTheRunAndReportsFrameTimes) {
     Color c = frame.Pixel(270, 480);
     EXPECT_NEAR(c.b, Color::Hex(0x8CC8F0).b, 0.02f);
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// A headless run sends blocks of tens of kilobytes to the system, so a long run's memory stays flat. A software GL
+// driver allocates such blocks every frame, and mapping each from the system made half of llvmpipe's drawing time.
+TEST_F(DesktopRunnerTest, OnceDrawingStartsBlocksOfAFewHundredKilobytesComeFromTheHeap) {
+    auto fromTheSystem = [](std::size_t bytes) {
+        const std::size_t before = mallinfo2().hblks;
+        void* block = std::malloc(bytes);
+        const bool mapped = mallinfo2().hblks > before;
+        std::free(block);
+        return mapped;
+    };
+    // (Before drawing, whether such a block is mapped depends on what the heap holds free from earlier tests.)
+    Memory::KeepLargeBlocksOutOfHeap();
+    OPEN_OR_SKIP(runner, DesktopOptions{});
+    EXPECT_FALSE(fromTheSystem(200 * 1024));
+    EXPECT_TRUE(fromTheSystem(16 * Memory::kLargeBlockBytesWhileDrawing));  // the size of a town's meshes
+}
+#endif
 
 TEST_F(DesktopRunnerTest, AResizedWindowIsDrawnAtItsNewSizeAndAspect) {
     Content::Demo::BuildDemo();

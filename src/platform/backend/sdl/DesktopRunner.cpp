@@ -18,6 +18,7 @@
 #include "platform/backend/sdl/SdlAudioBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
@@ -91,6 +92,7 @@ struct DesktopRunner::Impl {
             CloseWindow(true);
             return false;
         }
+        Memory::KeepLargeBlocksOutOfHeap(Memory::kLargeBlockBytesWhileDrawing);
         renderer = std::make_shared<GlRenderBackend>();
         std::string why;
         if (!renderer->Initialise(fontPath, &why, options.msaaSamples)) {
