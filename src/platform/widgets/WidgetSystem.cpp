@@ -109,14 +109,64 @@ bool RunLayoutComponents(SceneObject& o, RectTransform* rt, const Rect& own) {
     return any;
 }
 
+enum class SourceState { Gone, Current, Due };
+
+// The same components as RunLayoutComponents: whether running them now could change anything. A paged view's
+// pages follow its scrolling, so it is always due.
+SourceState LayoutSourceState(const SceneObject& o, bool hasRect) {
+    SourceState state = SourceState::Gone;
+    for (const auto& owned : o.components()) {
+        const Component* c = owned.get();
+        if (!c->enabled() || c->IsDestroyPending()) continue;
+        bool due;
+        if (ComponentCast<SnapPagedScrollView>(c)) {
+            due = true;
+        } else if (const auto* slider = ComponentCast<Slider>(c)) {
+            due = !slider->VisualsCurrent();
+        } else if (const auto* toggle = ComponentCast<Toggle>(c)) {
+            due = !toggle->VisualsCurrent();
+        } else if (const auto* group = ComponentCast<LayoutGroup>(c); group && hasRect) {
+            due = group->LayoutDue();
+        } else {
+            continue;
+        }
+        if (due) return SourceState::Due;
+        state = SourceState::Current;
+    }
+    return state;
+}
+
+// Marks what the walk must reach to run an object's components: its element, or for an object without a
+// RectTransform, the nearest element above (the walk goes through such an object whenever it walks its parent).
+void MarkForLayoutComponents(SceneObject& o, RectTransform* rt) {
+    if (rt) {
+        rt->MarkLayoutStale();
+        return;
+    }
+    for (SceneObject* p = o.parentObject(); p; p = p->parentObject()) {
+        if (auto* above = p->GetComponent<RectTransform>()) {
+            above->MarkLayoutStaleUnder();
+            return;
+        }
+    }
+}
+
+void Remember(std::vector<Ref<SceneObject>>& sources, SceneObject& o) {
+    for (const auto& known : sources) {
+        if (known.Get() == &o) return;
+    }
+    sources.emplace_back(&o);
+}
+
 // One object, then its children against the rectangle it has after its own layout. Rectangles only: the drawing
 // and hit-testing walks work out screen matrices, groups and masks for themselves.
 //
 // Only what may have changed is laid out (see RectTransform.h): an element's step runs when it is marked, when
 // everything below a mark is due (`all`), or when its parent's rectangle is not the one it was last laid out in;
 // the walk goes on to the children only when something below is marked or the rectangle they measure against
-// changed. An object without a RectTransform keeps no marks: it is walked through whenever its parent is.
-void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all) {
+// changed. An object without a RectTransform keeps no marks: it is walked through whenever its parent is. Objects
+// whose components lay out more are remembered in `sources`, for the check before each pass.
+void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all, std::vector<Ref<SceneObject>>& sources) {
     if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
     Rect own;
@@ -133,37 +183,44 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all) {
             rt->laidOut = true;
             rt->laidOutParentRect = parentRect;
             rt->laidOutRect = own;
-            const bool laysOutMore = RunLayoutComponents(o, rt, own);
+            if (RunLayoutComponents(o, rt, own)) Remember(sources, o);
             // What those components changed below (a group's children) is laid out in this pass; what they changed
             // here, in the next, as a full pass would.
             const RectTransform::LayoutMarks during = rt->TakeLayoutMarks();
             descend = descend || during.below;
             if (during.all) rt->MarkLayoutStaleBelow();
-            // Their settings are plain fields, read afresh on each pass: such an element stays marked.
-            if (during.self || laysOutMore) rt->MarkLayoutStale();
+            if (during.self) rt->MarkLayoutStale();
         } else {
             own = rt->laidOutRect;
             descend = marks.below;
         }
     } else if (RunLayoutComponents(o, nullptr, own)) {
-        // Kept in the walk through the nearest element above.
-        for (SceneObject* p = o.parentObject(); p; p = p->parentObject()) {
-            if (auto* above = p->GetComponent<RectTransform>()) {
-                above->MarkLayoutStaleUnder();
-                break;
-            }
-        }
+        Remember(sources, o);
     }
     if (!descend) return;
-    for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false, all);
+    for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false, all, sources);
 }
 
 }  // namespace
 
+void WidgetSystem::MarkDueLayoutSources() {
+    std::erase_if(layoutSources, [](const Ref<SceneObject>& ref) {
+        SceneObject* o = ref.Get();
+        if (!o) return true;
+        // An object coming back (activated, re-parented) is laid out whole anyway.
+        if (!o->activeInHierarchy()) return false;
+        RectTransform* rt = o->GetComponent<RectTransform>();
+        const SourceState state = LayoutSourceState(*o, rt != nullptr);
+        if (state == SourceState::Due) MarkForLayoutComponents(*o, rt);
+        return state == SourceState::Gone;
+    });
+}
+
 void WidgetSystem::Layout() {
+    MarkDueLayoutSources();
     for (Canvas* c : CanvasesInDrawOrder()) {
         c->ApplyTransform();
-        LayoutNode(c->gameObject(), Rect{}, true, false);
+        LayoutNode(c->gameObject(), Rect{}, true, false, layoutSources);
     }
 }
 
