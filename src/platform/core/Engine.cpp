@@ -10,17 +10,14 @@ namespace Tavrix::Platform {
 namespace {
 Engine* currentEngine = nullptr;
 constexpr double kTimeSlack = 1e-6;
+}  // namespace
 
 // A facility may be created on first use from inside another facility's phase (a tween callback that shows a
 // canvas): walk a copy, so the insertion cannot invalidate the walk. Systems are only removed with the engine.
-template <class Systems, class F>
-void EachSystem(const Systems& systems, F call) {
-    std::vector<EngineSystem*> snapshot;
-    snapshot.reserve(systems.size());
-    for (const auto& entry : systems) snapshot.push_back(entry.second.get());
-    for (EngineSystem* s : snapshot) call(*s);
+template <class F>
+void Engine::EachSystem(F call) {
+    for (EngineSystem* s : systemWalk.Of(systemOrder)) call(*s);
 }
-}  // namespace
 
 Engine::Engine()
     : resourceStore(std::make_unique<ResourceStore>()),
@@ -39,6 +36,7 @@ Engine::~Engine() {
     delayedCalls.clear();
     scheduler.reset();
     resourceStore->Clear();
+    systemOrder.clear();
     for (auto it = systems.rbegin(); it != systems.rend(); ++it) it->second.reset();
     systems.clear();
     currentEngine = previous;
@@ -50,6 +48,7 @@ bool Engine::HasCurrent() { return currentEngine != nullptr; }
 void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system) {
     int order = system->Order();
     auto at = std::find_if(systems.begin(), systems.end(), [&](auto& s) { return s.second->Order() > order; });
+    systemOrder.insert(systemOrder.begin() + (at - systems.begin()), system.get());
     systems.insert(at, {&type, std::move(system)});
 }
 
@@ -99,19 +98,19 @@ void Engine::RunFrame(float unscaledSeconds) {
     RunStarts();
     RunFixedSteps();
 
-    EachSystem(systems, [](EngineSystem& s) { s.BeforeUpdate(); });
+    EachSystem([](EngineSystem& s) { s.BeforeUpdate(); });
     ForEachWithHook(kUpdateSlot, Component::kUpdateHook, [](Component& c) { c.Update(); });
     scheduler->ResumeFrameWaiters();
     RunDelayedCalls();
-    EachSystem(systems, [](EngineSystem& s) { s.Update(Time::delta, Time::unscaledDelta); });
+    EachSystem([](EngineSystem& s) { s.Update(Time::delta, Time::unscaledDelta); });
 
     ForEachWithHook(kLateUpdateSlot, Component::kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
-    EachSystem(systems, [](EngineSystem& s) { s.LateUpdate(); });
+    EachSystem([](EngineSystem& s) { s.LateUpdate(); });
 
-    EachSystem(systems, [](EngineSystem& s) { s.Render(); });
+    EachSystem([](EngineSystem& s) { s.Render(); });
 
     scheduler->ResumeEndOfFrameWaiters();
-    EachSystem(systems, [](EngineSystem& s) { s.EndOfFrame(); });
+    EachSystem([](EngineSystem& s) { s.EndOfFrame(); });
     RunDeferredDestroys();
     CompactLive();
 }
@@ -139,7 +138,7 @@ void Engine::RunFixedSteps() {
         Time::fixedTime += step;
         ForEachWithHook(kFixedUpdateSlot, Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
         scheduler->ResumePhysicsStepWaiters();
-        EachSystem(systems, [step](EngineSystem& s) { s.FixedStep(step); });
+        EachSystem([step](EngineSystem& s) { s.FixedStep(step); });
         Time::inFixedStep = false;
     }
     if (fixedAccumulator < 0) fixedAccumulator = 0;

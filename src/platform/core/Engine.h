@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/ListSnapshot.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
@@ -100,6 +101,8 @@ private:
     enum HookSlot : std::size_t { kUpdateSlot, kFixedUpdateSlot, kLateUpdateSlot, kHookSlots };
     template <class F>
     void ForEachWithHook(HookSlot slot, std::uint8_t hook, F call);
+    template <class F>
+    void EachSystem(F call);
     void Awaken(Component& c);
     void DeliverEnable(Component& c);
     void DeliverDisableComponent(Component& c);
@@ -123,6 +126,8 @@ private:
     std::unique_ptr<SequenceScheduler> scheduler;
     std::unique_ptr<SceneManager> sceneManager;
     std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> systems;
+    std::vector<EngineSystem*> systemOrder;  // the same, for the phases' walks
+    ListSnapshot<EngineSystem*> systemWalk;
     std::vector<Component*> live;  // awoken components of loaded scenes, in creation order (null = removed)
     bool liveHasHoles = false;
     // Per frame hook, the live components that may have one of their own, in the same order: most components
