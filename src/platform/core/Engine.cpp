@@ -78,7 +78,7 @@ void Engine::ForEachWithHook(HookSlot slot, std::uint8_t hook, F call) {
         if (list[i] == c && (c->frameHooks_ & hook) == 0) {
             list[i] = nullptr;
             c->hookIndex_[slot] = static_cast<std::size_t>(-1);
-            hookLists[slot].hasHoles = true;
+            ++hookLists[slot].holes;
         }
     }
 }
@@ -148,10 +148,14 @@ std::size_t Engine::LiveComponentCount() const {
     return static_cast<std::size_t>(std::count_if(live.begin(), live.end(), [](Component* c) { return c != nullptr; }));
 }
 
+namespace {
+bool WorthClosingUp(std::size_t holes, std::size_t size) { return holes > 0 && holes * 8 >= size; }
+}  // namespace
+
 void Engine::CompactLive() {
     for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
         HookList& hooks = hookLists[slot];
-        if (!hooks.hasHoles) continue;
+        if (!WorthClosingUp(hooks.holes, hooks.components.size())) continue;
         std::size_t out = 0;
         for (Component* c : hooks.components) {
             if (!c) continue;
@@ -159,9 +163,9 @@ void Engine::CompactLive() {
             hooks.components[out++] = c;
         }
         hooks.components.resize(out);
-        hooks.hasHoles = false;
+        hooks.holes = 0;
     }
-    if (!liveHasHoles) return;
+    if (!WorthClosingUp(liveHoles, live.size())) return;
     std::size_t out = 0;
     for (std::size_t i = 0; i < live.size(); ++i) {
         if (!live[i]) continue;
@@ -169,7 +173,7 @@ void Engine::CompactLive() {
         live[out++] = live[i];
     }
     live.resize(out);
-    liveHasHoles = false;
+    liveHoles = 0;
 }
 
 // --- lifecycle -----------------------------------------------------------------------------------------------
@@ -324,14 +328,14 @@ void Engine::DestroyComponentNow(Component& c) {
 void Engine::ForgetLive(Component& c) {
     if (c.liveIndex_ < live.size() && live[c.liveIndex_] == &c) {
         live[c.liveIndex_] = nullptr;
-        liveHasHoles = true;
+        ++liveHoles;
     }
     c.liveIndex_ = static_cast<std::size_t>(-1);
     for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
         std::vector<Component*>& list = hookLists[slot].components;
         if (c.hookIndex_[slot] < list.size() && list[c.hookIndex_[slot]] == &c) {
             list[c.hookIndex_[slot]] = nullptr;
-            hookLists[slot].hasHoles = true;
+            ++hookLists[slot].holes;
         }
         c.hookIndex_[slot] = static_cast<std::size_t>(-1);
     }

@@ -128,13 +128,15 @@ private:
     std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> systems;
     std::vector<EngineSystem*> systemOrder;  // the same, for the phases' walks
     ListSnapshot<EngineSystem*> systemWalk;
+    // The lists below are closed up once a good part of them is holes: a walk steps over a hole for almost
+    // nothing, and closing up after every destroyed car walked all of them again.
     std::vector<Component*> live;  // awoken components of loaded scenes, in creation order (null = removed)
-    bool liveHasHoles = false;
+    std::size_t liveHoles = 0;
     // Per frame hook, the live components that may have one of their own, in the same order: most components
     // (meshes, colliders, widgets) have none, and a walk over them all three times a frame is the frame's cost.
     struct HookList {
         std::vector<Component*> components;  // null = removed
-        bool hasHoles = false;
+        std::size_t holes = 0;
     };
     std::array<HookList, kHookSlots> hookLists;
     std::vector<Ref<Component>> startQueue;

@@ -67,21 +67,29 @@ void WidgetSystem::Unregister(Canvas& canvas) {
 
 std::vector<Canvas*> WidgetSystem::CanvasesInDrawOrder() const {
     std::vector<Canvas*> out;
-    for (const auto& ref : canvases) {
-        Canvas* c = ref.Get();
-        if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending() || !c->gameObject().IsLive()) continue;
-        if (!c->isRootCanvas()) continue;
-        out.push_back(c);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    CollectCanvases(out);
+    return out;
+}
+
+void WidgetSystem::CollectCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    const auto before = [](const Canvas* a, const Canvas* b) {
         bool overlayA = a->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
         bool overlayB = b->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
         if (overlayA != overlayB) return !overlayA;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         if (!overlayA && a->planeDistance != b->planeDistance) return a->planeDistance > b->planeDistance;
         return a->enableOrder() < b->enableOrder();
-    });
-    return out;
+    };
+    for (const auto& ref : canvases) {
+        Canvas* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending() || !c->gameObject().IsLive()) continue;
+        if (!c->isRootCanvas()) continue;
+        // Sorted as they come, after every one not drawn after them (stable): a screen has a handful.
+        auto at = out.end();
+        while (at != out.begin() && before(c, *(at - 1))) --at;
+        out.insert(at, c);
+    }
 }
 
 namespace {
@@ -174,11 +182,14 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all, std
     if (rt) {
         const RectTransform::LayoutMarks marks = rt->TakeLayoutMarks();
         all = all || marks.all;
-        const bool step = all || marks.self || root || !rt->laidOut || rt->laidOutParentRect != parentRect;
+        // A canvas has no parent rectangle: its own follows the screen.
+        const Rect canvasRect = root ? rt->rect() : Rect{};
+        const bool step = all || marks.self || !rt->laidOut ||
+                          (root ? canvasRect != rt->laidOutRect : rt->laidOutParentRect != parentRect);
         if (step) {
             if (!root) rt->SyncWithParent(parentRect);
             // A parent's layout group has already sized this object; its own groups size only its children.
-            own = root ? rt->rect() : rt->RectIn(parentRect);
+            own = root ? canvasRect : rt->RectIn(parentRect);
             descend = all || marks.below || !rt->laidOut || own != rt->laidOutRect;
             rt->laidOut = true;
             rt->laidOutParentRect = parentRect;
@@ -218,10 +229,14 @@ void WidgetSystem::MarkDueLayoutSources() {
 
 void WidgetSystem::Layout() {
     MarkDueLayoutSources();
-    for (Canvas* c : CanvasesInDrawOrder()) {
+    // The list kept from the last pass (a pass run from inside this one gets a list of its own).
+    std::vector<Canvas*> order = std::move(layoutOrder);
+    CollectCanvases(order);
+    for (Canvas* c : order) {
         c->ApplyTransform();
         LayoutNode(c->gameObject(), Rect{}, true, false, layoutSources);
     }
+    layoutOrder = std::move(order);
 }
 
 Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {

@@ -36,6 +36,8 @@ public:
 
     // Canvases of the loaded scenes, enabled and root, in draw order (bottom first).
     std::vector<Canvas*> CanvasesInDrawOrder() const;
+    // The same into `out`, which is emptied first (a caller each frame keeps its list).
+    void CollectCanvases(std::vector<Canvas*>& out) const;
 
     // The top-most graphic catching presses at a screen point, or null.
     Graphic* Raycast(Vec2 screenPoint) const;
@@ -65,6 +67,7 @@ private:
 
     std::vector<Ref<Canvas>> canvases;
     std::vector<Ref<SceneObject>> layoutSources;
+    std::vector<Canvas*> layoutOrder;
     std::vector<Session> sessions;
 };
 
