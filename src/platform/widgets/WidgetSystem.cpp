@@ -173,7 +173,8 @@ void Remember(std::vector<Ref<SceneObject>>& sources, SceneObject& o) {
 // everything below a mark is due (`all`), or when its parent's rectangle is not the one it was last laid out in;
 // the walk goes on to the children only when something below is marked or the rectangle they measure against
 // changed. An object without a RectTransform keeps no marks: it is walked through whenever its parent is. Objects
-// whose components lay out more are remembered in `sources`, for the check before each pass.
+// whose components lay out more are remembered in `sources`, for the check before each pass. A canvas at the root
+// has no parent: `parentRect` is its own rectangle, which follows the screen.
 void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all, std::vector<Ref<SceneObject>>& sources) {
     if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
@@ -182,14 +183,12 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all, std
     if (rt) {
         const RectTransform::LayoutMarks marks = rt->TakeLayoutMarks();
         all = all || marks.all;
-        // A canvas has no parent rectangle: its own follows the screen.
-        const Rect canvasRect = root ? rt->rect() : Rect{};
         const bool step = all || marks.self || !rt->laidOut ||
-                          (root ? canvasRect != rt->laidOutRect : rt->laidOutParentRect != parentRect);
+                          (root ? parentRect != rt->laidOutRect : rt->laidOutParentRect != parentRect);
         if (step) {
             if (!root) rt->SyncWithParent(parentRect);
             // A parent's layout group has already sized this object; its own groups size only its children.
-            own = root ? canvasRect : rt->RectIn(parentRect);
+            own = root ? parentRect : rt->RectIn(parentRect);
             descend = all || marks.below || !rt->laidOut || own != rt->laidOutRect;
             rt->laidOut = true;
             rt->laidOutParentRect = parentRect;
@@ -234,7 +233,8 @@ void WidgetSystem::Layout() {
     CollectCanvases(order);
     for (Canvas* c : order) {
         c->ApplyTransform();
-        LayoutNode(c->gameObject(), Rect{}, true, false, layoutSources);
+        const Vec2 size = c->size();
+        LayoutNode(c->gameObject(), Rect{-0.5f * size.x, -0.5f * size.y, size.x, size.y}, true, false, layoutSources);
     }
     layoutOrder = std::move(order);
 }
