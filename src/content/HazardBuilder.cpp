@@ -57,16 +57,6 @@ StartReach CrossingStartReach(const HazardData& h, float toLane, float tutorialR
     return {0.f, toLane, follow};
 }
 
-// `hazards[i]`'s place in the order of the group's delays, 0 for the first.
-int DelayRank(const std::vector<HazardData>& hazards, std::size_t i) {
-    int rank = 0;
-    for (std::size_t k = 0; k < hazards.size(); ++k) {
-        const bool before = hazards[k].delay < hazards[i].delay || (hazards[k].delay == hazards[i].delay && k < i);
-        rank += before ? 1 : 0;
-    }
-    return rank;
-}
-
 // Hazards look out for each other; a crossing car also stops for the player's car standing in its way (a player who
 // drives into it still crashes).
 constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
@@ -74,7 +64,6 @@ constexpr unsigned kCrossingCarLooksFor = kCarsLayers | Layers::Mask(Layers::Pla
 
 void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
                       float lane, float follow, LevelBuildContext& context) {
-    (void)roadWidth;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
@@ -84,7 +73,7 @@ void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float 
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset - dir * lane,
                   RouteOverflow::Cycle);
     auto& controller = car.AddComponent<AICarController>();
-    controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach, follow);
+    controller.startReach = CrossingStartReach(h, CrossingToLane(h, roadWidth), tutorialReach, follow);
     for (ObjectTemplate* model : context.trafficModels)
         controller.cars.push_back({model, context.assets->trafficPaints});
     controller.delay = h.delay;
@@ -99,7 +88,7 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     SceneObject& walker = group.AddChild("Pedestrian" + std::to_string(index));
     walker.layer = Layers::Pedestrians;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
-    const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
+    const float reach = CrossingToLane(h, roadWidth);
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
     auto& controller = walker.AddComponent<PedestrianController>();
     controller.startReach = CrossingStartReach(h, reach, tutorialReach, follow);
@@ -116,6 +105,20 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
 }
 
 }  // namespace
+
+float CrossingToLane(const HazardData& hazard, float roadWidth) {
+    return hazard.kind == HazardKind::TrafficCar ? kCarCrossingHalfLength : roadWidth / 2 + kPedestrianCrossingOverhang;
+}
+
+int MeetingRank(const std::vector<HazardData>& hazards, std::size_t i) {
+    int rank = 0;
+    for (std::size_t k = 0; k < hazards.size(); ++k) {
+        if (hazards[k].triggerStart) continue;
+        const bool before = hazards[k].delay < hazards[i].delay || (hazards[k].delay == hazards[i].delay && k < i);
+        rank += before ? 1 : 0;
+    }
+    return rank;
+}
 
 void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const ObstacleGroupData& data, int index,
                         const RouteGeometry& road, LevelBuildContext& context, float tutorialReach) {
@@ -134,7 +137,7 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
     };
     const float lane = from(RoadSide::Left) && from(RoadSide::Right) ? kCrossingLane : 0.f;
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
-        const float follow = static_cast<float>(DelayRank(data.hazards, i)) * kFollowSeconds;
+        const float follow = static_cast<float>(MeetingRank(data.hazards, i)) * kFollowSeconds;
         if (cars) {
             BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, lane, follow,
                              context);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -196,6 +197,34 @@ TEST_F(ContentBuild, HazardsCarryWhatMakesThemLiveAndRainFallsOnRainyLevelsOnly)
     }
     SceneObject& first = Resources::LoadTemplate("Level 01")->root();
     EXPECT_EQ(first.GetComponentsInChildren<PoliceTutorialController>(true).size(), 1u);
+}
+
+// The hazards of a crossing timed by the car's approach come one behind another, the first due with the car; one
+// that waits for the car to come close takes no turn, or the first timed one would come on behind a car it never meets.
+TEST_F(ContentBuild, EveryTimedCrossingHasOneHazardDueWithTheCarAndTheOthersBehindIt) {
+    int behindAWaitingOne = 0;
+    for (const auto& level : catalog->levels) {
+        SCOPED_TRACE(level.file);
+        SceneObject& root = Resources::LoadTemplate(Content::LevelTemplateName(level.number))->root();
+        for (auto* group : root.GetComponentsInChildren<ObstacleGroupController>(true)) {
+            std::vector<float> follows;
+            bool waiting = false;
+            for (const auto* car : group->GetComponentsInChildren<AICarController>(true)) {
+                if (car->startReach.toLane > 0.f) follows.push_back(car->startReach.follow);
+                waiting = waiting || (car->startReach.road > 0.f && car->startReach.toLane == 0.f);
+            }
+            for (const auto* walker : group->GetComponentsInChildren<PedestrianController>(true)) {
+                if (walker->startReach.toLane > 0.f) follows.push_back(walker->startReach.follow);
+            }
+            if (follows.empty()) continue;
+            std::sort(follows.begin(), follows.end());
+            for (std::size_t i = 0; i < follows.size(); ++i) {
+                EXPECT_FLOAT_EQ(follows[i], 0.8f * static_cast<float>(i)) << group->gameObject().name;
+            }
+            behindAWaitingOne += waiting ? 1 : 0;
+        }
+    }
+    EXPECT_GT(behindAWaitingOne, 0) << "the levels no longer mix waiting and timed crossing cars: find another case";
 }
 
 TEST_F(ContentBuild, TheFirstLevelCarriesBothTutorialStops) {
