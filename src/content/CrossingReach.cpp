@@ -23,7 +23,8 @@ struct PullingAway {
     float speed = 0.f;  // after its first frame on full throttle
 
     explicit PullingAway(const TuningData& tuning)
-        : maxSpeed(tuning.speedBaseValue), rate(tuning.accelerationBaseValue),
+        : maxSpeed(tuning.speedBaseValue),
+          rate(tuning.accelerationBaseValue),
           speed(std::min(maxSpeed, maxSpeed * rate * kFirstFrameSeconds)) {}
 
     float SecondsTo(float distance) const { return SecondsToCover(distance, speed, maxSpeed, rate); }

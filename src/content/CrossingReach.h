@@ -18,9 +18,9 @@ namespace Tavrix::Content {
 
 // A crossing whose hazards come out into the lane only after a car pulling away from the stop before it has passed.
 struct MissedCrossing {
-    int group = 0;          // index into the level's obstacleGroups
-    int hazard = 0;         // the group's first timed hazard, the one due in the lane with the car
-    float stop = 0.f;       // route distance of the stop before the crossing (0: the level's start)
+    int group = 0;              // index into the level's obstacleGroups
+    int hazard = 0;             // the group's first timed hazard, the one due in the lane with the car
+    float stop = 0.f;           // route distance of the stop before the crossing (0: the level's start)
     float carSeconds = 0.f;     // the car from the stop to the crossing
     float hazardSeconds = 0.f;  // that hazard, hurrying, to the middle of the car's lane
     float leastGap = 0.f;       // route units after the stop from which the hazard would make it

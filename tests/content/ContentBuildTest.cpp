@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "car/CarController.h"
 #include "content/Content.h"
-#include "content/WidgetTree.h"
 #include "content/GameInterface.h"
 #include "content/InterfaceBindings.h"
 #include "content/LevelBuilder.h"
+#include "content/WidgetTree.h"
 #include "difficulty/DifficultyManager.h"
 #include "game/GameController.h"
 #include "game/LevelManager.h"
@@ -227,12 +227,48 @@ TEST_F(ContentBuild, EveryTimedCrossingHasOneHazardDueWithTheCarAndTheOthersBehi
     EXPECT_GT(behindAWaitingOne, 0) << "the levels no longer mix waiting and timed crossing cars: find another case";
 }
 
+// Cars that all come from one side of a crossing wait in the cross street's two lanes in turn: hurrying to meet a car
+// pulling away from a stop, the first sets off with the next, and from one spot they would knock each other away.
+TEST_F(ContentBuild, CarsFromOneSideOfACrossingWaitInTheCrossStreetsLanesInTurn) {
+    int pairs = 0;
+    for (const auto& level : catalog->levels) {
+        SCOPED_TRACE(level.file);
+        SceneObject& root = Resources::LoadTemplate(Content::LevelTemplateName(level.number))->root();
+        const auto groups = root.GetComponentsInChildren<ObstacleGroupController>(true);
+        ASSERT_EQ(groups.size(), level.obstacleGroups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const auto& hazards = level.obstacleGroups[g].hazards;
+            const bool oneSide = std::all_of(hazards.begin(), hazards.end(),
+                                             [&](const Content::HazardData& h) { return h.from == hazards[0].from; });
+            const auto cars = groups[g]->GetComponentsInChildren<AICarController>(true);
+            if (!oneSide || cars.size() < 2) continue;
+            // Waiting spots across the road (x) and along it (z), in the order the cars meet the player.
+            std::vector<std::pair<float, Vec3>> spots;
+            for (const auto* car : cars) {
+                const auto* route = car->gameObject().transform().Find("Route");
+                ASSERT_NE(route, nullptr);
+                const Vec3 at = route->gameObject().GetComponent<RouteSpline>()->controlPoints.front();
+                // Timed cars by their turn, then those that wait for the car to come close by their delays.
+                spots.push_back({car->startReach.toLane > 0.f ? car->startReach.follow : 1e3f + car->delay, at});
+            }
+            std::sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 1; i < spots.size(); ++i) {
+                EXPECT_FLOAT_EQ(spots[i].second.x, spots[i - 1].second.x);
+                EXPECT_GT(std::fabs(spots[i].second.z - spots[i - 1].second.z), 3.f) << groups[g]->gameObject().name;
+            }
+            ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 0);
+}
+
 TEST_F(ContentBuild, TheFirstLevelCarriesBothTutorialStops) {
     SceneObject& root = Resources::LoadTemplate("Level 01")->root();
     Transform* tutorial = root.transform().Find("Tutorial");
     ASSERT_NE(tutorial, nullptr);
     ASSERT_NE(root.GetComponent<LevelManager>(), nullptr);
-    EXPECT_TRUE(root.GetComponent<LevelManager>()->tutorialStops) << "the stops run on this level wherever it is played";
+    EXPECT_TRUE(root.GetComponent<LevelManager>()->tutorialStops)
+        << "the stops run on this level wherever it is played";
     EXPECT_FALSE(Resources::LoadTemplate("Level 02")->root().GetComponent<LevelManager>()->tutorialStops);
     ASSERT_EQ(tutorial->childCount(), 2);
     Transform* police = tutorial->GetChild(0);
@@ -407,8 +443,8 @@ TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIc
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
         const auto* fill = o.GetComponent<Image>();
         Transform* first = o.transform().childCount() > 0 ? o.transform().GetChild(0) : nullptr;
-        const auto* label = first && first->gameObject().name == "Label" ? first->gameObject().GetComponent<Text>()
-                                                                         : nullptr;
+        const auto* label =
+            first && first->gameObject().name == "Label" ? first->gameObject().GetComponent<Text>() : nullptr;
         // The start button's label is faded in to white by the start-menu sequence, and is built white for it.
         const bool fadedToWhite = o.name == "startButton";
         if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f && !fadedToWhite) {
@@ -439,7 +475,8 @@ TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIc
         bool icon = false;
         for (const auto& child : r->children()) {
             const auto* image = child->GetComponent<Image>();
-            icon = icon || (image && image->sprite && !image->sprite->texture.empty() && !child->GetComponent<Button>());
+            icon =
+                icon || (image && image->sprite && !image->sprite->texture.empty() && !child->GetComponent<Button>());
         }
         EXPECT_TRUE(icon) << row << " has no icon";
     }

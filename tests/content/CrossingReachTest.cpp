@@ -76,14 +76,17 @@ TEST(CrossingReach, PedestriansNeedALongerRunUpThanCarsAndAFasterCarALongerStill
 TEST(CrossingReach, OnlyTheGroupsFirstTimedHazardIsDueWithTheCar) {
     LevelData level = Road();
     // Close after the stop: the timed car behind one that waits for the car to come close is the one named.
-    level.obstacleGroups = {
-        {212.f, 0, 0, 12, false,
-         {Hazard(HazardKind::TrafficCar, 0.f, true), Hazard(HazardKind::TrafficCar, 2.f),
-          Hazard(HazardKind::TrafficCar, 1.f)}},
-        // Hazards that all wait for the car to come close are not timed by its approach.
-        {300.f, 0, 0, 12, false, {Hazard(HazardKind::TrafficCar, 0.f, true)}},
-        // A tutorial stop sets its group off as the car enters the stop's zone.
-        {420.f, 0, 0, 12, false, {Hazard(HazardKind::Pedestrian, 0.f)}}};
+    level.obstacleGroups = {{212.f,
+                             0,
+                             0,
+                             12,
+                             false,
+                             {Hazard(HazardKind::TrafficCar, 0.f, true), Hazard(HazardKind::TrafficCar, 2.f),
+                              Hazard(HazardKind::TrafficCar, 1.f)}},
+                            // Hazards that all wait for the car to come close are not timed by its approach.
+                            {300.f, 0, 0, 12, false, {Hazard(HazardKind::TrafficCar, 0.f, true)}},
+                            // A tutorial stop sets its group off as the car enters the stop's zone.
+                            {420.f, 0, 0, 12, false, {Hazard(HazardKind::Pedestrian, 0.f)}}};
     level.checkpoints = {{30.f, 200.f}, {230.f, 410.f}, {440.f, 600.f}};
     level.tutorial.push_back({TutorialStopData::Kind::Pedestrians, 425.f, 18.f, 2});
 
