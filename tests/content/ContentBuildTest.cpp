@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
 
 #include "car/CarController.h"
 #include "content/Content.h"
+#include "content/WidgetTree.h"
 #include "content/GameInterface.h"
 #include "content/InterfaceBindings.h"
 #include "content/LevelBuilder.h"
-#include "content/WidgetTree.h"
 #include "difficulty/DifficultyManager.h"
 #include "game/GameController.h"
 #include "game/LevelManager.h"
@@ -267,8 +267,7 @@ TEST_F(ContentBuild, TheFirstLevelCarriesBothTutorialStops) {
     Transform* tutorial = root.transform().Find("Tutorial");
     ASSERT_NE(tutorial, nullptr);
     ASSERT_NE(root.GetComponent<LevelManager>(), nullptr);
-    EXPECT_TRUE(root.GetComponent<LevelManager>()->tutorialStops)
-        << "the stops run on this level wherever it is played";
+    EXPECT_TRUE(root.GetComponent<LevelManager>()->tutorialStops) << "the stops run on this level wherever it is played";
     EXPECT_FALSE(Resources::LoadTemplate("Level 02")->root().GetComponent<LevelManager>()->tutorialStops);
     ASSERT_EQ(tutorial->childCount(), 2);
     Transform* police = tutorial->GetChild(0);
@@ -443,11 +442,10 @@ TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIc
     std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
         const auto* fill = o.GetComponent<Image>();
         Transform* first = o.transform().childCount() > 0 ? o.transform().GetChild(0) : nullptr;
-        const auto* label =
-            first && first->gameObject().name == "Label" ? first->gameObject().GetComponent<Text>() : nullptr;
-        // The start button's label is faded in to white by the start-menu sequence, and is built white for it.
-        const bool fadedToWhite = o.name == "startButton";
-        if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f && !fadedToWhite) {
+        const auto* label = first && first->gameObject().name == "Label" ? first->gameObject().GetComponent<Text>()
+                                                                         : nullptr;
+        // (The start button's label is built white for the start-menu sequence, which fades it in to white.)
+        if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f) {
             ++labels;
             EXPECT_GE(Content::ContrastRatio(label->color, fill->color), Content::kLightLabelContrast)
                 << o.name << ": '" << label->text << "'";
@@ -475,8 +473,7 @@ TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIc
         bool icon = false;
         for (const auto& child : r->children()) {
             const auto* image = child->GetComponent<Image>();
-            icon =
-                icon || (image && image->sprite && !image->sprite->texture.empty() && !child->GetComponent<Button>());
+            icon = icon || (image && image->sprite && !image->sprite->texture.empty() && !child->GetComponent<Button>());
         }
         EXPECT_TRUE(icon) << row << " has no icon";
     }
