@@ -16,7 +16,8 @@ constexpr float kHazardSettingOffSeconds = 0.15f;
 // A standing car is not coming at all: the start planning first sees it moving after one frame of full throttle.
 constexpr float kFirstFrameSeconds = 1.f / 60.f;
 
-// The car a new player rides: the first car at the default upgrades (level 1 of each).
+// The car a new player rides: the first car at the default upgrades (level 1 of each). A riding car takes its top
+// speed and acceleration from the upgrades, which at level 1 are the tuning's base values.
 struct PullingAway {
     float maxSpeed = 0.f;
     float rate = 0.f;

@@ -9,6 +9,7 @@
 // upgrades) and the hazards' paces of the tuning.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/JsonReader.h"
 #include "content/LevelData.h"
