@@ -80,7 +80,7 @@ bool RouteMover::WriteWouldRepeat(const RouteSpline& s, const Transform& object,
     // The step is a function of these alone; the object's version says nothing else has set its pose (or its
     // parents') since the write, so its pose and what the step would write are what they were then.
     return m.hasWrite && m.object.Get() == &object && m.objectVersion == object.worldVersion() && m.spline == &s &&
-           m.splineVersion == s.version() && m.splineWorldVersion == s.transform().worldVersion() &&
+           m.splineVersion == s.version_ && m.splineWorldVersion == s.transform().worldVersion() &&
            m.tangentsFromPositions == s.tangentsFromPositions && SameBits(m.distance, distance) &&
            SameBits(m.dt, dt) && SameBits(m.heightOffset, heightOffset) &&
            SameBits(m.positionEasing, positionEasing) && SameBits(m.easingRange, easingRange) &&
@@ -95,7 +95,7 @@ void RouteMover::RememberWrite(const RouteSpline& s, Transform& object, float dt
     m.object = &object;
     m.objectVersion = object.worldVersion();
     m.spline = &s;
-    m.splineVersion = s.version();
+    m.splineVersion = s.version_;
     m.splineWorldVersion = s.transform().worldVersion();
     m.tangentsFromPositions = s.tangentsFromPositions;
     m.distance = distance;
@@ -112,7 +112,9 @@ void RouteMover::RememberWrite(const RouteSpline& s, Transform& object, float dt
 
 void RouteMover::Step(float dt) {
     const RouteSpline* s = GetSpline();
-    distance = ConformedDistance(distance + speed * dt, s ? s->length() : 0.f);
+    // The geometry is checked once here; the rest of the step reads it as built.
+    if (s) s->EnsureBuilt();
+    distance = ConformedDistance(distance + speed * dt, s ? s->length_ : 0.f);
     Transform* object = movedObject.Get();
     if (!object || !s || !(moveObject || rotateObject)) return;
     const Vec3 current = object->position();
@@ -121,7 +123,7 @@ void RouteMover::Step(float dt) {
     // the same pose again; the object's version stays, so whatever mirrors it sees it standing still.
     if (WriteWouldRepeat(*s, *object, dt, current, currentRotation)) return;
     Vec3 point, dir;
-    s->GetPositionAndTangent(distance, point, dir, memory.cursor);
+    s->EvaluateBuilt(distance, point, dir, memory.cursor);
     // The new pose is set in one go: every change marks the object's subtree (a car's wheels and body) for working
     // out again.
     const Vec3 target = point + kUp * heightOffset;

@@ -338,6 +338,7 @@ void RouteSpline::Build() const {
 float RouteSpline::Normalise(float distance) const {
     if (length_ <= 0.f) return 0.f;
     if (loop_) {
+        if (distance >= 0.f && distance < length_) return distance;  // what fmod gives back
         float d = std::fmod(distance, length_);
         return d < 0.f ? d + length_ : d;
     }
@@ -381,6 +382,11 @@ void RouteSpline::LocalAt(float distance, Vec3& position, Vec3& tangent, std::si
         tangent = kForward;
         return;
     }
+    if (p.kind == Piece::Kind::Line) {  // most of a route, evaluated three times a step: as EvaluatePiece does
+        position = p.a + p.dir * Clamp(d - p.start, 0.f, p.length);
+        tangent = p.dir;
+        return;
+    }
     EvaluatePiece(p, d - p.start, position, tangent);
 }
 
@@ -402,8 +408,16 @@ void RouteSpline::GetPositionAndTangent(float distance, Vec3& position, Vec3& ta
 
 void RouteSpline::GetPositionAndTangent(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const {
     EnsureBuilt();
+    EvaluateBuilt(distance, position, tangent, cursor);
+}
+
+void RouteSpline::EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const {
     Vec3 localPos, localTan;
     LocalAt(distance, localPos, localTan, cursor.piece);
+    // The tangent before it is made unit length and taken to world space: the same one on the same route gives the
+    // same answer.
+    Vec3 raw = localTan;
+    bool normalise = false;
     if (tangentsFromPositions && length_ > 0.f) {
         constexpr float kHalfStep = 0.05f;
         Vec3 ahead, behind, unused;
@@ -415,11 +429,26 @@ void RouteSpline::GetPositionAndTangent(float distance, Vec3& position, Vec3& ta
         LocalAt(d0, behind, unused, behindPiece);
         LocalAt(d1, ahead, unused, aheadPiece);
         Vec3 diff = ahead - behind;
-        if (glm::length(diff) > 1e-6f) localTan = glm::normalize(diff);
+        if (glm::length(diff) > 1e-6f) {
+            raw = diff;
+            normalise = true;
+        }
     }
     position = ToWorldPoint(localPos);
-    tangent = ToWorldDirection(localTan);
+    const std::uint64_t worldVersion = space == RouteSpace::World ? 0 : transform().worldVersion();
+    if (cursor.hasTangent && cursor.routeVersion == version_ && cursor.worldVersion == worldVersion &&
+        cursor.normalised == normalise && std::memcmp(&cursor.localTangent, &raw, sizeof(Vec3)) == 0) {
+        tangent = cursor.tangent;
+        return;
+    }
+    tangent = ToWorldDirection(normalise ? glm::normalize(raw) : raw);
     if (glm::length(tangent) < 0.5f) tangent = kForward;
+    cursor.hasTangent = true;
+    cursor.routeVersion = version_;
+    cursor.worldVersion = worldVersion;
+    cursor.normalised = normalise;
+    cursor.localTangent = raw;
+    cursor.tangent = tangent;
 }
 
 Vec3 RouteSpline::GetPositionAtDistance(float distance) const {

@@ -48,6 +48,13 @@ public:
     // search starts instead of halving the whole route. Only a hint: any cursor gives the same answers as none.
     struct Cursor {
         std::size_t piece = 0;
+        // The last world tangent worked out and what it came from: the route as built (its version), where the route
+        // object stood (its world version), and the local tangent or chord. Straight runs give the same chord step
+        // after step.
+        bool hasTangent = false, normalised = false;
+        std::uint64_t routeVersion = 0, worldVersion = 0;
+        Vec3 localTangent{0.f};
+        Vec3 tangent{0.f};
     };
     void GetPositionAndTangent(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const;
     Vec3 GetPositionAtDistance(float distance, Cursor& cursor) const;
@@ -75,6 +82,9 @@ public:
     const std::vector<Piece>& pieces() const;
 
 private:
+    // The mover checks the geometry once per step and then evaluates it as built.
+    friend class RouteMover;
+
     struct Snapshot {
         std::vector<Vec3> points;
         float radius = 0;
@@ -88,6 +98,8 @@ private:
     std::size_t PieceAt(float distance) const;
     std::size_t PieceNear(float distance, std::size_t hint) const;
     void LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const;
+    // GetPositionAndTangent on the geometry as built.
+    void EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const;
     Vec3 ToWorldPoint(const Vec3& local) const;
     Vec3 ToWorldDirection(const Vec3& local) const;
 
