@@ -216,8 +216,9 @@ void AICarController::Update() {
     }
 
     Platform::RouteMover* mover = trs.Get();
+    const bool onRoute = OnRoute();
     // A model knocked off its route is a free body now: its cursor keeps no claim on it.
-    if (mover && mover->overflow == Platform::RouteOverflow::Cycle && OnRoute()) {
+    if (mover && mover->overflow == Platform::RouteOverflow::Cycle && onRoute) {
         previousFrameDistance = currentDistance;
         currentDistance = mover->distance;
         if (currentDistance < previousFrameDistance) {
@@ -229,7 +230,7 @@ void AICarController::Update() {
         }
     }
 
-    if (started && OnRoute()) {
+    if (started && onRoute) {
         if (controller->gameOver) return;
         KeepMeeting();
         DrivingStep(Platform::Time::deltaTime());

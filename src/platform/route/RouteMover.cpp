@@ -53,7 +53,11 @@ float RouteMover::ConformedDistance(float d, float len) const {
 
 Vec3 RouteMover::position() const {
     const RouteSpline* s = GetSpline();
-    return s ? s->GetPositionAtDistance(ConformedDistance(distance, s), memory.cursor) : transform().position();
+    if (!s) return transform().position();
+    s->EnsureBuilt();
+    Vec3 point, unused;
+    s->LocalAt(ConformedDistance(distance, s->length_), point, unused, memory.cursor.piece);
+    return s->ToWorldPoint(point);
 }
 
 Vec3 RouteMover::tangent() const {
