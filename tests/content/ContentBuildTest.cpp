@@ -380,9 +380,8 @@ TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIc
         Transform* first = o.transform().childCount() > 0 ? o.transform().GetChild(0) : nullptr;
         const auto* label = first && first->gameObject().name == "Label" ? first->gameObject().GetComponent<Text>()
                                                                          : nullptr;
-        // The start button's label is faded in to white by the start-menu sequence, and is built white for it.
-        const bool fadedToWhite = o.name == "startButton";
-        if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f && !fadedToWhite) {
+        // (The start button's label is built white for the start-menu sequence, which fades it in to white.)
+        if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f) {
             ++labels;
             EXPECT_GE(Content::ContrastRatio(label->color, fill->color), Content::kLightLabelContrast)
                 << o.name << ": '" << label->text << "'";
