@@ -78,6 +78,18 @@ const Quat& RouteMover::LookAlong(const Vec3& direction) {
     return memory.look;
 }
 
+const Quat& RouteMover::TurnToward(const Quat& from, const Quat& to, float share) {
+    StepMemory& m = memory;
+    if (!m.hasTurn || !SameBits(from, m.turnFrom) || !SameBits(to, m.turnTo) || !SameBits(share, m.turnShare)) {
+        m.turned = Slerp(from, to, share);
+        m.turnFrom = from;
+        m.turnTo = to;
+        m.turnShare = share;
+        m.hasTurn = true;
+    }
+    return m.turned;
+}
+
 bool RouteMover::WriteWouldRepeat(const RouteSpline& s, const Transform& object, float dt, const Vec3& position,
                                   const Quat& rotation) const {
     const StepMemory& m = memory;
@@ -135,7 +147,7 @@ void RouteMover::Step(float dt) {
     if (!rotateObject) {
         object->SetPosition(position);
     } else {
-        const Quat rotation = Slerp(currentRotation, LookAlong(dir), rotationSmoothing * dt);
+        const Quat rotation = TurnToward(currentRotation, LookAlong(dir), rotationSmoothing * dt);
         if (moveObject) {
             object->SetPositionAndRotation(position, rotation);
         } else {

@@ -85,6 +85,10 @@ private:
         bool hasLook = false;
         Vec3 lookDirection{0.f};
         Quat look{1.f, 0.f, 0.f, 0.f};
+        // The last turn toward it: from which rotation, by what share, to where.
+        bool hasTurn = false;
+        Quat turnFrom{1.f, 0.f, 0.f, 0.f}, turnTo{1.f, 0.f, 0.f, 0.f}, turned{1.f, 0.f, 0.f, 0.f};
+        float turnShare = 0.f;
         // The inputs and the object's pose as read by the last step that wrote it, and its version after the write.
         bool hasWrite = false;
         Ref<Transform> object;
@@ -102,6 +106,8 @@ private:
                           const Quat& rotation) const;
     void RememberWrite(const RouteSpline& s, Transform& object, float dt, const Vec3& position, const Quat& rotation);
     const Quat& LookAlong(const Vec3& direction);
+    // Slerp(from, to, share), reused while a car runs straight and its rotation has settled.
+    const Quat& TurnToward(const Quat& from, const Quat& to, float share);
 
     mutable StepMemory memory;
 };
