@@ -44,11 +44,7 @@ Platform::Transform* ChildTransform(Platform::SceneObject& o, std::size_t index)
 }
 
 bool OverlapsOtherThan(const Vec3& center, float radius, Platform::LayerMask mask, const Platform::Collider* own) {
-    for (Platform::Collider* c :
-         Platform::Physics::OverlapSphere(center, radius, mask, Platform::QueryTriggerInteraction::Ignore)) {
-        if (c != own) return true;
-    }
-    return false;
+    return Platform::Physics::CheckSphere(center, radius, mask, Platform::QueryTriggerInteraction::Ignore, own);
 }
 
 void SetHighlight(Platform::Renderer* renderer, float value) {
