@@ -357,13 +357,10 @@ std::size_t RouteSpline::PieceAt(float distance) const {
 std::size_t RouteSpline::PieceNear(float distance, std::size_t hint) const {
     // The piece PieceAt finds is the one whose span [start, next start) holds the distance.
     const std::size_t n = pieces_.size();
-    auto holds = [&](std::size_t i) {
-        return (i == 0 || pieces_[i].start <= distance) && (i + 1 == n || pieces_[i + 1].start > distance);
-    };
     if (hint < n) {
-        if (holds(hint)) return hint;
-        if (hint + 1 < n && holds(hint + 1)) return hint + 1;
-        if (hint > 0 && holds(hint - 1)) return hint - 1;
+        if (Holds(hint, distance)) return hint;
+        if (hint + 1 < n && Holds(hint + 1, distance)) return hint + 1;
+        if (hint > 0 && Holds(hint - 1, distance)) return hint - 1;
     }
     return PieceAt(distance);
 }
@@ -424,10 +421,18 @@ void RouteSpline::EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, C
         float d = Normalise(distance);
         float d0 = loop_ ? d - kHalfStep : std::max(0.f, d - kHalfStep);
         float d1 = loop_ ? d + kHalfStep : std::min(length_, d + kHalfStep);
-        // Both lie on the piece of `distance` or next to it.
-        std::size_t behindPiece = cursor.piece, aheadPiece = cursor.piece;
-        LocalAt(d0, behind, unused, behindPiece);
-        LocalAt(d1, ahead, unused, aheadPiece);
+        const Piece& p = pieces_[cursor.piece];
+        const float n0 = Normalise(d0), n1 = Normalise(d1);
+        if (p.kind == Piece::Kind::Line && p.length > 0.f && Holds(cursor.piece, n0) && Holds(cursor.piece, n1)) {
+            // Both on the same straight run (most of the time): as LocalAt works them out.
+            behind = p.a + p.dir * Clamp(n0 - p.start, 0.f, p.length);
+            ahead = p.a + p.dir * Clamp(n1 - p.start, 0.f, p.length);
+        } else {
+            // Both lie on the piece of `distance` or next to it.
+            std::size_t behindPiece = cursor.piece, aheadPiece = cursor.piece;
+            LocalAt(d0, behind, unused, behindPiece);
+            LocalAt(d1, ahead, unused, aheadPiece);
+        }
         Vec3 diff = ahead - behind;
         if (glm::length(diff) > 1e-6f) {
             raw = diff;

@@ -97,6 +97,10 @@ private:
     float Normalise(float distance) const;
     std::size_t PieceAt(float distance) const;
     std::size_t PieceNear(float distance, std::size_t hint) const;
+    // Piece i's span [start, next start) holds the (normalised) distance: it is the piece PieceAt finds.
+    bool Holds(std::size_t i, float distance) const {
+        return (i == 0 || pieces_[i].start <= distance) && (i + 1 == pieces_.size() || pieces_[i + 1].start > distance);
+    }
     void LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const;
     // GetPositionAndTangent on the geometry as built.
     void EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const;
