@@ -233,7 +233,8 @@ bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, Quer
                           const Collider* ignored) {
     WorldImpl& world = WorldImpl::Current();
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return world.AnyOverlap(sphere, ToBt(center, Quat{1.f, 0.f, 0.f, 0.f}), mask, world.HitsTriggers(triggers), ignored);
+    return world.AnyOverlap(sphere, ToBt(center, Quat{1.f, 0.f, 0.f, 0.f}), mask, world.HitsTriggers(triggers),
+                            ignored);
 }
 
 bool Physics::CheckBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation, LayerMask mask,

@@ -97,11 +97,11 @@ bool RouteMover::WriteWouldRepeat(const RouteSpline& s, const Transform& object,
     // parents') since the write, so its pose and what the step would write are what they were then.
     return m.hasWrite && m.object.Get() == &object && m.objectVersion == object.worldVersion() && m.spline == &s &&
            m.splineVersion == s.version_ && m.splineWorldVersion == s.transform().worldVersion() &&
-           m.tangentsFromPositions == s.tangentsFromPositions && SameBits(m.distance, distance) &&
-           SameBits(m.dt, dt) && SameBits(m.heightOffset, heightOffset) &&
-           SameBits(m.positionEasing, positionEasing) && SameBits(m.easingRange, easingRange) &&
-           SameBits(m.rotationSmoothing, rotationSmoothing) && m.moveObject == moveObject &&
-           m.rotateObject == rotateObject && SameBits(m.readPosition, position) && SameBits(m.readRotation, rotation);
+           m.tangentsFromPositions == s.tangentsFromPositions && SameBits(m.distance, distance) && SameBits(m.dt, dt) &&
+           SameBits(m.heightOffset, heightOffset) && SameBits(m.positionEasing, positionEasing) &&
+           SameBits(m.easingRange, easingRange) && SameBits(m.rotationSmoothing, rotationSmoothing) &&
+           m.moveObject == moveObject && m.rotateObject == rotateObject && SameBits(m.readPosition, position) &&
+           SameBits(m.readRotation, rotation);
 }
 
 void RouteMover::RememberWrite(const RouteSpline& s, Transform& object, float dt, const Vec3& position,

@@ -199,8 +199,8 @@ TEST_F(RouteMoverTest, WhateverHappensBetweenStepsTheObjectStandsWhereTheRouteSa
     spline->cornerRadius = 3.f;
     mover->CalculateTangentsFromPositions();
     mover->overflow = RouteOverflow::Cycle;
-    mover->easingRange = 0.f;          // placed on the target at once
-    mover->rotationSmoothing = 1e6f;   // turned onto the tangent at once
+    mover->easingRange = 0.f;                      // placed on the target at once
+    mover->rotationSmoothing = 1e6f;               // turned onto the tangent at once
     SceneObject& reference = Create("reference");  // the same route, evaluated afresh each time
     auto& fresh = reference.AddComponent<RouteSpline>();
     fresh.tangentsFromPositions = true;
@@ -221,9 +221,14 @@ TEST_F(RouteMoverTest, WhateverHappensBetweenStepsTheObjectStandsWhereTheRouteSa
         float distance;
     };
     // Forward along a run, across corners, backwards, far jumps, other laps either way.
-    const Case cases[] = {{"a run", 5.f},           {"further on", 6.f},        {"on a corner", 20.5f},
-                          {"back a run", 3.f},      {"the far end", length - 1.f}, {"a lap on", length + 21.f},
-                          {"laps back", -2.f * length + 7.f}, {"the start", 0.f}};
+    const Case cases[] = {{"a run", 5.f},
+                          {"further on", 6.f},
+                          {"on a corner", 20.5f},
+                          {"back a run", 3.f},
+                          {"the far end", length - 1.f},
+                          {"a lap on", length + 21.f},
+                          {"laps back", -2.f * length + 7.f},
+                          {"the start", 0.f}};
     for (const Case& c : cases) {
         mover->distance = c.distance;
         mover->Step(0.02f);
