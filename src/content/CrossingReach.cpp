@@ -11,8 +11,6 @@ namespace Tavrix::Content {
 
 namespace {
 
-// A standing hazard takes about this long to come up to speed, as the traffic's start planning counts it.
-constexpr float kHazardSettingOffSeconds = 0.15f;
 // A standing car is not coming at all: the start planning first sees it moving after one frame of full throttle.
 constexpr float kFirstFrameSeconds = 1.f / 60.f;
 

@@ -44,11 +44,7 @@ Platform::Transform* ChildTransform(Platform::SceneObject& o, std::size_t index)
 }
 
 bool OverlapsOtherThan(const Vec3& center, float radius, Platform::LayerMask mask, const Platform::Collider* own) {
-    for (Platform::Collider* c :
-         Platform::Physics::OverlapSphere(center, radius, mask, Platform::QueryTriggerInteraction::Ignore)) {
-        if (c != own) return true;
-    }
-    return false;
+    return Platform::Physics::CheckSphere(center, radius, mask, Platform::QueryTriggerInteraction::Ignore, own);
 }
 
 void SetHighlight(Platform::Renderer* renderer, float value) {
@@ -216,8 +212,9 @@ void AICarController::Update() {
     }
 
     Platform::RouteMover* mover = trs.Get();
+    const bool onRoute = OnRoute();
     // A model knocked off its route is a free body now: its cursor keeps no claim on it.
-    if (mover && mover->overflow == Platform::RouteOverflow::Cycle && OnRoute()) {
+    if (mover && mover->overflow == Platform::RouteOverflow::Cycle && onRoute) {
         previousFrameDistance = currentDistance;
         currentDistance = mover->distance;
         if (currentDistance < previousFrameDistance) {
@@ -229,7 +226,7 @@ void AICarController::Update() {
         }
     }
 
-    if (started && OnRoute()) {
+    if (started && onRoute) {
         if (controller->gameOver) return;
         KeepMeeting();
         DrivingStep(Platform::Time::deltaTime());

@@ -63,12 +63,9 @@ struct QueryFilter {
     }
 };
 
-std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
-                                          bool triggers) {
-    BeforeQuery();
-    const QueryFilter filter{mask, triggers};
-    if (!shape.isConvex()) return ContactTestOverlap(shape, at, filter);
-
+template <class Skip, class Take>
+void WorldImpl::EachOverlap(const btConvexShape& shape, const btTransform& at, const QueryFilter& filter, Skip&& skip,
+                            Take&& take) {
     // Our colliders are boxes, balls and capsules: the broad phase finds what is near, each candidate collider is
     // judged by its layer before any shape test, and the closed forms of the trigger test settle the overlap. Looking
     // ahead for pedestrians no longer pays a penetration solve against every car body close by.
@@ -79,27 +76,58 @@ std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const b
     queryCandidates.clear();
     // The few layers a look-ahead asks for are searched by their lists; otherwise both trees, as
     // btDbvtBroadphase::aabbTest walks them: what moves lately, and what has stood still.
-    if (!queryIndex.Collect(colliders, world->getNumCollisionObjects(), mask, box, queryCandidates)) {
+    if (!queryIndex.Collect(colliders, world->getNumCollisionObjects(), filter.mask, box, queryCandidates)) {
         for (const btDbvt& tree : broadphase->m_sets)
             CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
     }
 
-    const TriggerPart probe{static_cast<const btConvexShape*>(&shape), at, nullptr};
-    std::vector<Collider*> found;
+    const TriggerPart probe{&shape, at, nullptr};
     for (const btCollisionObject* o : queryCandidates) {
         if (!filter.Passes(o->getBroadphaseHandle())) continue;
         GatherTriggerParts(*o, queryParts);
         for (const TriggerPart& part : queryParts) {
             ColliderState* st = WorldImpl::StateOf(*part.collider);
             if (!st || !filter.Accepts(*st)) continue;
-            if (std::find(found.begin(), found.end(), part.collider) != found.end()) continue;
+            if (skip(part.collider)) continue;
             btVector3 partLo, partHi;
             part.shape->getAabb(part.at, partLo, partHi);
             if (!TestAabbAgainstAabb2(lo - slack, hi + slack, partLo, partHi)) continue;
-            if (!TriggerPartsApart(probe, part)) found.push_back(part.collider);
+            if (!TriggerPartsApart(probe, part) && take(part.collider)) return;
         }
     }
+}
+
+std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
+                                          bool triggers) {
+    BeforeQuery();
+    const QueryFilter filter{mask, triggers};
+    if (!shape.isConvex()) return ContactTestOverlap(shape, at, filter);
+    std::vector<Collider*> found;
+    EachOverlap(
+        static_cast<const btConvexShape&>(shape), at, filter,
+        [&](const Collider* c) { return std::find(found.begin(), found.end(), c) != found.end(); },
+        [&](Collider* c) {
+            found.push_back(c);
+            return false;
+        });
     return found;
+}
+
+bool WorldImpl::AnyOverlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers,
+                           const Collider* ignored) {
+    BeforeQuery();
+    const QueryFilter filter{mask, triggers};
+    if (!shape.isConvex()) {
+        for (const Collider* c : ContactTestOverlap(shape, at, filter)) {
+            if (c != ignored) return true;
+        }
+        return false;
+    }
+    bool any = false;
+    EachOverlap(
+        static_cast<const btConvexShape&>(shape), at, filter, [&](const Collider* c) { return c == ignored; },
+        [&](Collider*) { return any = true; });
+    return any;
 }
 
 std::vector<Collider*> WorldImpl::ContactTestOverlap(const btCollisionShape& shape, const btTransform& at,
@@ -198,7 +226,15 @@ std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfE
 }
 
 bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
-    return !OverlapSphere(center, radius, mask, triggers).empty();
+    return CheckSphere(center, radius, mask, triggers, nullptr);
+}
+
+bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                          const Collider* ignored) {
+    WorldImpl& world = WorldImpl::Current();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    return world.AnyOverlap(sphere, ToBt(center, Quat{1.f, 0.f, 0.f, 0.f}), mask, world.HitsTriggers(triggers),
+                            ignored);
 }
 
 bool Physics::CheckBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation, LayerMask mask,

@@ -25,6 +25,10 @@ public:
                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vec3& center, float radius, LayerMask mask = LayerMask::Everything(),
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Whether a collider other than `ignored` overlaps the sphere (a look-ahead that must not see its own body):
+    // OverlapSphere's answer, without making the list.
+    static bool CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                            const Collider* ignored);
     static bool CheckBox(const Vec3& center, const Vec3& halfExtents,
                          const Quat& orientation = Quat{1.f, 0.f, 0.f, 0.f}, LayerMask mask = LayerMask::Everything(),
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/ObjectTemplate.h"
@@ -11,9 +12,21 @@
 
 namespace Tavrix::Platform {
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 RouteSpline* RouteMover::GetSpline() const {
     if (RouteSpline* s = spline.Get()) return s;
-    return GetComponentInParent<RouteSpline>();
+    // One on this object stays the first of its kind there for as long as it lives; one on a parent is looked for
+    // again each time, as the object may move to another parent.
+    if (RouteSpline* own = memory.ownSpline.Get()) return own;
+    RouteSpline* found = GetComponentInParent<RouteSpline>();
+    if (found && &found->gameObject() == &gameObject()) memory.ownSpline = found;
+    return found;
 }
 
 float RouteMover::length() const {
@@ -22,9 +35,15 @@ float RouteMover::length() const {
 }
 
 float RouteMover::ConformedDistance(float d, const RouteSpline* s) const {
-    const float len = s ? s->length() : 0.f;
+    return ConformedDistance(d, s ? s->length() : 0.f);
+}
+
+float RouteMover::ConformedDistance(float d, float len) const {
     if (len <= 0.f) return 0.f;
     if (overflow == RouteOverflow::Cycle) {
+        // Within one lap past the end the difference is exact, as fmod's is.
+        if (d >= 0.f && d < len) return d;
+        if (d >= len && d < 2.f * len) return d - len;
         d = std::fmod(d, len);
         if (d < 0.f) d += len;
         return d;
@@ -34,7 +53,11 @@ float RouteMover::ConformedDistance(float d, const RouteSpline* s) const {
 
 Vec3 RouteMover::position() const {
     const RouteSpline* s = GetSpline();
-    return s ? s->GetPositionAtDistance(ConformedDistance(distance, s)) : transform().position();
+    if (!s) return transform().position();
+    s->EnsureBuilt();
+    Vec3 point, unused;
+    s->LocalAt(ConformedDistance(distance, s->length_), point, unused, memory.cursor.piece);
+    return s->ToWorldPoint(point);
 }
 
 Vec3 RouteMover::tangent() const {
@@ -46,28 +69,92 @@ void RouteMover::CalculateTangentsFromPositions() {
     if (RouteSpline* s = GetSpline()) s->tangentsFromPositions = true;
 }
 
+const Quat& RouteMover::LookAlong(const Vec3& direction) {
+    if (!memory.hasLook || !SameBits(direction, memory.lookDirection)) {
+        memory.look = LookRotation(direction, kUp);
+        memory.lookDirection = direction;
+        memory.hasLook = true;
+    }
+    return memory.look;
+}
+
+const Quat& RouteMover::TurnToward(const Quat& from, const Quat& to, float share) {
+    StepMemory& m = memory;
+    if (!m.hasTurn || !SameBits(from, m.turnFrom) || !SameBits(to, m.turnTo) || !SameBits(share, m.turnShare)) {
+        m.turned = Slerp(from, to, share);
+        m.turnFrom = from;
+        m.turnTo = to;
+        m.turnShare = share;
+        m.hasTurn = true;
+    }
+    return m.turned;
+}
+
+bool RouteMover::WriteWouldRepeat(const RouteSpline& s, const Transform& object, float dt, const Vec3& position,
+                                  const Quat& rotation) const {
+    const StepMemory& m = memory;
+    // The step is a function of these alone; the object's version says nothing else has set its pose (or its
+    // parents') since the write, so its pose and what the step would write are what they were then.
+    return m.hasWrite && m.object.Get() == &object && m.objectVersion == object.worldVersion() && m.spline == &s &&
+           m.splineVersion == s.version_ && m.splineWorldVersion == s.transform().worldVersion() &&
+           m.tangentsFromPositions == s.tangentsFromPositions && SameBits(m.distance, distance) && SameBits(m.dt, dt) &&
+           SameBits(m.heightOffset, heightOffset) && SameBits(m.positionEasing, positionEasing) &&
+           SameBits(m.easingRange, easingRange) && SameBits(m.rotationSmoothing, rotationSmoothing) &&
+           m.moveObject == moveObject && m.rotateObject == rotateObject && SameBits(m.readPosition, position) &&
+           SameBits(m.readRotation, rotation);
+}
+
+void RouteMover::RememberWrite(const RouteSpline& s, Transform& object, float dt, const Vec3& position,
+                               const Quat& rotation) {
+    StepMemory& m = memory;
+    m.hasWrite = true;
+    m.object = &object;
+    m.objectVersion = object.worldVersion();
+    m.spline = &s;
+    m.splineVersion = s.version_;
+    m.splineWorldVersion = s.transform().worldVersion();
+    m.tangentsFromPositions = s.tangentsFromPositions;
+    m.distance = distance;
+    m.dt = dt;
+    m.heightOffset = heightOffset;
+    m.positionEasing = positionEasing;
+    m.easingRange = easingRange;
+    m.rotationSmoothing = rotationSmoothing;
+    m.moveObject = moveObject;
+    m.rotateObject = rotateObject;
+    m.readPosition = position;
+    m.readRotation = rotation;
+}
+
 void RouteMover::Step(float dt) {
     const RouteSpline* s = GetSpline();
-    distance = ConformedDistance(distance + speed * dt, s);
+    // The geometry is checked once here; the rest of the step reads it as built.
+    if (s) s->EnsureBuilt();
+    distance = ConformedDistance(distance + speed * dt, s ? s->length_ : 0.f);
     Transform* object = movedObject.Get();
     if (!object || !s || !(moveObject || rotateObject)) return;
+    const Vec3 current = object->position();
+    const Quat currentRotation = object->rotation();
+    // At rest where the last write left it (a walker at the far kerb, a car stopped in a queue), the step would write
+    // the same pose again; the object's version stays, so whatever mirrors it sees it standing still.
+    if (WriteWouldRepeat(*s, *object, dt, current, currentRotation)) return;
     Vec3 point, dir;
-    s->GetPositionAndTangent(distance, point, dir);
+    s->EvaluateBuilt(distance, point, dir, memory.cursor);
     // The new pose is set in one go: every change marks the object's subtree (a car's wheels and body) for working
     // out again.
-    const Vec3 current = object->position();
     const Vec3 target = point + kUp * heightOffset;
     const Vec3 position = Distance(current, target) < easingRange ? Lerp(current, target, positionEasing * dt) : target;
     if (!rotateObject) {
         object->SetPosition(position);
-        return;
-    }
-    const Quat rotation = Slerp(object->rotation(), LookRotation(dir, kUp), rotationSmoothing * dt);
-    if (moveObject) {
-        object->SetPositionAndRotation(position, rotation);
     } else {
-        object->SetRotation(rotation);
+        const Quat rotation = TurnToward(currentRotation, LookAlong(dir), rotationSmoothing * dt);
+        if (moveObject) {
+            object->SetPositionAndRotation(position, rotation);
+        } else {
+            object->SetRotation(rotation);
+        }
     }
+    RememberWrite(*s, *object, dt, current, currentRotation);
 }
 
 void RouteMover::PlaceObject() {

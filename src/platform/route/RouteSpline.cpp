@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Transform.h"
 
@@ -72,9 +73,8 @@ void EvaluatePiece(const RouteSpline::Piece& p, float s, Vec3& pos, Vec3& tangen
     s = Clamp(s, 0.f, p.length);
     switch (p.kind) {
         case RouteSpline::Piece::Kind::Line: {
-            Vec3 dir = Normalized(p.b - p.a);
-            pos = p.a + dir * s;
-            tangent = dir;
+            pos = p.a + p.dir * s;
+            tangent = p.dir;
             return;
         }
         case RouteSpline::Piece::Kind::Arc: {
@@ -200,8 +200,11 @@ const std::vector<RouteSpline::Piece>& RouteSpline::pieces() const {
 }
 
 void RouteSpline::EnsureBuilt() const {
-    if (hasBuilt && built.points == controlPoints && built.radius == cornerRadius && built.shape == cornerShape &&
-        built.closed == closed)
+    // Asked on every evaluation: the points are compared as bytes (a changed sign of zero rebuilds the same route).
+    if (hasBuilt && built.radius == cornerRadius && built.shape == cornerShape && built.closed == closed &&
+        built.points.size() == controlPoints.size() &&
+        (controlPoints.empty() ||
+         std::memcmp(built.points.data(), controlPoints.data(), controlPoints.size() * sizeof(Vec3)) == 0))
         return;
     built = Snapshot{controlPoints, cornerRadius, cornerShape, closed};
     hasBuilt = true;
@@ -283,6 +286,7 @@ void RouteSpline::Build() const {
         p.kind = Piece::Kind::Line;
         p.a = a;
         p.b = b;
+        p.dir = Normalized(b - a);
         p.start = length_;
         p.length = l;
         pieces_.push_back(p);
@@ -334,6 +338,7 @@ void RouteSpline::Build() const {
 float RouteSpline::Normalise(float distance) const {
     if (length_ <= 0.f) return 0.f;
     if (loop_) {
+        if (distance >= 0.f && distance < length_) return distance;  // what fmod gives back
         float d = std::fmod(distance, length_);
         return d < 0.f ? d + length_ : d;
     }
@@ -349,17 +354,34 @@ std::size_t RouteSpline::PieceAt(float distance) const {
     return lo;
 }
 
-void RouteSpline::LocalAt(float distance, Vec3& position, Vec3& tangent) const {
+std::size_t RouteSpline::PieceNear(float distance, std::size_t hint) const {
+    // The piece PieceAt finds is the one whose span [start, next start) holds the distance.
+    const std::size_t n = pieces_.size();
+    if (hint < n) {
+        if (Holds(hint, distance)) return hint;
+        if (hint + 1 < n && Holds(hint + 1, distance)) return hint + 1;
+        if (hint > 0 && Holds(hint - 1, distance)) return hint - 1;
+    }
+    return PieceAt(distance);
+}
+
+void RouteSpline::LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const {
     if (pieces_.empty()) {
         position = Vec3{0.f};
         tangent = kForward;
         return;
     }
     float d = Normalise(distance);
-    const Piece& p = pieces_[PieceAt(d)];
+    piece = PieceNear(d, piece);
+    const Piece& p = pieces_[piece];
     if (p.length <= 0.f) {
         position = p.a;
         tangent = kForward;
+        return;
+    }
+    if (p.kind == Piece::Kind::Line) {  // most of a route, evaluated three times a step: as EvaluatePiece does
+        position = p.a + p.dir * Clamp(d - p.start, 0.f, p.length);
+        tangent = p.dir;
         return;
     }
     EvaluatePiece(p, d - p.start, position, tangent);
@@ -377,29 +399,72 @@ Vec3 RouteSpline::ToWorldDirection(const Vec3& local) const {
 }
 
 void RouteSpline::GetPositionAndTangent(float distance, Vec3& position, Vec3& tangent) const {
+    Cursor cursor;
+    GetPositionAndTangent(distance, position, tangent, cursor);
+}
+
+void RouteSpline::GetPositionAndTangent(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const {
     EnsureBuilt();
+    EvaluateBuilt(distance, position, tangent, cursor);
+}
+
+void RouteSpline::EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const {
     Vec3 localPos, localTan;
-    LocalAt(distance, localPos, localTan);
+    LocalAt(distance, localPos, localTan, cursor.piece);
+    // The tangent before it is made unit length and taken to world space: the same one on the same route gives the
+    // same answer.
+    Vec3 raw = localTan;
+    bool normalise = false;
     if (tangentsFromPositions && length_ > 0.f) {
         constexpr float kHalfStep = 0.05f;
         Vec3 ahead, behind, unused;
         float d = Normalise(distance);
         float d0 = loop_ ? d - kHalfStep : std::max(0.f, d - kHalfStep);
         float d1 = loop_ ? d + kHalfStep : std::min(length_, d + kHalfStep);
-        LocalAt(d0, behind, unused);
-        LocalAt(d1, ahead, unused);
+        const Piece& p = pieces_[cursor.piece];
+        const float n0 = Normalise(d0), n1 = Normalise(d1);
+        if (p.kind == Piece::Kind::Line && p.length > 0.f && Holds(cursor.piece, n0) && Holds(cursor.piece, n1)) {
+            // Both on the same straight run (most of the time): as LocalAt works them out.
+            behind = p.a + p.dir * Clamp(n0 - p.start, 0.f, p.length);
+            ahead = p.a + p.dir * Clamp(n1 - p.start, 0.f, p.length);
+        } else {
+            // Both lie on the piece of `distance` or next to it.
+            std::size_t behindPiece = cursor.piece, aheadPiece = cursor.piece;
+            LocalAt(d0, behind, unused, behindPiece);
+            LocalAt(d1, ahead, unused, aheadPiece);
+        }
         Vec3 diff = ahead - behind;
-        if (glm::length(diff) > 1e-6f) localTan = glm::normalize(diff);
+        if (glm::length(diff) > 1e-6f) {
+            raw = diff;
+            normalise = true;
+        }
     }
     position = ToWorldPoint(localPos);
-    tangent = ToWorldDirection(localTan);
+    const std::uint64_t worldVersion = space == RouteSpace::World ? 0 : transform().worldVersion();
+    if (cursor.hasTangent && cursor.routeVersion == version_ && cursor.worldVersion == worldVersion &&
+        cursor.normalised == normalise && std::memcmp(&cursor.localTangent, &raw, sizeof(Vec3)) == 0) {
+        tangent = cursor.tangent;
+        return;
+    }
+    tangent = ToWorldDirection(normalise ? glm::normalize(raw) : raw);
     if (glm::length(tangent) < 0.5f) tangent = kForward;
+    cursor.hasTangent = true;
+    cursor.routeVersion = version_;
+    cursor.worldVersion = worldVersion;
+    cursor.normalised = normalise;
+    cursor.localTangent = raw;
+    cursor.tangent = tangent;
 }
 
 Vec3 RouteSpline::GetPositionAtDistance(float distance) const {
+    Cursor cursor;
+    return GetPositionAtDistance(distance, cursor);
+}
+
+Vec3 RouteSpline::GetPositionAtDistance(float distance, Cursor& cursor) const {
     EnsureBuilt();
     Vec3 pos, tan;
-    LocalAt(distance, pos, tan);
+    LocalAt(distance, pos, tan, cursor.piece);
     return ToWorldPoint(pos);
 }
 

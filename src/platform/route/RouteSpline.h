@@ -43,6 +43,21 @@ public:
     // Unit direction of travel at that distance.
     Vec3 GetTangentAtDistance(float distance) const;
     void GetPositionAndTangent(float distance, Vec3& position, Vec3& tangent) const;
+
+    // Where a caller that moves along the route a little at a time stood last: the piece found then, where the next
+    // search starts instead of halving the whole route. Only a hint: any cursor gives the same answers as none.
+    struct Cursor {
+        std::size_t piece = 0;
+        // The last world tangent worked out and what it came from: the route as built (its version), where the route
+        // object stood (its world version), and the local tangent or chord. Straight runs give the same chord step
+        // after step.
+        bool hasTangent = false, normalised = false;
+        std::uint64_t routeVersion = 0, worldVersion = 0;
+        Vec3 localTangent{0.f};
+        Vec3 tangent{0.f};
+    };
+    void GetPositionAndTangent(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const;
+    Vec3 GetPositionAtDistance(float distance, Cursor& cursor) const;
     // The route distance of the point nearest to `worldPoint`; the nearest point itself and its distance from
     // `worldPoint` when asked.
     float GetClosestDistance(const Vec3& worldPoint, Vec3* closestPoint = nullptr, float* gap = nullptr) const;
@@ -57,6 +72,7 @@ public:
         float start = 0;   // route distance where the piece begins
         float length = 0;  // its arc length
         Vec3 a{0}, b{0};   // line ends; for an arc, its start and end
+        Vec3 dir{0};       // line: unit direction from a to b
         Vec3 centre{0}, inward{0},
             startDir{0};                  // arc: centre, unit vector from start toward centre, direction at start
         float radius = 0, angle = 0;      // arc: radius and swept angle (radians)
@@ -66,6 +82,9 @@ public:
     const std::vector<Piece>& pieces() const;
 
 private:
+    // The mover checks the geometry once per step and then evaluates it as built.
+    friend class RouteMover;
+
     struct Snapshot {
         std::vector<Vec3> points;
         float radius = 0;
@@ -77,7 +96,14 @@ private:
     void Build() const;
     float Normalise(float distance) const;
     std::size_t PieceAt(float distance) const;
-    void LocalAt(float distance, Vec3& position, Vec3& tangent) const;
+    std::size_t PieceNear(float distance, std::size_t hint) const;
+    // Piece i's span [start, next start) holds the (normalised) distance: it is the piece PieceAt finds.
+    bool Holds(std::size_t i, float distance) const {
+        return (i == 0 || pieces_[i].start <= distance) && (i + 1 == pieces_.size() || pieces_[i + 1].start > distance);
+    }
+    void LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const;
+    // GetPositionAndTangent on the geometry as built.
+    void EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const;
     Vec3 ToWorldPoint(const Vec3& local) const;
     Vec3 ToWorldDirection(const Vec3& local) const;
 

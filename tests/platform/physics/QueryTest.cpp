@@ -60,6 +60,12 @@ TEST_F(QueryTest, MasksAndTriggerHandlingInEveryQuery) {
     auto check = [](Vec3 c, float r, LayerMask mask, Q q) {
         return [=]() -> Names { return Physics::CheckSphere(c, r, mask, q) ? Names{"yes"} : Names{}; };
     };
+    auto checkBut = [](Vec3 c, float r, LayerMask mask, Q q, const char* ignored) {
+        return [=]() -> Names {
+            const Collider* own = SceneObject::Find(ignored)->GetComponent<Collider>();
+            return Physics::CheckSphere(c, r, mask, q, own) ? Names{"yes"} : Names{};
+        };
+    };
     const LayerMask all = LayerMask::Everything();
     const LayerMask layer3 = LayerMask::FromLayers({3});
     struct Case {
@@ -94,6 +100,9 @@ TEST_F(QueryTest, MasksAndTriggerHandlingInEveryQuery) {
         {"check on the trigger, no triggers", check({6.f, 0.f, 0.f}, 0.2f, all, Q::Ignore), {}},
         {"check on the trigger", check({6.f, 0.f, 0.f}, 0.2f, all, Q::Collide), {"yes"}},
         {"check on layer 3, wrong layer", check({3.f, 0.f, 0.f}, 0.2f, LayerMask::FromLayers({0, 5}), Q::Collide), {}},
+        {"check past the only one it meets", checkBut({3.f, 0.f, 0.f}, 0.2f, all, Q::Collide, "Solid3"), {}},
+        {"check past one of two it meets", checkBut(middle, 5.f, all, Q::Ignore, "Solid3"), {"yes"}},
+        {"check past another", checkBut({3.f, 0.f, 0.f}, 0.2f, all, Q::Collide, "Solid0"), {"yes"}},
         {"ray, all layers", ray({-5.f, 0.f, 0.f}, kRight, Physics::kInfinity, all, Q::UseGlobal), {"Solid0"}},
         {"ray, layer 3", ray({-5.f, 0.f, 0.f}, kRight, Physics::kInfinity, layer3, Q::UseGlobal), {"Solid3"}},
         {"ray, layer 5, no triggers", ray({-5.f, 0.f, 0.f}, kRight, 100.f, LayerMask::FromLayers({5}), Q::Ignore), {}},

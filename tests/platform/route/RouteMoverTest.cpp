@@ -191,3 +191,64 @@ TEST_F(RouteMoverTest, CopiesOfARouteTemplateMoveTheirOwnObject) {
     EXPECT_GT(b.transform().GetChild(1)->position().x, 49.f) << "each copy rides its own route";
     EXPECT_EQ(model.transform().position(), Vec3(0.f)) << "the template is never moved";
 }
+
+// A step remembers where it was (the route piece, the last tangent, a pose it has come to rest in). Whatever the
+// writers do between steps, the object must stand where a mover with no memory would put it.
+TEST_F(RouteMoverTest, WhateverHappensBetweenStepsTheObjectStandsWhereTheRouteSays) {
+    spline->controlPoints = {{0, 0, 0}, {0, 0, 20}, {20, 0, 20}, {20, 0, 40}, {0, 0, 40}};
+    spline->cornerRadius = 3.f;
+    mover->CalculateTangentsFromPositions();
+    mover->overflow = RouteOverflow::Cycle;
+    mover->easingRange = 0.f;                      // placed on the target at once
+    mover->rotationSmoothing = 1e6f;               // turned onto the tangent at once
+    SceneObject& reference = Create("reference");  // the same route, evaluated afresh each time
+    auto& fresh = reference.AddComponent<RouteSpline>();
+    fresh.tangentsFromPositions = true;
+    Step(1);
+    const float length = spline->length();
+    auto expectOnRoute = [&](const char* what) {
+        fresh.controlPoints = spline->controlPoints;
+        fresh.cornerRadius = spline->cornerRadius;
+        reference.transform().SetLocalPositionAndRotation(route->transform().localPosition(),
+                                                          route->transform().localRotation());
+        Vec3 point, dir;
+        fresh.GetPositionAndTangent(mover->distance, point, dir);
+        EXPECT_NEAR(Distance(car->transform().position(), point), 0.f, 1e-4f) << what;
+        EXPECT_NEAR(Angle(car->transform().forward(), dir), 0.f, 0.05f) << what;
+    };
+    struct Case {
+        const char* what;
+        float distance;
+    };
+    // Forward along a run, across corners, backwards, far jumps, other laps either way.
+    const Case cases[] = {{"a run", 5.f},
+                          {"further on", 6.f},
+                          {"on a corner", 20.5f},
+                          {"back a run", 3.f},
+                          {"the far end", length - 1.f},
+                          {"a lap on", length + 21.f},
+                          {"laps back", -2.f * length + 7.f},
+                          {"the start", 0.f}};
+    for (const Case& c : cases) {
+        mover->distance = c.distance;
+        mover->Step(0.02f);
+        expectOnRoute(c.what);
+    }
+
+    // At rest, then disturbed: by someone moving the object, by the route being edited, by the route object moving.
+    mover->distance = 10.f;
+    for (int i = 0; i < 5; ++i) mover->Step(0.02f);
+    expectOnRoute("at rest");
+    car->transform().SetPosition({50, 0, 50});
+    mover->Step(0.02f);
+    expectOnRoute("put back after someone moved it");
+    spline->controlPoints[1] = {0, 0, 30};
+    mover->Step(0.02f);
+    expectOnRoute("after the route was edited");
+    route->transform().SetLocalPosition({5, 0, 0});
+    mover->Step(0.02f);
+    expectOnRoute("after the route object moved");
+    route->transform().SetLocalRotation(Euler(0.f, 90.f, 0.f));
+    mover->Step(0.02f);
+    expectOnRoute("after the route object turned");
+}

@@ -250,6 +250,9 @@ public:
     void BeforeQuery();
     bool HitsTriggers(QueryTriggerInteraction q) const;
     std::vector<Collider*> Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers);
+    // Whether Overlap would report a collider other than `ignored`; stops at the first, keeps no list.
+    bool AnyOverlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers,
+                    const Collider* ignored);
     // Bullet's own contact test, for a probe shape the closed forms do not cover.
     std::vector<Collider*> ContactTestOverlap(const btCollisionShape& shape, const btTransform& at,
                                               const QueryFilter& filter);
@@ -367,6 +370,12 @@ private:
     // Closed forms settle most pairs of our shapes; GJK the rest.
     static bool TriggerPartsApart(const TriggerPart& a, const TriggerPart& b);
     std::vector<TriggerPart> partsA, partsB;  // scratch of TestTriggerPair
+    // Overlap's search of a convex probe: each collider it meets is passed to `skip` (true: not tested) and, when it
+    // overlaps, to `take` (true: the search stops).
+    template <class Skip, class Take>
+    void EachOverlap(const btConvexShape& shape, const btTransform& at, const QueryFilter& filter, Skip&& skip,
+                     Take&& take);
+
     std::vector<TriggerPart> queryParts;      // scratch of Overlap
     std::vector<const btCollisionObject*> queryCandidates;  // scratch of Overlap
     std::vector<const btDbvtNode*> queryStack;              // scratch of Overlap
