@@ -60,13 +60,16 @@ void CarController::Start() {
 
 void CarController::Update() {
     if (!initialized) return;
-    SetStopLights(true);
+    // The steps say whether the lights show (they do unless the car is being driven on): switched once, to what
+    // the frame ends with, since each switch re-registers the renderers.
+    stopLightsOn = true;
     const float dt = Platform::Time::deltaTime();
     if (active) {
         RidingStep(dt);
     } else {
         WheelPhysicsStep(dt);
     }
+    SetStopLights(stopLightsOn);
 }
 
 float CarController::RouteSpeed() const {
@@ -111,7 +114,7 @@ void CarController::SpeedStep(float dt) {
             StartSequence(LeaveTireMarks(false));
             firstFrameActiveBraking = true;
         }
-        SetStopLights(true);
+        stopLightsOn = true;
         next = Lerp(v, 0.f, braking * 4.f * dt);
     } else if (Platform::Input::IsHeld()) {
         firstFrameActiveBraking = false;
@@ -119,7 +122,7 @@ void CarController::SpeedStep(float dt) {
             StartSequence(LeaveTireMarks(true));
             firstFrameActiveAcceleration = true;
         }
-        SetStopLights(false);
+        stopLightsOn = false;
         const float target = isCornering ? corneringSpeed : maxSpeed;
         const float rate = isCornering ? corneringAcceleration : acceleration;
         next = Lerp(v, target, rate * dt);
@@ -129,7 +132,7 @@ void CarController::SpeedStep(float dt) {
             firstFrameActiveBraking = true;
         }
         firstFrameActiveAcceleration = false;
-        SetStopLights(true);
+        stopLightsOn = true;
 
         GameController* controller = gameController.Get();
         const int mode = controller ? controller->brakingMode : 0;
@@ -275,7 +278,7 @@ void CarController::WheelPhysicsStep(float dt) {
                 }
             }
             SetTireMarks(true);
-            SetStopLights(false);
+            stopLightsOn = false;
         }
     } else {
         const float brakeTarget = braking * (t < kWheelPushSeconds ? 100.f : 70.f);

@@ -85,6 +85,7 @@ public:
     float carEnergy = 0.f;                      // speed² / 2 of the last energy-mode braking step
     bool firstFrameActiveAcceleration = false;  // this hold has started its tire-mark burst
     bool firstFrameActiveBraking = false;       // this release or forced stop has started its brake trails
+    bool stopLightsOn = true;                   // what this frame's steps want the brake lights to show
     float t = 0.f;                              // seconds in wheel-physics mode since creation or the last crash
 
     // Editor: the car template's lights, trails, particles and wheels.

@@ -52,8 +52,7 @@ void AudioSystem::Mix(float* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + frames, 0.f);
     const int rate = sampleRate();
-    std::vector<Ref<AudioSource>> current = sources_;
-    for (const Ref<AudioSource>& ref : current) {
+    for (const Ref<AudioSource>& ref : sourceWalk_.Of(sources_)) {
         if (AudioSource* s = ref.Get(); s && s->isActiveAndEnabled()) s->Render(out, frames, rate, listenerVolume_);
     }
     synthBuffer_.resize(static_cast<std::size_t>(frames));
@@ -69,8 +68,7 @@ void AudioSystem::Mix(float* out, int frames) {
 void AudioSystem::Advance(int frames) {
     if (frames <= 0) return;
     const int rate = sampleRate();
-    std::vector<Ref<AudioSource>> current = sources_;
-    for (const Ref<AudioSource>& ref : current) {
+    for (const Ref<AudioSource>& ref : sourceWalk_.Of(sources_)) {
         if (AudioSource* s = ref.Get(); s && s->isActiveAndEnabled()) s->Render(nullptr, frames, rate, 0.f);
     }
 }

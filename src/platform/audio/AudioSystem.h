@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/ListSnapshot.h"
 #include "platform/core/Ref.h"
 
 namespace Tavrix::Platform {
@@ -45,6 +46,7 @@ public:
 
 private:
     std::vector<Ref<AudioSource>> sources_;
+    ListSnapshot<Ref<AudioSource>> sourceWalk_;
     std::vector<Ref<EngineSoundSynth>> synths_;
     std::shared_ptr<AudioBackend> backend_;
     float listenerVolume_ = 1.f;

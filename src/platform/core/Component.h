@@ -145,20 +145,27 @@ protected:
 
 namespace Detail {
 // Where the T inside a component of a given dynamic type sits (kNotA: it has none). Fixed per type, so dynamic_cast
-// is asked once and the answer kept in a small table per T, indexed by the type's address: two types that land on
-// the same slot only cost another dynamic_cast. The engine's objects live on one thread; the table is per thread
-// all the same.
+// is asked once and the answer kept in a small table per T, looked up by the type's address. A type whose slot is
+// taken goes to one of the next few: the few types one lookup meets in turn (the components of an object and its
+// parents) must not keep pushing each other out, or each lookup costs a dynamic_cast again. The engine's objects
+// live on one thread; the table is per thread all the same.
 inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
 struct CastSlot {
     const std::type_info* type = nullptr;
     std::ptrdiff_t offset = kNotA;
 };
 inline constexpr std::size_t kCastSlots = 256;
+inline constexpr std::size_t kCastProbes = 8;
 template <class T>
 CastSlot& CastSlotFor(const std::type_info* type) {
     thread_local std::array<CastSlot, kCastSlots> slots{};
     const auto key = reinterpret_cast<std::uintptr_t>(type);
-    return slots[((key >> 4) * 0x9E3779B97F4A7C15ull >> 56) % kCastSlots];
+    const std::size_t home = ((key >> 4) * 0x9E3779B97F4A7C15ull >> 56) % kCastSlots;
+    for (std::size_t i = 0; i < kCastProbes; ++i) {
+        CastSlot& slot = slots[(home + i) % kCastSlots];
+        if (slot.type == type || !slot.type) return slot;
+    }
+    return slots[home];  // all taken: this type takes its home slot over
 }
 }  // namespace Detail
 

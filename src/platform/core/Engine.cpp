@@ -10,17 +10,14 @@ namespace Tavrix::Platform {
 namespace {
 Engine* currentEngine = nullptr;
 constexpr double kTimeSlack = 1e-6;
+}  // namespace
 
 // A facility may be created on first use from inside another facility's phase (a tween callback that shows a
 // canvas): walk a copy, so the insertion cannot invalidate the walk. Systems are only removed with the engine.
-template <class Systems, class F>
-void EachSystem(const Systems& systems, F call) {
-    std::vector<EngineSystem*> snapshot;
-    snapshot.reserve(systems.size());
-    for (const auto& entry : systems) snapshot.push_back(entry.second.get());
-    for (EngineSystem* s : snapshot) call(*s);
+template <class F>
+void Engine::EachSystem(F call) {
+    for (EngineSystem* s : systemWalk.Of(systemOrder)) call(*s);
 }
-}  // namespace
 
 Engine::Engine()
     : resourceStore(std::make_unique<ResourceStore>()),
@@ -39,6 +36,7 @@ Engine::~Engine() {
     delayedCalls.clear();
     scheduler.reset();
     resourceStore->Clear();
+    systemOrder.clear();
     for (auto it = systems.rbegin(); it != systems.rend(); ++it) it->second.reset();
     systems.clear();
     currentEngine = previous;
@@ -50,6 +48,7 @@ bool Engine::HasCurrent() { return currentEngine != nullptr; }
 void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system) {
     int order = system->Order();
     auto at = std::find_if(systems.begin(), systems.end(), [&](auto& s) { return s.second->Order() > order; });
+    systemOrder.insert(systemOrder.begin() + (at - systems.begin()), system.get());
     systems.insert(at, {&type, std::move(system)});
 }
 
@@ -79,7 +78,7 @@ void Engine::ForEachWithHook(HookSlot slot, std::uint8_t hook, F call) {
         if (list[i] == c && (c->frameHooks_ & hook) == 0) {
             list[i] = nullptr;
             c->hookIndex_[slot] = static_cast<std::size_t>(-1);
-            hookLists[slot].hasHoles = true;
+            ++hookLists[slot].holes;
         }
     }
 }
@@ -99,19 +98,19 @@ void Engine::RunFrame(float unscaledSeconds) {
     RunStarts();
     RunFixedSteps();
 
-    EachSystem(systems, [](EngineSystem& s) { s.BeforeUpdate(); });
+    EachSystem([](EngineSystem& s) { s.BeforeUpdate(); });
     ForEachWithHook(kUpdateSlot, Component::kUpdateHook, [](Component& c) { c.Update(); });
     scheduler->ResumeFrameWaiters();
     RunDelayedCalls();
-    EachSystem(systems, [](EngineSystem& s) { s.Update(Time::delta, Time::unscaledDelta); });
+    EachSystem([](EngineSystem& s) { s.Update(Time::delta, Time::unscaledDelta); });
 
     ForEachWithHook(kLateUpdateSlot, Component::kLateUpdateHook, [](Component& c) { c.LateUpdate(); });
-    EachSystem(systems, [](EngineSystem& s) { s.LateUpdate(); });
+    EachSystem([](EngineSystem& s) { s.LateUpdate(); });
 
-    EachSystem(systems, [](EngineSystem& s) { s.Render(); });
+    EachSystem([](EngineSystem& s) { s.Render(); });
 
     scheduler->ResumeEndOfFrameWaiters();
-    EachSystem(systems, [](EngineSystem& s) { s.EndOfFrame(); });
+    EachSystem([](EngineSystem& s) { s.EndOfFrame(); });
     RunDeferredDestroys();
     CompactLive();
 }
@@ -139,7 +138,7 @@ void Engine::RunFixedSteps() {
         Time::fixedTime += step;
         ForEachWithHook(kFixedUpdateSlot, Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
         scheduler->ResumePhysicsStepWaiters();
-        EachSystem(systems, [step](EngineSystem& s) { s.FixedStep(step); });
+        EachSystem([step](EngineSystem& s) { s.FixedStep(step); });
         Time::inFixedStep = false;
     }
     if (fixedAccumulator < 0) fixedAccumulator = 0;
@@ -149,10 +148,14 @@ std::size_t Engine::LiveComponentCount() const {
     return static_cast<std::size_t>(std::count_if(live.begin(), live.end(), [](Component* c) { return c != nullptr; }));
 }
 
+namespace {
+bool WorthClosingUp(std::size_t holes, std::size_t size) { return holes > 0 && holes * 8 >= size; }
+}  // namespace
+
 void Engine::CompactLive() {
     for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
         HookList& hooks = hookLists[slot];
-        if (!hooks.hasHoles) continue;
+        if (!WorthClosingUp(hooks.holes, hooks.components.size())) continue;
         std::size_t out = 0;
         for (Component* c : hooks.components) {
             if (!c) continue;
@@ -160,9 +163,9 @@ void Engine::CompactLive() {
             hooks.components[out++] = c;
         }
         hooks.components.resize(out);
-        hooks.hasHoles = false;
+        hooks.holes = 0;
     }
-    if (!liveHasHoles) return;
+    if (!WorthClosingUp(liveHoles, live.size())) return;
     std::size_t out = 0;
     for (std::size_t i = 0; i < live.size(); ++i) {
         if (!live[i]) continue;
@@ -170,7 +173,7 @@ void Engine::CompactLive() {
         live[out++] = live[i];
     }
     live.resize(out);
-    liveHasHoles = false;
+    liveHoles = 0;
 }
 
 // --- lifecycle -----------------------------------------------------------------------------------------------
@@ -325,14 +328,14 @@ void Engine::DestroyComponentNow(Component& c) {
 void Engine::ForgetLive(Component& c) {
     if (c.liveIndex_ < live.size() && live[c.liveIndex_] == &c) {
         live[c.liveIndex_] = nullptr;
-        liveHasHoles = true;
+        ++liveHoles;
     }
     c.liveIndex_ = static_cast<std::size_t>(-1);
     for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
         std::vector<Component*>& list = hookLists[slot].components;
         if (c.hookIndex_[slot] < list.size() && list[c.hookIndex_[slot]] == &c) {
             list[c.hookIndex_[slot]] = nullptr;
-            hookLists[slot].hasHoles = true;
+            ++hookLists[slot].holes;
         }
         c.hookIndex_[slot] = static_cast<std::size_t>(-1);
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/ListSnapshot.h"
 #include "platform/core/ObjectTemplate.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
@@ -100,6 +101,8 @@ private:
     enum HookSlot : std::size_t { kUpdateSlot, kFixedUpdateSlot, kLateUpdateSlot, kHookSlots };
     template <class F>
     void ForEachWithHook(HookSlot slot, std::uint8_t hook, F call);
+    template <class F>
+    void EachSystem(F call);
     void Awaken(Component& c);
     void DeliverEnable(Component& c);
     void DeliverDisableComponent(Component& c);
@@ -123,13 +126,17 @@ private:
     std::unique_ptr<SequenceScheduler> scheduler;
     std::unique_ptr<SceneManager> sceneManager;
     std::vector<std::pair<const std::type_info*, std::unique_ptr<EngineSystem>>> systems;
+    std::vector<EngineSystem*> systemOrder;  // the same, for the phases' walks
+    ListSnapshot<EngineSystem*> systemWalk;
+    // The lists below are closed up once a good part of them is holes: a walk steps over a hole for almost
+    // nothing, and closing up after every destroyed car walked all of them again.
     std::vector<Component*> live;  // awoken components of loaded scenes, in creation order (null = removed)
-    bool liveHasHoles = false;
+    std::size_t liveHoles = 0;
     // Per frame hook, the live components that may have one of their own, in the same order: most components
     // (meshes, colliders, widgets) have none, and a walk over them all three times a frame is the frame's cost.
     struct HookList {
         std::vector<Component*> components;  // null = removed
-        bool hasHoles = false;
+        std::size_t holes = 0;
     };
     std::array<HookList, kHookSlots> hookLists;
     std::vector<Ref<Component>> startQueue;

@@ -118,12 +118,10 @@ VirtualCamera* CameraSystem::ChooseLive() const {
 }
 
 void CameraSystem::LateUpdate() {
-    std::vector<Ref<VirtualCamera>> currentCameras = cameras;
-    for (const Ref<VirtualCamera>& ref : currentCameras) {
+    for (const Ref<VirtualCamera>& ref : cameraWalk.Of(cameras)) {
         if (VirtualCamera* c = ref.Get(); c && c->isActiveAndEnabled()) c->UpdateShot();
     }
-    std::vector<Ref<CameraBrain>> currentBrains = brains;
-    for (const Ref<CameraBrain>& ref : currentBrains) {
+    for (const Ref<CameraBrain>& ref : brainWalk.Of(brains)) {
         CameraBrain* b = ref.Get();
         if (b && b->isActiveAndEnabled())
             b->ManualUpdate(b->ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime());

@@ -10,6 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/ListSnapshot.h"
 #include "platform/core/Ref.h"
 #include "platform/render/VirtualCamera.h"
 
@@ -78,6 +79,8 @@ public:
 private:
     std::vector<Ref<VirtualCamera>> cameras;
     std::vector<Ref<CameraBrain>> brains;
+    ListSnapshot<Ref<VirtualCamera>> cameraWalk;
+    ListSnapshot<Ref<CameraBrain>> brainWalk;
     unsigned long long stamps = 0;
 };
 

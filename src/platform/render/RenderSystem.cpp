@@ -58,13 +58,11 @@ void RenderSystem::SetScreenSize(int width, int height) {
 void RenderSystem::LateUpdate() {
     const double now = Time::time();
     // Copies: a hook reached from here could enable or disable renderers.
-    std::vector<Ref<TrailRenderer>> trails = trails_;
-    for (const Ref<TrailRenderer>& ref : trails) {
+    for (const Ref<TrailRenderer>& ref : trailWalk_.Of(trails_)) {
         TrailRenderer* r = ref.Get();
         if (r && r->isActiveAndEnabled()) r->Sample(now);
     }
-    std::vector<Ref<ParticleEffect>> effects = effects_;
-    for (const Ref<ParticleEffect>& ref : effects) {
+    for (const Ref<ParticleEffect>& ref : effectWalk_.Of(effects_)) {
         ParticleEffect* e = ref.Get();
         if (e && e->isActiveAndEnabled())
             e->Simulate(e->useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/ListSnapshot.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderSettings.h"
@@ -79,6 +80,8 @@ private:
     std::vector<Ref<Camera>> cameras_;
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<ParticleEffect>> effects_;
+    ListSnapshot<Ref<TrailRenderer>> trailWalk_;
+    ListSnapshot<Ref<ParticleEffect>> effectWalk_;
     ShaderProperties globals_;
     RenderSettings settings_;
     int width_ = kDefaultScreenWidth;

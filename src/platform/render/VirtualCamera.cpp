@@ -16,9 +16,12 @@ CameraShot VirtualCamera::UpdateShot() {
         if (orbital.horizontalValue < 0.f) orbital.horizontalValue += 360.f;
         orbital.horizontalValue -= 180.f;
     }
-    Vec3 position = self.position();
-    Quat rotation = self.rotation();
-    if (Transform* target = follow.Get()) {
+    Transform* const followed = follow.Get();
+    Transform* const aimedAt = lookAt.Get();
+    // Read from the object only what no target decides (a chase camera has both).
+    Vec3 position = followed ? Vec3{0.f} : self.position();
+    Quat rotation = aimedAt ? Quat{1.f, 0.f, 0.f, 0.f} : self.rotation();
+    if (Transform* target = followed) {
         Quat frame{1.f, 0.f, 0.f, 0.f};
         switch (body.bindingMode) {
             case CameraBinding::LockToTargetWithWorldUp: {
@@ -37,9 +40,9 @@ CameraShot VirtualCamera::UpdateShot() {
         if (orbital.enabled) offset = AngleAxis(orbital.horizontalValue, kUp) * offset;
         position = target->position() + frame * offset;
     }
-    if (Transform* target = lookAt.Get()) {
+    if (Transform* target = aimedAt) {
         Vec3 aimPoint = target->position() + target->rotation() * aim.aimOffset;
-        if (Distance(aimPoint, position) > 1e-4f) rotation = LookRotation(aimPoint - position, kUp);
+        rotation = Distance(aimPoint, position) > 1e-4f ? LookRotation(aimPoint - position, kUp) : self.rotation();
     }
     self.SetPositionAndRotation(position, rotation);
     return {position, rotation, fieldOfView};

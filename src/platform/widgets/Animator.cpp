@@ -1,6 +1,8 @@
 #include "platform/widgets/Animator.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -30,6 +32,36 @@ bool Animator::SetController(std::string_view controllerName) {
     return true;
 }
 
+void Animator::SetTrigger(const std::string& name) {
+    if (triggers.insert(name).second) settled_ = false;
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+    if (triggers.erase(name) > 0) settled_ = false;
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+    auto [it, added] = bools.try_emplace(name, value);
+    if (!added && it->second == value) return;
+    it->second = value;
+    settled_ = false;
+}
+
+void Animator::SetFloat(const std::string& name, float value) {
+    auto [it, added] = floats.try_emplace(name, value);
+    // Bitwise: a NaN set again is no change, and −0 to 0 is one a condition cannot tell, but counting it is safe.
+    if (!added && std::memcmp(&it->second, &value, sizeof value) == 0) return;
+    it->second = value;
+    settled_ = false;
+}
+
+void Animator::SetInteger(const std::string& name, int value) {
+    auto [it, added] = ints.try_emplace(name, value);
+    if (!added && it->second == value) return;
+    it->second = value;
+    settled_ = false;
+}
+
 bool Animator::GetBool(const std::string& key) const {
     auto it = bools.find(key);
     return it != bools.end() && it->second;
@@ -54,24 +86,35 @@ void Animator::Play(std::string_view stateName, float normalizedTime) {
     Enter(*s, normalizedTime);
 }
 
+const AnimatorState* Animator::CurrentState() const {
+    if (!controller_) return nullptr;
+    const auto& states = controller_->states;
+    if (stateIndex_ < states.size() && states[stateIndex_].name == stateName_) return &states[stateIndex_];
+    return controller_->FindState(stateName_);
+}
+
+float Animator::NormalizedTimeIn(const AnimatorState& s) const {
+    if (s.duration <= 0.f) return 1.f;
+    float t = stateTime_ / s.duration;
+    return s.loop ? t : std::min(t, 1.f);
+}
+
 float Animator::normalizedTime() const {
-    const AnimatorState* s = controller_ ? controller_->FindState(stateName_) : nullptr;
-    if (!s) return 0.f;
-    if (s->duration <= 0.f) return 1.f;
-    float t = stateTime_ / s->duration;
-    return s->loop ? t : std::min(t, 1.f);
+    const AnimatorState* s = CurrentState();
+    return s ? NormalizedTimeIn(*s) : 0.f;
 }
 
 void Animator::Enter(const AnimatorState& state, float normalizedTime) {
     stateName_ = state.name;
+    stateIndex_ = controller_ ? static_cast<std::size_t>(&state - controller_->states.data()) : 0;
     stateTime_ = std::max(0.f, normalizedTime) * state.duration;
+    settled_ = false;
     onStateEntered.Invoke(state.name);
     RaiseEvents(state, -1.f, stateTime_);
 }
 
 bool Animator::Holds(const AnimatorTransition& t, const AnimatorState& current) const {
-    (void)current;
-    if (t.exitTime >= 0.f && normalizedTime() < t.exitTime) return false;
+    if (t.exitTime >= 0.f && NormalizedTimeIn(current) < t.exitTime) return false;
     for (const auto& c : t.conditions) {
         bool ok = false;
         switch (c.kind) {
@@ -112,32 +155,43 @@ void Animator::RaiseEvents(const AnimatorState& state, float fromTime, float toT
     }
 }
 
-void Animator::Advance(float dt) {
-    if (!controller_) return;
-    const AnimatorState* current = controller_->FindState(stateName_);
-    if (!current) return;
-
+const AnimatorTransition* Animator::FindTransition(const AnimatorState& current, float& nextExitTime) const {
     // At most one transition per update: those from any state first, then those from this state.
-    const AnimatorTransition* taken = nullptr;
-    for (int pass = 0; pass < 2 && !taken; ++pass) {
+    nextExitTime = std::numeric_limits<float>::infinity();
+    const float now = NormalizedTimeIn(current);
+    for (int pass = 0; pass < 2; ++pass) {
         for (const auto& t : controller_->transitions) {
             bool applies =
                 pass == 0 ? (t.from.empty() && t.to != stateName_) : (!t.from.empty() && t.from == stateName_);
-            if (applies && Holds(t, *current)) {
-                taken = &t;
-                break;
-            }
+            if (!applies) continue;
+            if (Holds(t, current)) return &t;
+            if (t.exitTime >= 0.f && now < t.exitTime) nextExitTime = std::min(nextExitTime, t.exitTime);
         }
     }
-    if (taken) {
-        if (const AnimatorState* next = controller_->FindState(taken->to)) {
-            for (const auto& c : taken->conditions) {
-                if (c.kind == AnimatorCondition::Kind::Trigger) triggers.erase(c.parameter);
+    return nullptr;
+}
+
+void Animator::Advance(float dt) {
+    const AnimatorState* current = CurrentState();
+    if (!current) return;
+
+    // What decides a transition is the parameters, the state playing and how far it has played: while none of
+    // them has changed since nothing held, nothing will.
+    if (!settled_ || NormalizedTimeIn(*current) >= settledUntil_) {
+        float nextExitTime = 0.f;
+        const AnimatorTransition* taken = FindTransition(*current, nextExitTime);
+        settled_ = taken == nullptr;
+        settledUntil_ = nextExitTime;
+        if (taken) {
+            if (const AnimatorState* next = controller_->FindState(taken->to)) {
+                for (const auto& c : taken->conditions) {
+                    if (c.kind == AnimatorCondition::Kind::Trigger) triggers.erase(c.parameter);
+                }
+                Enter(*next, 0.f);
+                current = next;
+            } else {
+                Log::Error("animator on '", name(), "': transition to a missing state '", taken->to, "'");
             }
-            Enter(*next, 0.f);
-            current = next;
-        } else {
-            Log::Error("animator on '", name(), "': transition to a missing state '", taken->to, "'");
         }
     }
 
@@ -177,8 +231,7 @@ void AnimatorSystem::Unregister(Animator& a) {
 
 void AnimatorSystem::Update(float dt, float unscaledDt) {
     std::erase_if(animators, [](const Ref<Animator>& r) { return !r; });
-    const std::vector<Ref<Animator>> all = animators;  // a state event may enable or disable animators
-    for (const auto& ref : all) {
+    for (const auto& ref : walk.Of(animators)) {  // a copy: a state event may enable or disable animators
         Animator* a = ref.Get();
         if (!a || !a->isActiveAndEnabled() || a->IsDestroyPending()) continue;
         if (a->cullingMode == AnimatorCullingMode::CullCompletely && Animator::visibilityTest &&

@@ -15,6 +15,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/ListSnapshot.h"
 #include "platform/core/Ref.h"
 #include "platform/widgets/AnimatorController.h"
 #include "platform/widgets/WidgetEvent.h"
@@ -42,14 +43,14 @@ public:
     bool SetController(std::string_view controllerName);
     const AnimatorController* controller() const { return controller_.get(); }
 
-    void SetTrigger(const std::string& name) { triggers.insert(name); }
-    void ResetTrigger(const std::string& name) { triggers.erase(name); }
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
     bool IsTriggerSet(const std::string& name) const { return triggers.count(name) > 0; }
-    void SetBool(const std::string& name, bool value) { bools[name] = value; }
+    void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
-    void SetFloat(const std::string& name, float value) { floats[name] = value; }
+    void SetFloat(const std::string& name, float value);
     float GetFloat(const std::string& name) const;
-    void SetInteger(const std::string& name, int value) { ints[name] = value; }
+    void SetInteger(const std::string& name, int value);
     int GetInteger(const std::string& name) const;
 
     // Jumps to a state; unknown names are logged and ignored.
@@ -73,12 +74,24 @@ protected:
 
 private:
     bool Holds(const AnimatorTransition& t, const AnimatorState& current) const;
+    // The transition this update takes, if any; when none, how far the state must play before one could hold
+    // with the parameters as they are.
+    const AnimatorTransition* FindTransition(const AnimatorState& current, float& nextExitTime) const;
     void Enter(const AnimatorState& state, float normalizedTime);
     void RaiseEvents(const AnimatorState& state, float fromTime, float toTime);
+    // The controller's entry for the state playing, or null.
+    const AnimatorState* CurrentState() const;
+    float NormalizedTimeIn(const AnimatorState& state) const;
 
     std::shared_ptr<const AnimatorController> controller_;
     std::string stateName_;
     float stateTime_ = 0.f;
+    // Where the playing state sits in the controller's list (checked by name before use).
+    std::size_t stateIndex_ = 0;
+    // No transition held when last looked for, and none can until a parameter changes, another state is
+    // entered, or the state plays to `settledUntil_` (its normalized time).
+    bool settled_ = false;
+    float settledUntil_ = 0.f;
     std::set<std::string> triggers;
     std::map<std::string, bool, std::less<>> bools;
     std::map<std::string, float, std::less<>> floats;
@@ -94,6 +107,7 @@ public:
 
 private:
     std::vector<Ref<Animator>> animators;
+    ListSnapshot<Ref<Animator>> walk;
 };
 
 }  // namespace Tavrix::Platform

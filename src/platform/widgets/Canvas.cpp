@@ -19,11 +19,15 @@ float Canvas::scaleFactor() const {
     if (!scaleWithScreenSize) return constantScaleFactor > 0.f ? constantScaleFactor : 1.f;
     Vec2 screen = Screen::size();
     if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
+    ScaleFrom& last = lastScale_;
+    if (screen == last.screen && referenceResolution == last.reference && matchWidthOrHeight == last.match)
+        return last.scale;
     // Blended in log space, so halving the width and doubling the height with a match of 0.5 keeps the scale.
     float byWidth = std::log2(screen.x / referenceResolution.x);
     float byHeight = std::log2(screen.y / referenceResolution.y);
     float m = Clamp01(matchWidthOrHeight);
-    return std::exp2(byWidth + (byHeight - byWidth) * m);
+    last = {screen, referenceResolution, matchWidthOrHeight, std::exp2(byWidth + (byHeight - byWidth) * m)};
+    return last.scale;
 }
 
 Vec2 Canvas::size() const { return Screen::size() / scaleFactor(); }

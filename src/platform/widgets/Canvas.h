@@ -46,6 +46,12 @@ protected:
 
 private:
     long long enableOrder_ = 0;
+    // The last scale worked out and what from: every layout pass and screen matrix asks, the screen seldom changes.
+    struct ScaleFrom {
+        Vec2 screen{-1.f}, reference{0.f};
+        float match = 0.f, scale = 1.f;
+    };
+    mutable ScaleFrom lastScale_;
 };
 
 }  // namespace Tavrix::Platform

@@ -10,8 +10,8 @@
 namespace Tavrix::Platform {
 namespace {
 
-// Groups lay out on every pass: their lists are kept from one to the next rather than allocated each time. A group
-// never lays out another while it works, so one set serves them all.
+// Groups' lists are kept from one layout to the next rather than allocated each time. A group never lays out
+// another while it works, so one set serves them all.
 struct Scratch {
     std::vector<RectTransform*> children;
     std::vector<float> sizes, crossSizes;
@@ -55,12 +55,70 @@ void LayoutGroup::ApplyLayout() {
     if (auto* own = GetComponent<RectTransform>()) ApplyLayoutIn(own->rect());
 }
 
+void LayoutGroup::ApplyLayoutIn(const Rect& ownRect) {
+    Arrange(ownRect);
+    last_.done = true;
+    last_.settings = Settings();
+    last_.children.clear();
+    for (const RectTransform* child : LaidOutChildren(gameObject())) last_.children.push_back(Placed(*child));
+}
+
+LayoutGroup::PlacedChild LayoutGroup::Placed(const RectTransform& child) {
+    const Vec3 local = child.transform().localPosition();
+    return {&child, child.anchorMin, child.anchorMax, child.pivot, child.sizeDelta, {local.x, local.y}};
+}
+
+bool LayoutGroup::LayoutDue() const {
+    if (!last_.done || Settings() != last_.settings) return true;
+    // The children as a layout would find them, against the list the last one left.
+    std::size_t i = 0;
+    for (const auto& object : gameObject().children()) {
+        if (!object->activeSelf() || object->IsDestroyPending()) continue;
+        const auto* child = object->GetComponent<RectTransform>();
+        if (!child) continue;
+        if (i == last_.children.size() || !(Placed(*child) == last_.children[i])) return true;
+        ++i;
+    }
+    return i != last_.children.size();
+}
+
+LayoutGroup::SettingsKey LayoutGroup::CommonSettings() const {
+    return {padding.left, padding.right, padding.top, padding.bottom, static_cast<float>(childAlignment)};
+}
+
 Vec2 LayoutGroup::AlignmentFraction() const {
     int i = static_cast<int>(childAlignment);
     return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
 }
 
-void GridLayoutGroup::ApplyLayoutIn(const Rect& r) {
+LayoutGroup::SettingsKey GridLayoutGroup::Settings() const {
+    SettingsKey key = CommonSettings();
+    const float own[] = {cellSize.x,
+                         cellSize.y,
+                         spacing.x,
+                         spacing.y,
+                         static_cast<float>(startCorner),
+                         static_cast<float>(startAxis),
+                         static_cast<float>(constraint),
+                         static_cast<float>(constraintCount)};
+    std::copy(std::begin(own), std::end(own), key.begin() + 5);
+    return key;
+}
+
+LayoutGroup::SettingsKey HorizontalOrVerticalLayoutGroup::Settings() const {
+    SettingsKey key = CommonSettings();
+    const float own[] = {spacing,
+                         static_cast<float>(childControlWidth),
+                         static_cast<float>(childControlHeight),
+                         static_cast<float>(childForceExpandWidth),
+                         static_cast<float>(childForceExpandHeight),
+                         static_cast<float>(reverseArrangement),
+                         static_cast<float>(horizontal_)};
+    std::copy(std::begin(own), std::end(own), key.begin() + 5);
+    return key;
+}
+
+void GridLayoutGroup::Arrange(const Rect& r) {
     auto& children = LaidOutChildren(gameObject());
     const int n = static_cast<int>(children.size());
     if (n == 0) return;
@@ -108,7 +166,7 @@ void GridLayoutGroup::ApplyLayoutIn(const Rect& r) {
     }
 }
 
-void HorizontalOrVerticalLayoutGroup::ApplyLayoutIn(const Rect& r) {
+void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& r) {
     auto& children = LaidOutChildren(gameObject());
     if (reverseArrangement) std::reverse(children.begin(), children.end());
     const std::size_t n = children.size();

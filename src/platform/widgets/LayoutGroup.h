@@ -1,8 +1,11 @@
 #pragma once
-// Layout groups place their active children (those with a RectTransform) each frame, before drawing and
-// hit-testing: the children's anchors become the top-left corner and their anchored positions (and, where the
-// group controls it, their sizes) are written by the group.
+// Layout groups place their active children (those with a RectTransform) before drawing and hit-testing: the
+// children's anchors become the top-left corner and their anchored positions (and, where the group controls it,
+// their sizes) are written by the group. A group remembers what its last layout read and left, so the widget
+// system lays it out again only when that could change something.
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -22,13 +25,44 @@ public:
 
     void ApplyLayout();
     // The same with this object's rectangle already known (the widget system's layout walk carries it down).
-    virtual void ApplyLayoutIn(const Rect& ownRect) = 0;
+    void ApplyLayoutIn(const Rect& ownRect);
+    // False while a layout in the same rectangle would leave everything as the last one did: the settings are the
+    // same, and so are the children it places (which, in what order, their anchors, pivots, sizes and places).
+    bool LayoutDue() const;
 
 protected:
     LayoutGroup() = default;
     LayoutGroup(const LayoutGroup&) = default;
     // Fractions of the free space put before the children, per axis (0 = left/top, 1 = right/bottom).
     Vec2 AlignmentFraction() const;
+
+    virtual void Arrange(const Rect& ownRect) = 0;
+    // Every setting Arrange reads, as numbers (flags and choices as 0, 1, 2…), the padding and alignment included.
+    using SettingsKey = std::array<float, 16>;
+    virtual SettingsKey Settings() const = 0;
+    SettingsKey CommonSettings() const;
+
+private:
+    struct PlacedChild {
+        const RectTransform* child;
+        Vec2 anchorMin, anchorMax, pivot, sizeDelta, local;
+        bool operator==(const PlacedChild&) const = default;
+    };
+    // What the last layout read and left. A copy (a cloned group's) starts with none: its children are others.
+    struct LastLayout {
+        bool done = false;
+        SettingsKey settings{};
+        std::vector<PlacedChild> children;
+        LastLayout() = default;
+        LastLayout(const LastLayout&) {}
+        LastLayout& operator=(const LastLayout&) {
+            *this = LastLayout{};
+            return *this;
+        }
+        LastLayout& operator=(LastLayout&&) = default;
+    };
+    static PlacedChild Placed(const RectTransform& child);
+    LastLayout last_;
 };
 
 template <class T>
@@ -53,7 +87,9 @@ public:
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
 
-    void ApplyLayoutIn(const Rect& ownRect) override;
+protected:
+    void Arrange(const Rect& ownRect) override;
+    SettingsKey Settings() const override;
 };
 
 // Children side by side (horizontal) or stacked from the top (vertical), `spacing` apart. Children keep their own
@@ -69,9 +105,10 @@ public:
     bool childForceExpandHeight = true;
     bool reverseArrangement = false;
 
-    void ApplyLayoutIn(const Rect& ownRect) override;
-
 protected:
+    void Arrange(const Rect& ownRect) override;
+    SettingsKey Settings() const override;
+
     explicit HorizontalOrVerticalLayoutGroup(bool horizontal) : horizontal_(horizontal) {}
     HorizontalOrVerticalLayoutGroup(const HorizontalOrVerticalLayoutGroup&) = default;
 

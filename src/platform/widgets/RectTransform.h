@@ -17,7 +17,7 @@
 // its Transform's local values set, its object activated or placed under a parent, a component added or enabled —
 // and the marks climb to its canvas, so the walk goes down only into marked branches and under rectangles that
 // changed. An element whose components lay out more (layout groups, sliders, toggles, paged views, whose settings
-// are plain fields) is laid out on every pass, as before.
+// are plain fields) is marked by the widget system before a pass when they would change something.
 #include <array>
 
 #include "platform/core/Component.h"

@@ -26,23 +26,48 @@ float Slider::normalizedValue() const {
 
 void Slider::SetNormalizedValue(float n) { SetValue(minValue + (maxValue - minValue) * Clamp01(n)); }
 
+Slider::Anchors Slider::FillAnchors(const RectTransform& fill) const {
+    const float n = normalizedValue();
+    const bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    const int axis = (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0 : 1;
+    Anchors a{fill.anchorMin, fill.anchorMax};
+    a.min[axis] = reverse ? 1.f - n : 0.f;
+    a.max[axis] = reverse ? 1.f : n;
+    return a;
+}
+
+Slider::Anchors Slider::HandleAnchors(const RectTransform& handle) const {
+    const float n = normalizedValue();
+    const bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    const int axis = (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0 : 1;
+    Anchors a{handle.anchorMin, handle.anchorMax};
+    a.min[axis] = a.max[axis] = reverse ? 1.f - n : n;
+    return a;
+}
+
 void Slider::UpdateVisuals() const {
-    float n = normalizedValue();
-    bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
-    int axis = (direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft) ? 0 : 1;
     if (RectTransform* fill = fillRect.Get()) {
-        Vec2 lo = fill->anchorMin, hi = fill->anchorMax;
-        lo[axis] = reverse ? 1.f - n : 0.f;
-        hi[axis] = reverse ? 1.f : n;
-        fill->anchorMin = lo;
-        fill->anchorMax = hi;
+        const Anchors a = FillAnchors(*fill);
+        fill->anchorMin = a.min;
+        fill->anchorMax = a.max;
     }
     if (RectTransform* handle = handleRect.Get()) {
-        Vec2 lo = handle->anchorMin, hi = handle->anchorMax;
-        lo[axis] = hi[axis] = reverse ? 1.f - n : n;
-        handle->anchorMin = lo;
-        handle->anchorMax = hi;
+        const Anchors a = HandleAnchors(*handle);
+        handle->anchorMin = a.min;
+        handle->anchorMax = a.max;
     }
+}
+
+bool Slider::VisualsCurrent() const {
+    if (const RectTransform* fill = fillRect.Get()) {
+        const Anchors a = FillAnchors(*fill);
+        if (fill->anchorMin != a.min || fill->anchorMax != a.max) return false;
+    }
+    if (const RectTransform* handle = handleRect.Get()) {
+        const Anchors a = HandleAnchors(*handle);
+        if (handle->anchorMin != a.min || handle->anchorMax != a.max) return false;
+    }
+    return true;
 }
 
 void Slider::SetFromPointer(Vec2 screenPoint) {

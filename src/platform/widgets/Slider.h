@@ -25,8 +25,10 @@ public:
     void SetValueWithoutNotify(float v);
     float normalizedValue() const;
     void SetNormalizedValue(float n);
-    // Stretches the fill and moves the handle to the value (the widget system does it each frame).
+    // Stretches the fill and moves the handle to the value (the widget system does it whenever VisualsCurrent is
+    // false).
     void UpdateVisuals() const;
+    bool VisualsCurrent() const;
 
     void OnPointerDown(const PointerEvent& e) override;
     bool CanDrag() const override { return IsInteractable(); }
@@ -35,6 +37,12 @@ public:
     void RemapRefs(const CloneMap& map) override;
 
 private:
+    struct Anchors {
+        Vec2 min, max;
+    };
+    // Where the value puts the fill's and the handle's anchors, the other axis kept as they are.
+    Anchors FillAnchors(const RectTransform& fill) const;
+    Anchors HandleAnchors(const RectTransform& handle) const;
     void Set(float v, bool notify);
     void SetFromPointer(Vec2 screenPoint);
     float value_ = 0.f;

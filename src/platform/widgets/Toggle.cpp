@@ -52,6 +52,11 @@ void Toggle::UpdateVisuals() const {
     if (Graphic* check = graphic.Get()) check->rendererAlpha = isOn_ ? 1.f : 0.f;
 }
 
+bool Toggle::VisualsCurrent() const {
+    const Graphic* check = graphic.Get();
+    return !check || check->rendererAlpha == (isOn_ ? 1.f : 0.f);
+}
+
 void Toggle::OnPointerClick(const PointerEvent& e) {
     (void)e;
     if (!IsInteractable()) return;

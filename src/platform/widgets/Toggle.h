@@ -24,8 +24,9 @@ public:
     // Raises onValueChanged when the state changes.
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
-    // Shows the check mark exactly while on (the widget system does it each frame).
+    // Shows the check mark exactly while on (the widget system does it whenever VisualsCurrent is false).
     void UpdateVisuals() const;
+    bool VisualsCurrent() const;
 
     void OnPointerClick(const PointerEvent& e) override;
     void RemapRefs(const CloneMap& map) override;

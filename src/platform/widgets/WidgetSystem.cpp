@@ -67,21 +67,29 @@ void WidgetSystem::Unregister(Canvas& canvas) {
 
 std::vector<Canvas*> WidgetSystem::CanvasesInDrawOrder() const {
     std::vector<Canvas*> out;
-    for (const auto& ref : canvases) {
-        Canvas* c = ref.Get();
-        if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending() || !c->gameObject().IsLive()) continue;
-        if (!c->isRootCanvas()) continue;
-        out.push_back(c);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    CollectCanvases(out);
+    return out;
+}
+
+void WidgetSystem::CollectCanvases(std::vector<Canvas*>& out) const {
+    out.clear();
+    const auto before = [](const Canvas* a, const Canvas* b) {
         bool overlayA = a->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
         bool overlayB = b->renderMode == CanvasRenderMode::ScreenSpaceOverlay;
         if (overlayA != overlayB) return !overlayA;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         if (!overlayA && a->planeDistance != b->planeDistance) return a->planeDistance > b->planeDistance;
         return a->enableOrder() < b->enableOrder();
-    });
-    return out;
+    };
+    for (const auto& ref : canvases) {
+        Canvas* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending() || !c->gameObject().IsLive()) continue;
+        if (!c->isRootCanvas()) continue;
+        // Sorted as they come, after every one not drawn after them (stable): a screen has a handful.
+        auto at = out.end();
+        while (at != out.begin() && before(c, *(at - 1))) --at;
+        out.insert(at, c);
+    }
 }
 
 namespace {
@@ -109,14 +117,65 @@ bool RunLayoutComponents(SceneObject& o, RectTransform* rt, const Rect& own) {
     return any;
 }
 
+enum class SourceState { Gone, Current, Due };
+
+// The same components as RunLayoutComponents: whether running them now could change anything. A paged view's
+// pages follow its scrolling, so it is always due.
+SourceState LayoutSourceState(const SceneObject& o, bool hasRect) {
+    SourceState state = SourceState::Gone;
+    for (const auto& owned : o.components()) {
+        const Component* c = owned.get();
+        if (!c->enabled() || c->IsDestroyPending()) continue;
+        bool due;
+        if (ComponentCast<SnapPagedScrollView>(c)) {
+            due = true;
+        } else if (const auto* slider = ComponentCast<Slider>(c)) {
+            due = !slider->VisualsCurrent();
+        } else if (const auto* toggle = ComponentCast<Toggle>(c)) {
+            due = !toggle->VisualsCurrent();
+        } else if (const auto* group = ComponentCast<LayoutGroup>(c); group && hasRect) {
+            due = group->LayoutDue();
+        } else {
+            continue;
+        }
+        if (due) return SourceState::Due;
+        state = SourceState::Current;
+    }
+    return state;
+}
+
+// Marks what the walk must reach to run an object's components: its element, or for an object without a
+// RectTransform, the nearest element above (the walk goes through such an object whenever it walks its parent).
+void MarkForLayoutComponents(SceneObject& o, RectTransform* rt) {
+    if (rt) {
+        rt->MarkLayoutStale();
+        return;
+    }
+    for (SceneObject* p = o.parentObject(); p; p = p->parentObject()) {
+        if (auto* above = p->GetComponent<RectTransform>()) {
+            above->MarkLayoutStaleUnder();
+            return;
+        }
+    }
+}
+
+void Remember(std::vector<Ref<SceneObject>>& sources, SceneObject& o) {
+    for (const auto& known : sources) {
+        if (known.Get() == &o) return;
+    }
+    sources.emplace_back(&o);
+}
+
 // One object, then its children against the rectangle it has after its own layout. Rectangles only: the drawing
 // and hit-testing walks work out screen matrices, groups and masks for themselves.
 //
 // Only what may have changed is laid out (see RectTransform.h): an element's step runs when it is marked, when
 // everything below a mark is due (`all`), or when its parent's rectangle is not the one it was last laid out in;
 // the walk goes on to the children only when something below is marked or the rectangle they measure against
-// changed. An object without a RectTransform keeps no marks: it is walked through whenever its parent is.
-void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all) {
+// changed. An object without a RectTransform keeps no marks: it is walked through whenever its parent is. Objects
+// whose components lay out more are remembered in `sources`, for the check before each pass. A canvas at the root
+// has no parent: `parentRect` is its own rectangle, which follows the screen.
+void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all, std::vector<Ref<SceneObject>>& sources) {
     if (!o.activeInHierarchy() || o.IsDestroyPending()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
     Rect own;
@@ -124,47 +183,60 @@ void LayoutNode(SceneObject& o, const Rect& parentRect, bool root, bool all) {
     if (rt) {
         const RectTransform::LayoutMarks marks = rt->TakeLayoutMarks();
         all = all || marks.all;
-        const bool step = all || marks.self || root || !rt->laidOut || rt->laidOutParentRect != parentRect;
+        const bool step = all || marks.self || !rt->laidOut ||
+                          (root ? parentRect != rt->laidOutRect : rt->laidOutParentRect != parentRect);
         if (step) {
             if (!root) rt->SyncWithParent(parentRect);
             // A parent's layout group has already sized this object; its own groups size only its children.
-            own = root ? rt->rect() : rt->RectIn(parentRect);
+            own = root ? parentRect : rt->RectIn(parentRect);
             descend = all || marks.below || !rt->laidOut || own != rt->laidOutRect;
             rt->laidOut = true;
             rt->laidOutParentRect = parentRect;
             rt->laidOutRect = own;
-            const bool laysOutMore = RunLayoutComponents(o, rt, own);
+            if (RunLayoutComponents(o, rt, own)) Remember(sources, o);
             // What those components changed below (a group's children) is laid out in this pass; what they changed
             // here, in the next, as a full pass would.
             const RectTransform::LayoutMarks during = rt->TakeLayoutMarks();
             descend = descend || during.below;
             if (during.all) rt->MarkLayoutStaleBelow();
-            // Their settings are plain fields, read afresh on each pass: such an element stays marked.
-            if (during.self || laysOutMore) rt->MarkLayoutStale();
+            if (during.self) rt->MarkLayoutStale();
         } else {
             own = rt->laidOutRect;
             descend = marks.below;
         }
     } else if (RunLayoutComponents(o, nullptr, own)) {
-        // Kept in the walk through the nearest element above.
-        for (SceneObject* p = o.parentObject(); p; p = p->parentObject()) {
-            if (auto* above = p->GetComponent<RectTransform>()) {
-                above->MarkLayoutStaleUnder();
-                break;
-            }
-        }
+        Remember(sources, o);
     }
     if (!descend) return;
-    for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false, all);
+    for (std::size_t i = 0; i < o.children().size(); ++i) LayoutNode(*o.children()[i], own, false, all, sources);
 }
 
 }  // namespace
 
+void WidgetSystem::MarkDueLayoutSources() {
+    std::erase_if(layoutSources, [](const Ref<SceneObject>& ref) {
+        SceneObject* o = ref.Get();
+        if (!o) return true;
+        // An object coming back (activated, re-parented) is laid out whole anyway.
+        if (!o->activeInHierarchy()) return false;
+        RectTransform* rt = o->GetComponent<RectTransform>();
+        const SourceState state = LayoutSourceState(*o, rt != nullptr);
+        if (state == SourceState::Due) MarkForLayoutComponents(*o, rt);
+        return state == SourceState::Gone;
+    });
+}
+
 void WidgetSystem::Layout() {
-    for (Canvas* c : CanvasesInDrawOrder()) {
+    MarkDueLayoutSources();
+    // The list kept from the last pass (a pass run from inside this one gets a list of its own).
+    std::vector<Canvas*> order = std::move(layoutOrder);
+    CollectCanvases(order);
+    for (Canvas* c : order) {
         c->ApplyTransform();
-        LayoutNode(c->gameObject(), Rect{}, true, false);
+        const Vec2 size = c->size();
+        LayoutNode(c->gameObject(), Rect{-0.5f * size.x, -0.5f * size.y, size.x, size.y}, true, false, layoutSources);
     }
+    layoutOrder = std::move(order);
 }
 
 Graphic* WidgetSystem::Raycast(Vec2 screenPoint) const {

@@ -4,7 +4,9 @@
 // there to the nearest selectable and drag handler above it; a click is a release over the selectable that was
 // pressed, with no drag in between. Presses stay visible to Input as held fingers (the car drives while a button
 // is held, as on a phone). After LateUpdate it lays out again, so what is drawn is current. Each pass lays out only
-// what changed since the last (see RectTransform.h).
+// what changed since the last (see RectTransform.h). Layout groups, sliders, toggles and paged views lay out more
+// than their own rectangle from plain fields that mark nothing when set: the system remembers the objects that
+// have them and, before each pass, marks those whose components would now change something.
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,8 @@ public:
 
     // Canvases of the loaded scenes, enabled and root, in draw order (bottom first).
     std::vector<Canvas*> CanvasesInDrawOrder() const;
+    // The same into `out`, which is emptied first (a caller each frame keeps its list).
+    void CollectCanvases(std::vector<Canvas*>& out) const;
 
     // The top-most graphic catching presses at a screen point, or null.
     Graphic* Raycast(Vec2 screenPoint) const;
@@ -59,8 +63,11 @@ private:
     void RoutePointers();
     Session* FindSession(int id);
     void EndSession(Session& s, Vec2 position, bool canceled);
+    void MarkDueLayoutSources();
 
     std::vector<Ref<Canvas>> canvases;
+    std::vector<Ref<SceneObject>> layoutSources;
+    std::vector<Canvas*> layoutOrder;
     std::vector<Session> sessions;
 };
 

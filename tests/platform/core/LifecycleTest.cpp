@@ -163,6 +163,45 @@ TEST_F(LifecycleTest, FrameHooksKeepTheirOrderWhileComponentsWithoutThemDropOutO
     EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "e", "f", "a", "b", "e", "f"}));
 }
 
+// A few destroys leave holes in the engine's lists for a while, and many close them up: components made and
+// destroyed in between keep the walk in creation order, each once a frame.
+TEST_F(LifecycleTest, FrameHooksKeepTheirOrderWhileTheirListsHaveHoles) {
+    std::vector<std::string> alive;
+    auto make = [&](const std::string& label) {
+        auto& o = Create(label);
+        o.AddComponent<Ticker>().label = label;
+        alive.push_back(label);
+    };
+    auto destroy = [&](const std::string& label) {
+        Destroy(SceneObject::Find(label));
+        std::erase(alive, label);
+    };
+    auto expectOneFrame = [&](const char* when) {
+        journal.clear();
+        Step();
+        EXPECT_EQ(journal, alive) << when;
+    };
+    for (int i = 0; i < 40; ++i) make("t" + std::to_string(i));
+    Step();
+    for (const char* label : {"t3", "t20", "t39"}) destroy(label);
+    Step();
+    expectOneFrame("after a few destroys");
+    make("n0");
+    make("n1");
+    destroy("n0");
+    destroy("t0");
+    Step();
+    expectOneFrame("made and destroyed among the holes");
+    for (int i = 5; i < 30; i += 2) destroy("t" + std::to_string(i));
+    destroy("n1");
+    Step();
+    expectOneFrame("after many destroys");
+    make("n2");
+    destroy("t4");
+    Step();
+    expectOneFrame("and after more");
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
     auto& o = Create("victim");
     auto& r = o.AddComponent<Recorder>();

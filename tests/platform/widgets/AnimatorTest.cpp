@@ -119,6 +119,46 @@ TEST_F(AnimatorTest, AnyStateTransitionAndExitTimeTakeTheJumpAndComeBack) {
     EXPECT_TRUE(a.IsInState("Walk"));
 }
 
+// An animator that has found nothing to do for a while still sees each kind of parameter change, a change undone
+// before the next update, and an exit time that a transition from any state waits for.
+TEST_F(AnimatorTest, ParametersChangedAfterLongQuietSpellsAreSeen) {
+    auto& gauge = AnimatorController::Register("Gauge");
+    gauge.AddState("Low", 1.f).AddState("High", 1.f).AddState("Gear", 1.f).AddState("Off", 1.f).AddState("Late", 1.f);
+    const auto when = [](AnimatorCondition::Kind kind, const char* parameter, float threshold = 0.f) {
+        return AnimatorCondition{kind, parameter, threshold};
+    };
+    gauge.AddTransition({"Low", "High", {when(AnimatorCondition::Kind::FloatGreater, "speed", 5.f)}});
+    gauge.AddTransition({"High", "Gear", {when(AnimatorCondition::Kind::IntEquals, "gear", 3.f)}});
+    gauge.AddTransition({"Gear", "Off", {when(AnimatorCondition::Kind::BoolFalse, "engine")}});
+    gauge.AddTransition({"", "Late", {when(AnimatorCondition::Kind::BoolTrue, "late")}, 2.5f});
+    Animator& a = Make("Gauge");
+    a.SetBool("engine", true);
+    a.SetFloat("speed", 1.f);
+    Step(30);
+    a.SetFloat("speed", 9.f);
+    a.SetFloat("speed", 1.f);  // undone: nothing to see
+    Step(3);
+    EXPECT_TRUE(a.IsInState("Low"));
+    a.SetFloat("speed", 6.f);
+    Step();
+    EXPECT_TRUE(a.IsInState("High"));
+    a.SetInteger("gear", 2);
+    Step(30);
+    EXPECT_TRUE(a.IsInState("High"));
+    a.SetInteger("gear", 3);
+    Step();
+    EXPECT_TRUE(a.IsInState("Gear"));
+    a.SetBool("engine", false);
+    Step();
+    EXPECT_TRUE(a.IsInState("Off"));
+    // Its bool is on from the start, so only the state's playing time can let this one through.
+    a.SetBool("late", true);
+    RunSeconds(2.4f);
+    EXPECT_TRUE(a.IsInState("Off"));
+    RunSeconds(0.2f);
+    EXPECT_TRUE(a.IsInState("Late"));
+}
+
 TEST_F(AnimatorTest, RealTimeAnimatorsPlayThroughAPause) {
     Animator& scaled = Make("Client", "A");
     Animator& real = Make("Client", "B");

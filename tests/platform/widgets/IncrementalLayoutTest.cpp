@@ -14,8 +14,8 @@ using Tavrix::Testing::WidgetWorld;
 
 namespace {
 
-// A panel stretched over its canvas with a corner badge (and a bar stretched inside it), a side tag and a
-// vertical list of three rows.
+// A panel stretched over its canvas with a corner badge (and a bar stretched inside it), a side tag, a vertical
+// list of three rows and a meter (a slider with its fill).
 struct Tree {
     RectTransform* root = nullptr;
     RectTransform* panel = nullptr;
@@ -25,6 +25,8 @@ struct Tree {
     RectTransform* list = nullptr;
     VerticalLayoutGroup* group = nullptr;
     std::vector<RectTransform*> rows;
+    Slider* meter = nullptr;
+    RectTransform* fill = nullptr;
 };
 
 RectTransform& Element(const char* name, SceneObject& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
@@ -52,6 +54,11 @@ Tree Build(SceneObject& canvasObject) {
     for (const char* name : {"Row0", "Row1", "Row2"}) {
         t.rows.push_back(&Element(name, t.list->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {}));
     }
+    RectTransform& meter = Element("Meter", t.panel->gameObject(), {0, 1}, {0, 1}, {0, 1}, {400, 40}, {20, -20});
+    t.fill = &Element("Fill", meter.gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {});
+    t.meter = &meter.gameObject().AddComponent<Slider>();
+    t.meter->fillRect = Ref<RectTransform>(t.fill);
+    t.meter->SetValueWithoutNotify(0.25f);
     return t;
 }
 
@@ -192,7 +199,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"ChildOfGroupResized", {[](Tree& t, InputSystem&) {
                        t.rows[2]->sizeDelta = Vec2{100, 90};
                    }}},
+        ChangeCase{"ChildOfGroupMovedByHand", {[](Tree& t, InputSystem&) {
+                       t.rows[1]->transform().SetLocalPosition({70, 20, 0});
+                   }}},
+        ChangeCase{"ChildOfGroupReanchored", {[](Tree& t, InputSystem&) {
+                       t.rows[0]->anchorMin = t.rows[0]->anchorMax = Vec2{1, 0};
+                   }}},
+        ChangeCase{"ChildOfGroupPivot", {[](Tree& t, InputSystem&) {
+                       t.rows[2]->pivot = Vec2{0, 1};
+                   }}},
+        ChangeCase{"ChildrenOfGroupReordered",
+                   {[](Tree& t, InputSystem&) { t.rows[2]->transform().SetAsFirstSibling(); }}},
         ChangeCase{"GroupSpacing", {[](Tree& t, InputSystem&) { t.group->spacing = 35; }}},
+        // Settings changed one a frame: each is seen.
+        ChangeCase{"GroupSettings",
+                   {[](Tree& t, InputSystem&) { t.group->padding.top = 25; },
+                    [](Tree& t, InputSystem&) { t.group->childAlignment = TextAnchor::LowerRight; },
+                    [](Tree& t, InputSystem&) { t.group->reverseArrangement = true; },
+                    [](Tree& t, InputSystem&) { t.group->childControlWidth = true; }}},
+        ChangeCase{"SliderRange", {[](Tree& t, InputSystem&) { t.meter->maxValue = 0.5f; }}},
+        ChangeCase{"SliderFillMovedByHand", {[](Tree& t, InputSystem&) {
+                       t.fill->anchorMax = Vec2{0.9f, 1};
+                   }}},
         ChangeCase{"GroupAdded",
                    {[](Tree& t, InputSystem&) { t.badge->gameObject().AddComponent<HorizontalLayoutGroup>(); }}},
         ChangeCase{"GroupDisabled", {[](Tree& t, InputSystem&) {
@@ -206,15 +234,11 @@ class LayoutMarking : public WidgetWorld {};
 TEST_F(LayoutMarking, AChangeMarksOnlyItsElementAndTheWayUp) {
     Tree t = Build(*canvasObject);
     Step();
-    // Settled: only the list, whose group reads its settings afresh each pass, and the way up to it stay marked.
-    for (RectTransform* rt : {t.badge, t.bar, t.tag, t.rows[0], t.rows[1], t.rows[2]}) {
+    // Settled: nothing is marked, the list with its group included.
+    for (RectTransform* rt : {t.root, t.panel, t.badge, t.bar, t.tag, t.list, t.rows[0], t.rows[1], t.rows[2]}) {
         const auto m = rt->TakeLayoutMarks();
         EXPECT_FALSE(m.self || m.below || m.all) << rt->name();
     }
-    EXPECT_TRUE(t.list->TakeLayoutMarks().self);
-    const auto panel = t.panel->TakeLayoutMarks();
-    EXPECT_TRUE(panel.below);
-    EXPECT_FALSE(panel.self);
     Step();
 
     t.bar->sizeDelta = Vec2{-40, 10};
