@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include "platform/core/Log.h"
@@ -64,6 +66,10 @@ void SendTo(SceneObject& object, F&& call, bool stay = false) {
         if (!object.activeInHierarchy() || object.IsDestroyPending()) return;
         call(*c);
     }
+}
+
+std::pair<std::uintptr_t, std::uintptr_t> MemoKey(const btCollisionObject* o0, const btCollisionObject* o1) {
+    return {reinterpret_cast<std::uintptr_t>(o0), reinterpret_cast<std::uintptr_t>(o1)};
 }
 
 // The object of the rigid body a collider moves with, when that is another object than its own.
@@ -133,7 +139,36 @@ bool WorldImpl::TriggerPartsApart(const TriggerPart& a, const TriggerPart& b) {
            result.distance - a.shape->getMargin() - b.shape->getMargin() > kOverlapSlack;
 }
 
+bool WorldImpl::StampOf(const btCollisionObject& o, PlacementStamp& stamp) {
+    // Bullet writes a dynamic body's pose itself, without counting it.
+    if (!o.isStaticOrKinematicObject()) return false;
+    auto* tag = static_cast<const ObjectTag*>(o.getUserPointer());
+    if (!tag) return false;
+    stamp.serial = tag->serial;
+    stamp.revision = o.getUpdateRevisionInternal();
+    const btCollisionShape* shape = o.getCollisionShape();
+    stamp.compoundRevision = shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
+    return true;
+}
+
 void WorldImpl::TestTriggerPair(const btCollisionObject& o0, const btCollisionObject& o1) {
+    PlacementStamp s0, s1;
+    const bool stamped = StampOf(o0, s0) && StampOf(o1, s1);
+    if (stamped) {
+        auto it = std::lower_bound(memos.pairs.begin(), memos.pairs.end(), MemoKey(&o0, &o1),
+                                   [](const TriggerPairMemo& m, const auto& key) { return MemoKey(m.o0, m.o1) < key; });
+        if (it != memos.pairs.end() && it->o0 == &o0 && it->o1 == &o1 && it->s0 == s0 && it->s1 == s1) {
+            const std::size_t first = nextMemos.hits.size();
+            for (std::size_t i = 0; i < it->count; ++i) {
+                const TriggerHit& hit = memos.hits[it->first + i];
+                triggerHits.push_back(hit);
+                nextMemos.hits.push_back(hit);
+            }
+            nextMemos.pairs.push_back({&o0, &o1, s0, s1, first, it->count});
+            return;
+        }
+    }
+    const std::size_t first = triggerHits.size();
     GatherTriggerParts(o0, partsA);
     GatherTriggerParts(o1, partsB);
     for (const TriggerPart& a : partsA) {
@@ -146,6 +181,11 @@ void WorldImpl::TestTriggerPair(const btCollisionObject& o0, const btCollisionOb
             if (!TriggerPartsApart(a, b)) triggerHits.push_back({a.collider, b.collider});
         }
     }
+    if (!stamped) return;
+    const std::size_t memoFirst = nextMemos.hits.size();
+    nextMemos.hits.insert(nextMemos.hits.end(), triggerHits.begin() + static_cast<std::ptrdiff_t>(first),
+                          triggerHits.end());
+    nextMemos.pairs.push_back({&o0, &o1, s0, s1, memoFirst, triggerHits.size() - first});
 }
 
 bool WorldImpl::HitsTriggers(QueryTriggerInteraction q) const {
@@ -184,7 +224,13 @@ void WorldImpl::Step(float dt) {
     PlaceBodies(true);
     PushWheels(dt);
     triggerHits.clear();
+    nextMemos.pairs.clear();
+    nextMemos.hits.clear();
     world->stepSimulation(dt, 0, dt);
+    std::sort(nextMemos.pairs.begin(), nextMemos.pairs.end(), [](const TriggerPairMemo& x, const TriggerPairMemo& y) {
+        return MemoKey(x.o0, x.o1) < MemoKey(y.o0, y.o1);
+    });
+    std::swap(memos, nextMemos);
     ++steps;
     WriteBack();
     queryIndex.Moved();
