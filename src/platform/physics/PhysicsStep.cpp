@@ -46,13 +46,19 @@ int Depth(const SceneObject& o) {
 template <class F>
 void SendTo(SceneObject& object, F&& call, bool stay = false) {
     if (!object.IsLive() || !object.activeInHierarchy() || object.IsDestroyPending()) return;
+    auto receives = [&](const Component& c) { return &c != &object.transform() && (!stay || c.MayHandleTriggerStay()); };
+    // Most objects in a zone have no component that hears of a stay.
+    const auto& components = object.components();
+    const auto first = std::find_if(components.begin(), components.end(), [&](const auto& c) { return receives(*c); });
+    if (first == components.end()) return;
     // Handles, not pointers: a message may destroy a component that is still to be called.
     constexpr std::size_t kInline = 16;
     std::array<Ref<Component>, kInline> inlineReceivers;
     std::vector<Ref<Component>> moreReceivers;
     std::size_t count = 0;
-    for (const auto& c : object.components()) {
-        if (c.get() == &object.transform() || (stay && !c->MayHandleTriggerStay())) continue;
+    for (auto it = first; it != components.end(); ++it) {
+        const auto& c = *it;
+        if (!receives(*c)) continue;
         if (count < kInline) {
             inlineReceivers[count] = c.get();
         } else {
@@ -326,7 +332,8 @@ void WorldImpl::PlaceBodies(bool forStep) {
         Pose pose = read ? *read : WorldPose(*b.transform);
 
         // A collider moved on its own relative to its body (a child object was repositioned).
-        Quat toLocal = glm::inverse(pose.rotation);
+        bool toLocalKnown = false;
+        Quat toLocal{1.f, 0.f, 0.f, 0.f};
         bool childMoved = false;
         for (std::size_t i = 0; i < b.solids.size(); ++i) {
             ColliderState& c = *b.solids[i];
@@ -337,6 +344,10 @@ void WorldImpl::PlaceBodies(bool forStep) {
             c.relCenter = center;
             c.relScale = c.pose.scale;
             if (kept) continue;
+            if (!toLocalKnown) {
+                toLocal = glm::inverse(pose.rotation);
+                toLocalKnown = true;
+            }
             Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * center);
             Vec3 rp = toLocal * (centre - pose.position);
             Quat rr = glm::normalize(toLocal * c.pose.rotation);
