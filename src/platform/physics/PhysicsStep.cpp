@@ -536,15 +536,21 @@ void WorldImpl::WriteBack() {
 }
 
 std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
-    struct Touch {
-        PairKey key;
-        Collider* a;
-        Collider* b;
-    };
-    // Sized from the last step's pairs: a town's few dozen would otherwise regrow every list every step.
-    std::vector<Touch> triggersNow;
+    using Touch = TriggerTouch;
+    // The lists keep their room from step to step: a town's few dozen pairs would otherwise regrow every list.
+    std::vector<Touch>& triggersNow = scratch.triggersNow;
+    std::vector<ContactRecord>& records = scratch.records;
+    std::vector<TriggerPair>& next = scratch.nextPairs;
+    std::vector<Event>& enters = scratch.enters;
+    std::vector<Event>& stays = scratch.stays;
+    std::vector<PairKey>& touchingNow = scratch.touchingNow;
+    triggersNow.clear();
+    records.clear();
+    next.clear();
+    enters.clear();
+    stays.clear();
+    touchingNow.clear();
     triggersNow.reserve(triggerHits.size());
-    std::vector<ContactRecord> records;
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -592,9 +598,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     triggersNow.erase(std::unique(triggersNow.begin(), triggersNow.end(),
                                   [](const Touch& x, const Touch& y) { return x.key == y.key; }),
                       triggersNow.end());
-    std::vector<TriggerPair> next;
     next.reserve(triggersNow.size());
-    std::vector<Event> enters, stays;
     stays.reserve(std::min(triggerPairs.size(), triggersNow.size()));
     std::size_t i = 0, j = 0;
     while (i < triggerPairs.size() || j < triggersNow.size()) {
@@ -625,13 +629,12 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
             ++j;
         }
     }
-    triggerPairs = std::move(next);
+    std::swap(triggerPairs, next);
     for (Event& e : enters) events.push_back(std::move(e));
     for (Event& e : stays) events.push_back(std::move(e));
 
     std::sort(records.begin(), records.end(),
               [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
-    std::vector<PairKey> touchingNow;
     touchingNow.reserve(touchingPairs.size());
     auto velocityOf = [](const Collider& c) {
         ColliderState* s = StateOf(c);
@@ -656,7 +659,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
         }
         k = end;
     }
-    touchingPairs = std::move(touchingNow);
+    std::swap(touchingPairs, touchingNow);
     return events;
 }
 

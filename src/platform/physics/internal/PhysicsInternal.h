@@ -315,6 +315,21 @@ private:
         std::vector<ContactRecord> contacts;
     };
 
+    struct TriggerTouch {
+        PairKey key;
+        Collider* a;  // the collider with the smaller key
+        Collider* b;
+    };
+    // What GatherContacts works with, kept from step to step for the room the lists have.
+    struct ContactScratch {
+        std::vector<TriggerTouch> triggersNow;
+        std::vector<ContactRecord> records;
+        std::vector<TriggerPair> nextPairs;
+        std::vector<Event> enters, stays;
+        std::vector<PairKey> touchingNow;
+    };
+    ContactScratch scratch;
+
     static ColliderKey KeyOf(const Collider& c);
     static PairKey MakePair(const Collider& x, const Collider& y);
 
