@@ -318,7 +318,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
             // Where it was placed, at rest: a waiting character's muscles, a parked car.
             b.moved = false;
             b.preStepVelocity = Vec3{0.f};
-            pending = {};
+            if (pending.any) pending = {};
             continue;
         }
         // A collider on the body's own object had its pose read at the start of the step.
@@ -384,7 +384,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
                 b.restingVersion = version;
             }
             b.preStepVelocity = Vec3{0.f};
-            pending = {};
+            if (pending.any) pending = {};
             continue;
         }
 
@@ -439,15 +439,16 @@ void WorldImpl::PlaceBodies(bool forStep) {
             body.activate(true);  // a body resting in mid-air must notice that it may now fall
         }
         b.preStepVelocity = FromBt(body.getLinearVelocity());
-        pending = {};
+        if (pending.any) pending = {};
     }
 }
 
 void WorldImpl::PushWheels(float dt) {
-    for (auto& bp : bodies) {
-        BodyState& b = *bp;
-        if (!b.inWorld || !b.vehicle || !b.vehicle->vehicle) continue;
-        Vehicle& vehicle = *b.vehicle->vehicle;
+    const auto& actions = world->actions();
+    for (int a = 0; a < actions.size(); ++a) {
+        Vehicle& vehicle = *static_cast<Vehicle*>(actions[a]);
+        BodyState& b = vehicle.body();
+        if (!b.inWorld) continue;
         btTransform toChassis = b.body->getWorldTransform().inverse();
         float chassisMass = std::max(b.owner->mass, 1e-3f);
         for (WheelState* ws : b.vehicle->wheels) {

@@ -179,6 +179,7 @@ public:
     Vehicle(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* raycaster, BodyState& body)
         : btRaycastVehicle(tuning, chassis, raycaster), body_(body) {}
     void updateAction(btCollisionWorld* world, btScalar step) override;
+    BodyState& body() const { return body_; }
     std::vector<bool> primed;  // per wheel: its hard point of the previous step is known
 
 private:
@@ -215,6 +216,8 @@ public:
     void synchronizeMotionStates() override;
     // Placed since the bounding boxes were last brought up to date (cleared then).
     std::vector<btCollisionObject*> placed;
+    // The actions the step runs: the vehicles, and nothing else.
+    const btAlignedObjectArray<btActionInterface*>& actions() const { return m_actions; }
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
