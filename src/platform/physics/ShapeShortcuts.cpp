@@ -263,6 +263,14 @@ ConvexOverlap BoxesWithin(const Core& a, const Core& b, float reach) {
             absR[i][j] = std::fabs(r[i][j]);
         }
     }
+    // A box whose centre lies in the other's core overlaps it: a hazard standing in a zone needs no axes.
+    auto centreInside = [](const float (&centre)[3], const float (&half)[3]) {
+        return std::fabs(centre[0]) <= half[0] && std::fabs(centre[1]) <= half[1] && std::fabs(centre[2]) <= half[2];
+    };
+    const float aInB[3] = {-(t[0] * r[0][0] + t[1] * r[1][0] + t[2] * r[2][0]),
+                           -(t[0] * r[0][1] + t[1] * r[1][1] + t[2] * r[2][1]),
+                           -(t[0] * r[0][2] + t[1] * r[1][2] + t[2] * r[2][2])};
+    if (centreInside(t, ha) || centreInside(aInB, hb)) return ConvexOverlap::Yes;
     bool open = false;
     // An axis of squared length `length2` shows a gap of gap ÷ length; beyond the reach settles it.
     auto beyondReach = [&](float gap, float length2) {
