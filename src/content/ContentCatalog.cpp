@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "content/CharacterLooks.h"
+#include "content/CrossingReach.h"
 
 namespace Tavrix::Content {
 
@@ -48,7 +49,8 @@ std::string ContentCatalog::AdUnlockableCarsIndexString() const {
     return out;
 }
 
-bool LoadLevelFile(const std::string& path, int number, LevelData& out, ContentErrors& errors) {
+bool LoadLevelFile(const std::string& path, int number, const TuningData& tuning, LevelData& out,
+                   ContentErrors& errors) {
     std::size_t before = errors.Count();
     auto doc = LoadJsonFile(path, errors);
     if (!doc) return false;
@@ -58,6 +60,7 @@ bool LoadLevelFile(const std::string& path, int number, LevelData& out, ContentE
     out = ReadLevel(JsonValue(*doc, errors), context);
     out.number = number;
     if (errors.Count() == before) ValidateLevel(out, path, errors);
+    if (errors.Count() == before) ValidateCrossingReach(out, tuning, path, errors);
     return errors.Count() == before;
 }
 
@@ -140,7 +143,7 @@ ContentCatalog LoadContentCatalog(const std::string& assetsDir, ContentErrors& e
     for (int n = 1; n <= count; ++n) {
         LevelData level;
         const std::string path = levelsDir + "/" + LevelFileName(n);
-        if (LoadLevelFile(path, n, level, errors)) {
+        if (LoadLevelFile(path, n, catalog.tuning, level, errors)) {
             if (n == 1 && level.tutorial.size() != 2) {
                 errors.Add(path, "tutorial", "the first level teaches the police stop and the pedestrian stop");
             }

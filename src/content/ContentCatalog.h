@@ -38,8 +38,10 @@ struct ContentCatalog {
 // be used.
 ContentCatalog LoadContentCatalog(const std::string& assetsDir, ContentErrors& errors);
 
-// Single files, for tools and tests.
-bool LoadLevelFile(const std::string& path, int number, LevelData& out, ContentErrors& errors);
+// Single files, for tools and tests. A level's crossings are checked against the paces of `tuning` (the car's, the
+// hazards').
+bool LoadLevelFile(const std::string& path, int number, const TuningData& tuning, LevelData& out,
+                   ContentErrors& errors);
 bool LoadCarsFile(const std::string& path, CarCatalog& out, ContentErrors& errors);
 bool LoadTuningFile(const std::string& path, TuningData& out, ContentErrors& errors);
 bool LoadTextsFile(const std::string& path, TextsData& out, ContentErrors& errors);

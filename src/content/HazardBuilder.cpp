@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "content/LowPolyMeshes.h"
 #include "content/PhysicsParts.h"
@@ -57,16 +58,6 @@ StartReach CrossingStartReach(const HazardData& h, float toLane, float tutorialR
     return {0.f, toLane, follow};
 }
 
-// `hazards[i]`'s place in the order of the group's delays, 0 for the first.
-int DelayRank(const std::vector<HazardData>& hazards, std::size_t i) {
-    int rank = 0;
-    for (std::size_t k = 0; k < hazards.size(); ++k) {
-        const bool before = hazards[k].delay < hazards[i].delay || (hazards[k].delay == hazards[i].delay && k < i);
-        rank += before ? 1 : 0;
-    }
-    return rank;
-}
-
 // Hazards look out for each other; a crossing car also stops for the player's car standing in its way (a player who
 // drives into it still crashes).
 constexpr unsigned kCarsLayers = Layers::Mask(Layers::TrafficCars);
@@ -74,17 +65,16 @@ constexpr unsigned kCrossingCarLooksFor = kCarsLayers | Layers::Mask(Layers::Pla
 
 void BuildCrossingCar(SceneObject& group, const HazardData& h, int index, float roadWidth, float tutorialReach,
                       float lane, float follow, LevelBuildContext& context) {
-    (void)roadWidth;
     SceneObject& car = group.AddChild("CrossingCar" + std::to_string(index));
     car.layer = Layers::TrafficCars;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
     // The car drives across the road and round again: its route wraps to the start. Where cars come from both sides,
     // each keeps to its own lane of the cross street, so they pass each other instead of stopping nose to nose for
-    // good.
+    // good; cars from one side alone take the two lanes in turn.
     CrossingRoute(car, -dir * kCarCrossingHalfLength, dir * kCarCrossingHalfLength, h.offset - dir * lane,
                   RouteOverflow::Cycle);
     auto& controller = car.AddComponent<AICarController>();
-    controller.startReach = CrossingStartReach(h, kCarCrossingHalfLength, tutorialReach, follow);
+    controller.startReach = CrossingStartReach(h, CrossingToLane(h, roadWidth), tutorialReach, follow);
     for (ObjectTemplate* model : context.trafficModels)
         controller.cars.push_back({model, context.assets->trafficPaints});
     controller.delay = h.delay;
@@ -99,7 +89,7 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     SceneObject& walker = group.AddChild("Pedestrian" + std::to_string(index));
     walker.layer = Layers::Pedestrians;
     const float dir = h.from == RoadSide::Left ? 1.f : -1.f;
-    const float reach = roadWidth / 2 + kPedestrianCrossingOverhang;
+    const float reach = CrossingToLane(h, roadWidth);
     CrossingRoute(walker, -dir * reach, dir * reach, h.offset, RouteOverflow::Clamp);
     auto& controller = walker.AddComponent<PedestrianController>();
     controller.startReach = CrossingStartReach(h, reach, tutorialReach, follow);
@@ -115,7 +105,32 @@ void BuildCrossingPedestrian(SceneObject& group, const HazardData& h, int index,
     controller.playerLayerMask = LayerMask(Layers::Mask(Layers::Player));
 }
 
+// How many hazards of the group wait at `hazards[i]`'s end of the cross street before it: the timed ones in the order
+// they meet the car, then the ones that wait for the car to come close.
+int SideQueuePlace(const std::vector<HazardData>& hazards, std::size_t i) {
+    const auto key = [&hazards](std::size_t k) { return std::tuple(hazards[k].triggerStart, hazards[k].delay, k); };
+    int place = 0;
+    for (std::size_t k = 0; k < hazards.size(); ++k) {
+        place += hazards[k].from == hazards[i].from && key(k) < key(i) ? 1 : 0;
+    }
+    return place;
+}
+
 }  // namespace
+
+float CrossingToLane(const HazardData& hazard, float roadWidth) {
+    return hazard.kind == HazardKind::TrafficCar ? kCarCrossingHalfLength : roadWidth / 2 + kPedestrianCrossingOverhang;
+}
+
+int MeetingRank(const std::vector<HazardData>& hazards, std::size_t i) {
+    int rank = 0;
+    for (std::size_t k = 0; k < hazards.size(); ++k) {
+        if (hazards[k].triggerStart) continue;
+        const bool before = hazards[k].delay < hazards[i].delay || (hazards[k].delay == hazards[i].delay && k < i);
+        rank += before ? 1 : 0;
+    }
+    return rank;
+}
 
 void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const ObstacleGroupData& data, int index,
                         const RouteGeometry& road, LevelBuildContext& context, float tutorialReach) {
@@ -132,9 +147,16 @@ void BuildObstacleGroup(SceneObject& parent, const LevelData& level, const Obsta
         return std::any_of(data.hazards.begin(), data.hazards.end(),
                            [side](const HazardData& h) { return h.from == side; });
     };
-    const float lane = from(RoadSide::Left) && from(RoadSide::Right) ? kCrossingLane : 0.f;
+    const bool bothSides = from(RoadSide::Left) && from(RoadSide::Right);
     for (std::size_t i = 0; i < data.hazards.size(); ++i) {
-        const float follow = static_cast<float>(DelayRank(data.hazards, i)) * kFollowSeconds;
+        const float follow = static_cast<float>(MeetingRank(data.hazards, i)) * kFollowSeconds;
+        // Cars from both sides keep to their own lanes; a lone car drives down the middle of the cross street. Cars
+        // from one side alone take its two lanes in turn: a car hurrying to meet a player pulling away sets off with
+        // the one behind it, and from one spot they would knock each other off their routes.
+        float lane = bothSides ? kCrossingLane : 0.f;
+        if (!bothSides && data.hazards.size() > 1) {
+            lane = (SideQueuePlace(data.hazards, i) % 2 == 0 ? 1.f : -1.f) * kCrossingLane;
+        }
         if (cars) {
             BuildCrossingCar(group, data.hazards[i], static_cast<int>(i), level.roadWidth, tutorialReach, lane, follow,
                              context);

@@ -13,8 +13,6 @@
 namespace Tavrix {
 
 namespace {
-constexpr float kSettingOffSeconds = 0.15f;  // a standing hazard takes about this long to come up to speed
-
 // A passenger's stop lies between `from` and `to`: the car will stand there first.
 bool StopBetween(const GameController& controller, float from, float to) {
     const LevelManager* level = controller.CurrentLevelData();
@@ -86,7 +84,7 @@ HazardStart PlanStartForPlayer(const GameController& controller, float crossing,
     if (reach.toLane <= 0.f || speed <= 0.f || !Coming(controller, *approach)) return plan;
 
     const CarController& car = *approach->car;
-    const float ownTime = delay + kSettingOffSeconds + reach.toLane / speed;
+    const float ownTime = delay + kHazardSettingOffSeconds + reach.toLane / speed;
     if (DistanceCovered(ownTime, approach->speed, car.maxSpeed, car.acceleration) < beyondRoad) return plan;
     plan.go = true;
     // Due in the lane as the car gets there, or as far behind the group's first hazard as it follows it.
@@ -98,7 +96,7 @@ HazardStart PlanStartForPlayer(const GameController& controller, float crossing,
     }
     // The car comes sooner than the hazard's own pace brings it to the lane: no waiting, and a quicker pace.
     plan.delay = 0.f;
-    const float crossTime = due - kSettingOffSeconds;
+    const float crossTime = due - kHazardSettingOffSeconds;
     plan.speed =
         crossTime > 0.f ? std::min(reach.toLane / crossTime, speed * kMostHazardHurry) : speed * kMostHazardHurry;
     return plan;

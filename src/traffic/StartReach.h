@@ -42,6 +42,8 @@ struct HazardStart {
 // How far a hazard meeting the player strays from its own pace, either way: a walker breaks into a run or dawdles,
 // a driver puts his foot down or eases off.
 inline constexpr float kMostHazardHurry = 2.f;
+// A standing hazard takes about this long to come up to speed.
+inline constexpr float kHazardSettingOffSeconds = 0.15f;
 
 // Seconds a car going at `speed` takes to cover `distance` with the throttle held, closing each second the share
 // `rate` of what it lacks of `maxSpeed` (the car's speed model).

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -198,6 +199,69 @@ TEST_F(ContentBuild, HazardsCarryWhatMakesThemLiveAndRainFallsOnRainyLevelsOnly)
     EXPECT_EQ(first.GetComponentsInChildren<PoliceTutorialController>(true).size(), 1u);
 }
 
+// The hazards of a crossing timed by the car's approach come one behind another, the first due with the car; one
+// that waits for the car to come close takes no turn, or the first timed one would come on behind a car it never meets.
+TEST_F(ContentBuild, EveryTimedCrossingHasOneHazardDueWithTheCarAndTheOthersBehindIt) {
+    int behindAWaitingOne = 0;
+    for (const auto& level : catalog->levels) {
+        SCOPED_TRACE(level.file);
+        SceneObject& root = Resources::LoadTemplate(Content::LevelTemplateName(level.number))->root();
+        for (auto* group : root.GetComponentsInChildren<ObstacleGroupController>(true)) {
+            std::vector<float> follows;
+            bool waiting = false;
+            for (const auto* car : group->GetComponentsInChildren<AICarController>(true)) {
+                if (car->startReach.toLane > 0.f) follows.push_back(car->startReach.follow);
+                waiting = waiting || (car->startReach.road > 0.f && car->startReach.toLane == 0.f);
+            }
+            for (const auto* walker : group->GetComponentsInChildren<PedestrianController>(true)) {
+                if (walker->startReach.toLane > 0.f) follows.push_back(walker->startReach.follow);
+            }
+            if (follows.empty()) continue;
+            std::sort(follows.begin(), follows.end());
+            for (std::size_t i = 0; i < follows.size(); ++i) {
+                EXPECT_FLOAT_EQ(follows[i], 0.8f * static_cast<float>(i)) << group->gameObject().name;
+            }
+            behindAWaitingOne += waiting ? 1 : 0;
+        }
+    }
+    EXPECT_GT(behindAWaitingOne, 0) << "the levels no longer mix waiting and timed crossing cars: find another case";
+}
+
+// Cars that all come from one side of a crossing wait in the cross street's two lanes in turn: hurrying to meet a car
+// pulling away from a stop, the first sets off with the next, and from one spot they would knock each other away.
+TEST_F(ContentBuild, CarsFromOneSideOfACrossingWaitInTheCrossStreetsLanesInTurn) {
+    int pairs = 0;
+    for (const auto& level : catalog->levels) {
+        SCOPED_TRACE(level.file);
+        SceneObject& root = Resources::LoadTemplate(Content::LevelTemplateName(level.number))->root();
+        const auto groups = root.GetComponentsInChildren<ObstacleGroupController>(true);
+        ASSERT_EQ(groups.size(), level.obstacleGroups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const auto& hazards = level.obstacleGroups[g].hazards;
+            const bool oneSide = std::all_of(hazards.begin(), hazards.end(),
+                                             [&](const Content::HazardData& h) { return h.from == hazards[0].from; });
+            const auto cars = groups[g]->GetComponentsInChildren<AICarController>(true);
+            if (!oneSide || cars.size() < 2) continue;
+            // Waiting spots across the road (x) and along it (z), in the order the cars meet the player.
+            std::vector<std::pair<float, Vec3>> spots;
+            for (const auto* car : cars) {
+                const auto* route = car->gameObject().transform().Find("Route");
+                ASSERT_NE(route, nullptr);
+                const Vec3 at = route->gameObject().GetComponent<RouteSpline>()->controlPoints.front();
+                // Timed cars by their turn, then those that wait for the car to come close by their delays.
+                spots.push_back({car->startReach.toLane > 0.f ? car->startReach.follow : 1e3f + car->delay, at});
+            }
+            std::sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 1; i < spots.size(); ++i) {
+                EXPECT_FLOAT_EQ(spots[i].second.x, spots[i - 1].second.x);
+                EXPECT_GT(std::fabs(spots[i].second.z - spots[i - 1].second.z), 3.f) << groups[g]->gameObject().name;
+            }
+            ++pairs;
+        }
+    }
+    EXPECT_GT(pairs, 0);
+}
+
 TEST_F(ContentBuild, TheFirstLevelCarriesBothTutorialStops) {
     SceneObject& root = Resources::LoadTemplate("Level 01")->root();
     Transform* tutorial = root.transform().Find("Tutorial");
@@ -380,9 +444,8 @@ TEST_F(ContentBuild, ButtonLabelsReadOnTheirButtonsAndEverySettingsSwitchHasAnIc
         Transform* first = o.transform().childCount() > 0 ? o.transform().GetChild(0) : nullptr;
         const auto* label = first && first->gameObject().name == "Label" ? first->gameObject().GetComponent<Text>()
                                                                          : nullptr;
-        // The start button's label is faded in to white by the start-menu sequence, and is built white for it.
-        const bool fadedToWhite = o.name == "startButton";
-        if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f && !fadedToWhite) {
+        // (The start button's label is built white for the start-menu sequence, which fades it in to white.)
+        if (o.GetComponent<Button>() && fill && label && fill->color.a > 0.5f) {
             ++labels;
             EXPECT_GE(Content::ContrastRatio(label->color, fill->color), Content::kLightLabelContrast)
                 << o.name << ": '" << label->text << "'";

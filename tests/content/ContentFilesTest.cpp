@@ -158,7 +158,7 @@ TEST_P(BrokenContent, IsRefusedWithTheFileAndTheField) {
     bool ok = false;
     if (name.rfind("levels/", 0) == 0) {
         LevelData level;
-        ok = LoadLevelFile(path, 7, level, errors);
+        ok = LoadLevelFile(path, 7, TuningData{}, level, errors);
     } else if (name == "cars.json") {
         CarCatalog cars;
         ok = LoadCarsFile(path, cars, errors);
@@ -330,7 +330,7 @@ TEST(BrokenContentFiles, SyntaxErrorsAndMissingFilesNameTheFile) {
 
     ContentErrors missing;
     LevelData level;
-    EXPECT_FALSE(LoadLevelFile("/nonexistent/levels/07.json", 7, level, missing));
+    EXPECT_FALSE(LoadLevelFile("/nonexistent/levels/07.json", 7, TuningData{}, level, missing));
     EXPECT_EQ(missing.Text(), "/nonexistent/levels/07.json: cannot open the file");
 }
 
@@ -342,7 +342,7 @@ TEST(BrokenContentFiles, ADocumentNestedTooDeepIsRefusedWhereItGoesTooDeep) {
     }
     ContentErrors errors;
     LevelData level;
-    EXPECT_FALSE(LoadLevelFile(file.string(), 7, level, errors));
+    EXPECT_FALSE(LoadLevelFile(file.string(), 7, TuningData{}, level, errors));
     fs::remove(file);
     ASSERT_EQ(errors.Count(), 1u) << errors.Text();
     EXPECT_NE(errors.Text().find(": line 2, column 138: nested deeper than 128 levels"), std::string::npos)

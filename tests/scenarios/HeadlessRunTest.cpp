@@ -1,15 +1,19 @@
 // Whole-game headless runs through the application, as a player's `tavrix --headless ...` would make them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "content/ContentCatalog.h"
 #include "platform/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -165,19 +169,38 @@ TEST_F(HeadlessRunTest, EveryLevelOrderGivesLevelsTheAutopilotFinishes) {
 }
 
 // Every level's crossings lie close to a passenger's stop on some of them (the second and fourth have no other kind):
-// a player who never brakes runs into their traffic and pedestrians all the same, and each crash is a level fail.
+// a player who never brakes runs into their traffic and pedestrians all the same, at every crossing after the first
+// level's tutorial, and each crash is a level fail.
 TEST_F(HeadlessRunTest, APlayerWhoNeverBrakesRunsIntoTheCrossingHazardsOfEveryLevel) {
-    RunResult r = Run({"--autopilot", "reckless,videos", "--levels", "4"});
+    constexpr int kLevels = 7;
+    RunResult r = Run({"--autopilot", "reckless,videos", "--levels", std::to_string(kLevels)});
     ASSERT_EQ(r.code, 0) << r.err << r.out;
+    Tavrix::Content::ContentErrors errors;
+    const auto catalog = Tavrix::Content::LoadContentCatalog(TAVRIX_SOURCE_ASSETS, errors);
+    ASSERT_TRUE(errors.Empty()) << errors.Text();
     const std::string analytics = ReadFile(dataDir / "analytics.jsonl");
     int crashes = 0;
-    for (int level = 1; level <= 4; ++level) {
-        const std::regex lines("level " + std::to_string(level) + ": crashed into a (car|pedestrian) at [0-9]+ m");
-        const auto found = std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), lines), {});
+    for (int level = 1; level <= kLevels; ++level) {
+        const std::regex lines("level " + std::to_string(level) + ": crashed into a (car|pedestrian) at ([0-9]+) m");
+        // Each crash is put down to the crossing nearest to where it happened.
+        const auto& groups = catalog.levels[static_cast<std::size_t>(level - 1)].obstacleGroups;
+        std::set<std::size_t> crossingsHit;
+        int found = 0;
+        for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), lines); it != std::sregex_iterator(); ++it) {
+            const float at = std::stof((*it)[2]);
+            const auto nearest = std::min_element(groups.begin(), groups.end(), [at](const auto& a, const auto& b) {
+                return std::fabs(a.position - at) < std::fabs(b.position - at);
+            });
+            crossingsHit.insert(static_cast<std::size_t>(nearest - groups.begin()));
+            ++found;
+        }
         EXPECT_GE(found, 1) << "level " << level << "\n" << r.out;
+        if (level > 1) {
+            EXPECT_EQ(crossingsHit.size(), groups.size()) << "level " << level << "\n" << r.out;
+        }
         const std::string fail = R"("name":"LevelFail:Level:)" + std::to_string(level) + ":";
         EXPECT_NE(analytics.find(fail), std::string::npos) << "level " << level;
-        crashes += static_cast<int>(found);
+        crashes += found;
     }
     const std::regex fails(R"("name":"LevelFail:Level:[0-9]+:)");
     EXPECT_EQ(std::distance(std::sregex_iterator(analytics.begin(), analytics.end(), fails), {}), crashes);
