@@ -11,7 +11,7 @@ Scene::~Scene() = default;
 SceneObject& AdoptRoot(Scene& scene, std::unique_ptr<SceneObject> root) {
     SceneObject& ref = *root;
     root->parent_ = nullptr;
-    root->transform().MarkWorldStale();
+    root->transform().ParentChanged();
     root->SetSceneRecursive(&scene);
     root->RefreshActiveInHierarchy();
     scene.roots_.push_back(std::move(root));
@@ -23,7 +23,7 @@ SceneObject& AdoptRoot(Scene& scene, std::unique_ptr<SceneObject> root) {
 SceneObject& AdoptChild(SceneObject& parent, std::unique_ptr<SceneObject> child) {
     SceneObject& ref = *child;
     child->parent_ = &parent;
-    child->transform().MarkWorldStale();
+    child->transform().ParentChanged();
     child->SetSceneRecursive(parent.scene_);
     child->RefreshActiveInHierarchy();
     parent.children_.push_back(std::move(child));

@@ -30,9 +30,15 @@ Mat4 Transform::localMatrix() const {
 
 void Transform::MarkWorldStale() {
     ++version_;
-    if (world_.stale) return;  // and so is everything below
+    if (world_.stale && world_.matrixStale) return;  // and so is everything below
     world_.stale = true;
+    world_.matrixStale = true;
     for (const auto& child : gameObject().children_) child->transform().MarkWorldStale();
+}
+
+void Transform::ParentChanged() {
+    ++hierarchyVersion_;
+    MarkWorldStale();
 }
 
 void Transform::LocalValuesChanged() {
@@ -44,32 +50,45 @@ void Transform::LocalValuesChanged() {
 const Transform::WorldPose& Transform::World() const {
     if (!world_.stale) return world_;
     if (const Transform* p = parent()) {
+        const Mat4& m = p->WorldMatrix();
         const WorldPose& above = p->World();
-        world_.matrix = above.matrix * localMatrix();
+        // The last column of the product of the matrices, worked out alone in the same order.
+        world_.position = m[0] * localPosition_.x + m[1] * localPosition_.y + m[2] * localPosition_.z + m[3] * 1.f;
         world_.rotation = above.rotation * localRotation_;
         world_.scale = above.scale * localScale_;
     } else {
-        world_.matrix = localMatrix();
+        world_.position = Vec4(localPosition_, 1.f);
         world_.rotation = localRotation_;
         world_.scale = localScale_;
     }
     world_.stale = false;
-    world_.inverseKnown = false;
     return world_;
 }
 
+const Mat4& Transform::WorldMatrix() const {
+    if (!world_.matrixStale) return world_.matrix;
+    if (const Transform* p = parent()) {
+        world_.matrix = p->WorldMatrix() * localMatrix();
+    } else {
+        world_.matrix = localMatrix();
+    }
+    world_.matrixStale = false;
+    world_.inverseKnown = false;
+    return world_.matrix;
+}
+
 const Mat4& Transform::WorldInverse() const {
-    const WorldPose& w = World();
-    if (!w.inverseKnown) {
-        world_.inverse = glm::inverse(w.matrix);
+    const Mat4& m = WorldMatrix();
+    if (!world_.inverseKnown) {
+        world_.inverse = glm::inverse(m);
         world_.inverseKnown = true;
     }
     return world_.inverse;
 }
 
-Mat4 Transform::localToWorldMatrix() const { return World().matrix; }
+Mat4 Transform::localToWorldMatrix() const { return WorldMatrix(); }
 
-Vec3 Transform::position() const { return Vec3(World().matrix[3]); }
+Vec3 Transform::position() const { return Vec3(World().position); }
 
 void Transform::SetPosition(const Vec3& world) {
     Transform* p = parent();
@@ -94,7 +113,7 @@ void Transform::SetPositionAndRotation(const Vec3& pos, const Quat& rot) {
 
 Vec3 Transform::lossyScale() const { return World().scale; }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(World().matrix * Vec4(local, 1.f)); }
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(WorldMatrix() * Vec4(local, 1.f)); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldInverse() * Vec4(world, 1.f)); }
 
@@ -153,7 +172,7 @@ void Transform::SetParent(Transform* newParentTransform, bool worldPositionStays
     }
     bool wasActive = self.activeInHierarchy_;
     self.parent_ = newParent;
-    MarkWorldStale();
+    ParentChanged();
     if (newParent) {
         newParent->children_.push_back(std::move(owned));
     } else {

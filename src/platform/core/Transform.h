@@ -1,8 +1,10 @@
 #pragma once
 // The position, rotation and scale of a scene object, and its place among its parent's children.
 // Local values are stored. The world pose is kept too, worked out on first ask after a change: a change of the local
-// values or of the parent marks the transform and everything below it stale (a stale transform's children are always
-// stale, so the marking stops where it finds one), and a stale pose is worked out again from the parent's.
+// values or of the parent marks the transform and everything below it stale (a wholly stale transform's children are
+// always wholly stale, so the marking stops where it finds one), and a stale pose is worked out again from the
+// parent's. Position, rotation and scale are worked out apart from the world matrix, which only those who ask for it
+// pay for (most objects that move are only ever asked where they are).
 #include <cstdint>
 #include <string_view>
 
@@ -80,6 +82,9 @@ public:
     // Changes whenever the world pose may have changed (this transform, a parent, or the chain of parents): lets a
     // system that mirrors transforms skip those that stood still. Never 0.
     std::uint64_t worldVersion() const { return version_; }
+    // Changes whenever an object anywhere is put under another parent or made a root: lets a system that remembers
+    // chains of parents skip walking them while no chain can have changed. Never 0.
+    static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
     Transform() = default;
     // A copy (a cloned object's) takes the local values; its world pose is worked out under its own parent.
@@ -95,18 +100,24 @@ private:
     friend SceneObject& AdoptChild(SceneObject& parent, std::unique_ptr<SceneObject> child);
 
     struct WorldPose {
-        Mat4 matrix{1.f};
+        Mat4 matrix{1.f};   // when !matrixStale
         Mat4 inverse{1.f};  // of matrix, when inverseKnown
+        Vec4 position{0.f, 0.f, 0.f, 1.f};  // the matrix's last column, to the last bit
         Quat rotation{1.f, 0.f, 0.f, 0.f};
         Vec3 scale{1.f};
-        bool stale = true;
+        bool stale = true;  // position, rotation and scale
+        bool matrixStale = true;
         bool inverseKnown = false;
     };
 
     void MarkWorldStale();
+    // MarkWorldStale after the object was given another parent (or none).
+    void ParentChanged();
     // MarkWorldStale, and the object's change listener is told.
     void LocalValuesChanged();
+    // Position, rotation and scale, up to date.
     const WorldPose& World() const;
+    const Mat4& WorldMatrix() const;
     const Mat4& WorldInverse() const;
 
     Vec3 localPosition_{0.f};
@@ -114,6 +125,7 @@ private:
     Vec3 localScale_{1.f};
     mutable WorldPose world_;
     std::uint64_t version_ = 1;
+    static inline std::uint64_t hierarchyVersion_ = 1;
 };
 
 }  // namespace Tavrix::Platform

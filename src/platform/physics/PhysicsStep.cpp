@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include "platform/core/Log.h"
@@ -44,13 +46,19 @@ int Depth(const SceneObject& o) {
 template <class F>
 void SendTo(SceneObject& object, F&& call, bool stay = false) {
     if (!object.IsLive() || !object.activeInHierarchy() || object.IsDestroyPending()) return;
+    auto receives = [&](const Component& c) { return &c != &object.transform() && (!stay || c.MayHandleTriggerStay()); };
+    // Most objects in a zone have no component that hears of a stay.
+    const auto& components = object.components();
+    const auto first = std::find_if(components.begin(), components.end(), [&](const auto& c) { return receives(*c); });
+    if (first == components.end()) return;
     // Handles, not pointers: a message may destroy a component that is still to be called.
     constexpr std::size_t kInline = 16;
     std::array<Ref<Component>, kInline> inlineReceivers;
     std::vector<Ref<Component>> moreReceivers;
     std::size_t count = 0;
-    for (const auto& c : object.components()) {
-        if (c.get() == &object.transform() || (stay && !c->MayHandleTriggerStay())) continue;
+    for (auto it = first; it != components.end(); ++it) {
+        const auto& c = *it;
+        if (!receives(*c)) continue;
         if (count < kInline) {
             inlineReceivers[count] = c.get();
         } else {
@@ -64,6 +72,10 @@ void SendTo(SceneObject& object, F&& call, bool stay = false) {
         if (!object.activeInHierarchy() || object.IsDestroyPending()) return;
         call(*c);
     }
+}
+
+std::pair<std::uintptr_t, std::uintptr_t> MemoKey(const btCollisionObject* o0, const btCollisionObject* o1) {
+    return {reinterpret_cast<std::uintptr_t>(o0), reinterpret_cast<std::uintptr_t>(o1)};
 }
 
 // The object of the rigid body a collider moves with, when that is another object than its own.
@@ -133,7 +145,36 @@ bool WorldImpl::TriggerPartsApart(const TriggerPart& a, const TriggerPart& b) {
            result.distance - a.shape->getMargin() - b.shape->getMargin() > kOverlapSlack;
 }
 
+bool WorldImpl::StampOf(const btCollisionObject& o, PlacementStamp& stamp) {
+    // Bullet writes a dynamic body's pose itself, without counting it.
+    if (!o.isStaticOrKinematicObject()) return false;
+    auto* tag = static_cast<const ObjectTag*>(o.getUserPointer());
+    if (!tag) return false;
+    stamp.serial = tag->serial;
+    stamp.revision = o.getUpdateRevisionInternal();
+    const btCollisionShape* shape = o.getCollisionShape();
+    stamp.compoundRevision = shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
+    return true;
+}
+
 void WorldImpl::TestTriggerPair(const btCollisionObject& o0, const btCollisionObject& o1) {
+    PlacementStamp s0, s1;
+    const bool stamped = StampOf(o0, s0) && StampOf(o1, s1);
+    if (stamped) {
+        auto it = std::lower_bound(memos.pairs.begin(), memos.pairs.end(), MemoKey(&o0, &o1),
+                                   [](const TriggerPairMemo& m, const auto& key) { return MemoKey(m.o0, m.o1) < key; });
+        if (it != memos.pairs.end() && it->o0 == &o0 && it->o1 == &o1 && it->s0 == s0 && it->s1 == s1) {
+            const std::size_t first = nextMemos.hits.size();
+            for (std::size_t i = 0; i < it->count; ++i) {
+                const TriggerHit& hit = memos.hits[it->first + i];
+                triggerHits.push_back(hit);
+                nextMemos.hits.push_back(hit);
+            }
+            nextMemos.pairs.push_back({&o0, &o1, s0, s1, first, it->count});
+            return;
+        }
+    }
+    const std::size_t first = triggerHits.size();
     GatherTriggerParts(o0, partsA);
     GatherTriggerParts(o1, partsB);
     for (const TriggerPart& a : partsA) {
@@ -146,6 +187,11 @@ void WorldImpl::TestTriggerPair(const btCollisionObject& o0, const btCollisionOb
             if (!TriggerPartsApart(a, b)) triggerHits.push_back({a.collider, b.collider});
         }
     }
+    if (!stamped) return;
+    const std::size_t memoFirst = nextMemos.hits.size();
+    nextMemos.hits.insert(nextMemos.hits.end(), triggerHits.begin() + static_cast<std::ptrdiff_t>(first),
+                          triggerHits.end());
+    nextMemos.pairs.push_back({&o0, &o1, s0, s1, memoFirst, triggerHits.size() - first});
 }
 
 bool WorldImpl::HitsTriggers(QueryTriggerInteraction q) const {
@@ -184,7 +230,13 @@ void WorldImpl::Step(float dt) {
     PlaceBodies(true);
     PushWheels(dt);
     triggerHits.clear();
+    nextMemos.pairs.clear();
+    nextMemos.hits.clear();
     world->stepSimulation(dt, 0, dt);
+    std::sort(nextMemos.pairs.begin(), nextMemos.pairs.end(), [](const TriggerPairMemo& x, const TriggerPairMemo& y) {
+        return MemoKey(x.o0, x.o1) < MemoKey(y.o0, y.o1);
+    });
+    std::swap(memos, nextMemos);
     ++steps;
     WriteBack();
     queryIndex.Moved();
@@ -266,7 +318,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
             // Where it was placed, at rest: a waiting character's muscles, a parked car.
             b.moved = false;
             b.preStepVelocity = Vec3{0.f};
-            pending = {};
+            if (pending.any) pending = {};
             continue;
         }
         // A collider on the body's own object had its pose read at the start of the step.
@@ -280,7 +332,8 @@ void WorldImpl::PlaceBodies(bool forStep) {
         Pose pose = read ? *read : WorldPose(*b.transform);
 
         // A collider moved on its own relative to its body (a child object was repositioned).
-        Quat toLocal = glm::inverse(pose.rotation);
+        bool toLocalKnown = false;
+        Quat toLocal{1.f, 0.f, 0.f, 0.f};
         bool childMoved = false;
         for (std::size_t i = 0; i < b.solids.size(); ++i) {
             ColliderState& c = *b.solids[i];
@@ -291,6 +344,10 @@ void WorldImpl::PlaceBodies(bool forStep) {
             c.relCenter = center;
             c.relScale = c.pose.scale;
             if (kept) continue;
+            if (!toLocalKnown) {
+                toLocal = glm::inverse(pose.rotation);
+                toLocalKnown = true;
+            }
             Vec3 centre = c.pose.position + c.pose.rotation * (c.pose.scale * center);
             Vec3 rp = toLocal * (centre - pose.position);
             Quat rr = glm::normalize(toLocal * c.pose.rotation);
@@ -327,7 +384,7 @@ void WorldImpl::PlaceBodies(bool forStep) {
                 b.restingVersion = version;
             }
             b.preStepVelocity = Vec3{0.f};
-            pending = {};
+            if (pending.any) pending = {};
             continue;
         }
 
@@ -382,15 +439,16 @@ void WorldImpl::PlaceBodies(bool forStep) {
             body.activate(true);  // a body resting in mid-air must notice that it may now fall
         }
         b.preStepVelocity = FromBt(body.getLinearVelocity());
-        pending = {};
+        if (pending.any) pending = {};
     }
 }
 
 void WorldImpl::PushWheels(float dt) {
-    for (auto& bp : bodies) {
-        BodyState& b = *bp;
-        if (!b.inWorld || !b.vehicle || !b.vehicle->vehicle) continue;
-        Vehicle& vehicle = *b.vehicle->vehicle;
+    const auto& actions = world->actions();
+    for (int a = 0; a < actions.size(); ++a) {
+        Vehicle& vehicle = *static_cast<Vehicle*>(actions[a]);
+        BodyState& b = vehicle.body();
+        if (!b.inWorld) continue;
         btTransform toChassis = b.body->getWorldTransform().inverse();
         float chassisMass = std::max(b.owner->mass, 1e-3f);
         for (WheelState* ws : b.vehicle->wheels) {
@@ -479,15 +537,21 @@ void WorldImpl::WriteBack() {
 }
 
 std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
-    struct Touch {
-        PairKey key;
-        Collider* a;
-        Collider* b;
-    };
-    // Sized from the last step's pairs: a town's few dozen would otherwise regrow every list every step.
-    std::vector<Touch> triggersNow;
+    using Touch = TriggerTouch;
+    // The lists keep their room from step to step: a town's few dozen pairs would otherwise regrow every list.
+    std::vector<Touch>& triggersNow = scratch.triggersNow;
+    std::vector<ContactRecord>& records = scratch.records;
+    std::vector<TriggerPair>& next = scratch.nextPairs;
+    std::vector<Event>& enters = scratch.enters;
+    std::vector<Event>& stays = scratch.stays;
+    std::vector<PairKey>& touchingNow = scratch.touchingNow;
+    triggersNow.clear();
+    records.clear();
+    next.clear();
+    enters.clear();
+    stays.clear();
+    touchingNow.clear();
     triggersNow.reserve(triggerHits.size());
-    std::vector<ContactRecord> records;
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -535,9 +599,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
     triggersNow.erase(std::unique(triggersNow.begin(), triggersNow.end(),
                                   [](const Touch& x, const Touch& y) { return x.key == y.key; }),
                       triggersNow.end());
-    std::vector<TriggerPair> next;
     next.reserve(triggersNow.size());
-    std::vector<Event> enters, stays;
     stays.reserve(std::min(triggerPairs.size(), triggersNow.size()));
     std::size_t i = 0, j = 0;
     while (i < triggerPairs.size() || j < triggersNow.size()) {
@@ -568,13 +630,12 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
             ++j;
         }
     }
-    triggerPairs = std::move(next);
+    std::swap(triggerPairs, next);
     for (Event& e : enters) events.push_back(std::move(e));
     for (Event& e : stays) events.push_back(std::move(e));
 
     std::sort(records.begin(), records.end(),
               [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
-    std::vector<PairKey> touchingNow;
     touchingNow.reserve(touchingPairs.size());
     auto velocityOf = [](const Collider& c) {
         ColliderState* s = StateOf(c);
@@ -599,7 +660,7 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
         }
         k = end;
     }
-    touchingPairs = std::move(touchingNow);
+    std::swap(touchingPairs, touchingNow);
     return events;
 }
 

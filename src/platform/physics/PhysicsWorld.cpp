@@ -287,7 +287,7 @@ void WorldImpl::RegisterCollider(Collider& c) {
     st->owner = &c;
     st->transform = &c.transform();
     st->index = colliders.size();
-    st->tag = ObjectTag{TagKind::Collider, c.handle(), st.get()};
+    st->tag = ObjectTag{TagKind::Collider, c.handle(), st.get(), ++lastSerial};
     c.state_.value = st.get();
     colliders.push_back(std::move(st));
     attachDirty = true;
@@ -337,7 +337,7 @@ void WorldImpl::RegisterBody(Rigidbody& rb) {
     b->owner = &rb;
     b->transform = &rb.transform();
     b->index = bodies.size();
-    b->tag = ObjectTag{TagKind::Body, rb.handle(), b.get()};
+    b->tag = ObjectTag{TagKind::Body, rb.handle(), b.get(), ++lastSerial};
     b->compound = std::make_unique<btCompoundShape>(false);
     b->compound->setUserPointer(&b->tag);
     btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, b->compound.get(), btVector3(1.f, 1.f, 1.f));
@@ -624,12 +624,15 @@ void WorldImpl::Flush(bool full) {
     if (full) {
         // Only what moved (or was re-parented) since the last pass is read again; a shape is built again only when
         // its fields or its object's scale changed, and the rebuilding pass below runs only when something asks.
+        // Chains of parents are walked only when some object somewhere changed its parent.
+        const bool reparented = Transform::hierarchyVersion() != hierarchySeen;
+        hierarchySeen = Transform::hierarchyVersion();
         for (auto& st : colliders) {
             const Transform& t = *st->transform;
             if (t.worldVersion() != st->poseVersion) {
                 st->pose = WorldPose(t);
                 st->poseVersion = t.worldVersion();
-                if (ChainSignature(t) != st->chain) {
+                if (reparented && ChainSignature(t) != st->chain) {
                     st->needsAttach = true;
                     attachDirty = true;
                 }
@@ -638,13 +641,12 @@ void WorldImpl::Flush(bool full) {
                 structureDirty = true;
                 continue;
             }
-            const Collider::Shape source = st->owner->shape();
-            if (st->owner->isTrigger == st->key.trigger && SameShape(source, st->source) &&
-                st->pose.scale == st->sourceScale)
+            if (st->owner->isTrigger == st->key.trigger && st->pose.scale == st->sourceScale &&
+                ShapeUnchanged(*st->owner, st->source))
                 continue;
             if (MakeShapeKey(*st->owner, st->pose.scale) == st->key) {
                 // Another way to the same shape (a smaller box on a larger scale).
-                st->source = source;
+                st->source = st->owner->shape();
                 st->sourceScale = st->pose.scale;
                 continue;
             }
@@ -655,7 +657,7 @@ void WorldImpl::Flush(bool full) {
             const Transform& t = *ws->transform;
             if (t.worldVersion() == ws->poseVersion) continue;
             ws->poseVersion = t.worldVersion();
-            if (ChainSignature(t) != ws->chain) {
+            if (reparented && ChainSignature(t) != ws->chain) {
                 ws->needsAttach = true;
                 attachDirty = true;
             }

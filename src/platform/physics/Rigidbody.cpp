@@ -33,6 +33,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
+    pending_.value.any = true;
     pending_.value.hasVelocity = true;
     pending_.value.velocity = v;
 }
@@ -45,6 +46,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
+    pending_.value.any = true;
     pending_.value.hasAngularVelocity = true;
     pending_.value.angularVelocity = w;
 }
@@ -86,6 +88,7 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     Pending& p = pending_.value;
+    p.any = true;
     float m = std::max(mass, 1e-6f);
     switch (mode) {
         case ForceMode::Force:
@@ -107,6 +110,7 @@ void Rigidbody::AddRelativeForce(const Vec3& localForce, ForceMode mode) { AddFo
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     Pending& p = pending_.value;
+    p.any = true;
     switch (mode) {
         case ForceMode::Force:
             p.torque += torque;
@@ -153,11 +157,13 @@ void Rigidbody::AddExplosionForce(float explosionForce, const Vec3& explosionPos
 }
 
 void Rigidbody::MovePosition(const Vec3& p) {
+    pending_.value.any = true;
     pending_.value.hasMovePosition = true;
     pending_.value.movePosition = p;
 }
 
 void Rigidbody::MoveRotation(const Quat& r) {
+    pending_.value.any = true;
     pending_.value.hasMoveRotation = true;
     pending_.value.moveRotation = glm::normalize(r);
 }

@@ -93,6 +93,7 @@ private:
         Vec3 movePosition{0.f};
         bool hasMoveRotation = false;
         Quat moveRotation{1.f, 0.f, 0.f, 0.f};
+        bool any = false;  // something above was set or added since the step took it (most bodies have nothing)
     };
 
     bool hasCenterOfMass_ = false;

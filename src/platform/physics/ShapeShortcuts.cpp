@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace Tavrix::Platform::PhysicsDetail {
@@ -262,6 +263,14 @@ ConvexOverlap BoxesWithin(const Core& a, const Core& b, float reach) {
             absR[i][j] = std::fabs(r[i][j]);
         }
     }
+    // A box whose centre lies in the other's core overlaps it: a hazard standing in a zone needs no axes.
+    auto centreInside = [](const float (&centre)[3], const float (&half)[3]) {
+        return std::fabs(centre[0]) <= half[0] && std::fabs(centre[1]) <= half[1] && std::fabs(centre[2]) <= half[2];
+    };
+    const float aInB[3] = {-(t[0] * r[0][0] + t[1] * r[1][0] + t[2] * r[2][0]),
+                           -(t[0] * r[0][1] + t[1] * r[1][1] + t[2] * r[2][1]),
+                           -(t[0] * r[0][2] + t[1] * r[1][2] + t[2] * r[2][2])};
+    if (centreInside(t, ha) || centreInside(aInB, hb)) return ConvexOverlap::Yes;
     bool open = false;
     // An axis of squared length `length2` shows a gap of gap ÷ length; beyond the reach settles it.
     auto beyondReach = [&](float gap, float length2) {
@@ -276,8 +285,10 @@ ConvexOverlap BoxesWithin(const Core& a, const Core& b, float reach) {
                              (ha[0] * absR[0][i] + ha[1] * absR[1][i] + ha[2] * absR[2][i] + hb[i]);
         return beyondReach(alongA, 1.f) || beyondReach(alongB, 1.f);
     };
-    auto edgeBeyond = [&](int i, int j) {  // a's axis i × b's axis j
-        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+    // The axes come as types, so the indices are constants in each of the nine calls (the compiler would not inline
+    // nine calls of one function taking them as numbers).
+    auto edgeBeyond = [&](auto i, auto j) {  // a's axis i × b's axis j
+        constexpr int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
         const float length2 = r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j];
         if (length2 < 1e-10f) return false;
         const float distance = std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
@@ -286,8 +297,11 @@ ConvexOverlap BoxesWithin(const Core& a, const Core& b, float reach) {
         return beyondReach(distance - reachA - reachB, length2);
     };
     if (faceBeyond(0) || faceBeyond(1) || faceBeyond(2)) return ConvexOverlap::No;
-    if (edgeBeyond(0, 0) || edgeBeyond(0, 1) || edgeBeyond(0, 2) || edgeBeyond(1, 0) || edgeBeyond(1, 1) ||
-        edgeBeyond(1, 2) || edgeBeyond(2, 0) || edgeBeyond(2, 1) || edgeBeyond(2, 2))
+    constexpr std::integral_constant<int, 0> x;
+    constexpr std::integral_constant<int, 1> y;
+    constexpr std::integral_constant<int, 2> z;
+    if (edgeBeyond(x, x) || edgeBeyond(x, y) || edgeBeyond(x, z) || edgeBeyond(y, x) || edgeBeyond(y, y) ||
+        edgeBeyond(y, z) || edgeBeyond(z, x) || edgeBeyond(z, y) || edgeBeyond(z, z))
         return ConvexOverlap::No;
     if (!open) return ConvexOverlap::Yes;
     // Close: resting face to face, a corner gives the distance; edge across edge it may be more than any gap.

@@ -1,7 +1,9 @@
 // Hook order, Start before the first Update, deactivation, deferred destruction and Ref.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -469,6 +471,41 @@ TEST_F(LifecycleTest, WorldPosesFollowEveryChangeAboveThem) {
         for (const Transform* p = c.transform().parent(); p; p = p->parent()) rotation = p->localRotation() * rotation;
         EXPECT_LT(Angle(c.transform().rotation(), rotation), 0.01f) << what;
         EXPECT_EQ(c.transform().worldVersion() != before, std::string(what) != "unchanged") << what;
+    }
+}
+
+// Position and rotation are worked out apart from the world matrix: they must agree with it to the last bit (signs
+// of zeros included), whichever of them is asked for first.
+TEST_F(LifecycleTest, WorldPositionIsTheWorldMatrixColumnToTheBit) {
+    auto& a = Create("a");
+    a.transform().SetLocalPosition({-3, 0, -5});
+    a.transform().SetLocalRotation(Euler(0, 90, 0));  // exact zeros in the matrix, of either sign
+    a.transform().SetLocalScale({2, 0.5f, 3});
+    auto& b = a.AddChild("b");
+    b.transform().SetLocalPosition({-1, -0.f, 2});
+    b.transform().SetLocalRotation(Euler(0, -90, 180));
+    auto& c = b.AddChild("c");
+    c.transform().SetLocalPosition({0.25f, -7, 0});
+    c.transform().SetLocalRotation(Euler(33, -20, 15));
+    auto bits = [](const Vec3& v) {
+        std::array<std::uint32_t, 3> out{};
+        std::memcpy(out.data(), &v, sizeof(out));
+        return out;
+    };
+    for (bool matrixFirst : {false, true}) {
+        a.transform().Translate({matrixFirst ? 1.f : -1.f, 0, 0});  // everything below is stale again
+        for (const SceneObject* o : {&a, &b, &c}) {
+            const Transform& t = o->transform();
+            std::vector<const Transform*> chain;  // the root first, as the products are taken
+            for (const Transform* p = &t; p; p = p->parent()) chain.insert(chain.begin(), p);
+            Mat4 full(1.f);
+            for (const Transform* p : chain) full = p == chain.front() ? p->localMatrix() : full * p->localMatrix();
+            if (matrixFirst) {
+                EXPECT_EQ(t.localToWorldMatrix(), full) << o->name;
+            }
+            EXPECT_EQ(bits(t.position()), bits(Vec3(full[3]))) << o->name << (matrixFirst ? ", matrix first" : "");
+            EXPECT_EQ(t.localToWorldMatrix(), full) << o->name;
+        }
     }
 }
 

@@ -81,6 +81,55 @@ TEST_F(ContactTest, LeavingByBeingSwitchedOffEndsTheContactWithAnExit) {
     }
 }
 
+// A pair that stands still has its overlap taken from the step before: any change to either side that is not a move
+// of its own transform must still be seen at the next step.
+TEST_F(ContactTest, AStillPairNoticesEveryChangeThatIsNotItsOwnMove) {
+    struct Case {
+        const char* change;
+        bool inside;  // where the visitor starts: inside the zone, or just clear of its corner
+        std::function<void(SceneObject& zone, SceneObject& visitor)> apply;
+        const char* heard;  // the zone's last message after the change
+    };
+    const Case cases[] = {
+        {"the visitor grows into the zone", false,
+         [](SceneObject&, SceneObject& v) { v.GetComponent<SphereCollider>()->radius = 0.7f; }, "enter:Visitor"},
+        {"the zone shrinks away from the visitor", true,
+         [](SceneObject& z, SceneObject&) { z.GetComponent<BoxCollider>()->size = Vec3{0.2f}; }, "exit:Visitor"},
+        {"the zone's centre moves onto the visitor", false,
+         [](SceneObject& z, SceneObject&) { z.GetComponent<BoxCollider>()->center = {0.5f, 0.5f, 0.f}; },
+         "enter:Visitor"},
+        {"the zone's parent carries it off", true,
+         [](SceneObject& z, SceneObject&) { z.parentObject()->transform().Translate({0.f, 5.f, 0.f}); },
+         "exit:Visitor"},
+        {"the visitor grows while switched off and comes back", false,
+         [](SceneObject&, SceneObject& v) {
+             auto* sphere = v.GetComponent<SphereCollider>();
+             sphere->SetEnabled(false);
+             sphere->radius = 0.7f;
+             sphere->SetEnabled(true);
+         },
+         "enter:Visitor"},
+    };
+    float z = 0.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        z += 20.f;
+        auto& holder = Create("Holder");
+        holder.transform().SetLocalPosition({0.f, 0.f, z});
+        auto& zone = BoxAt("Zone", {0.f, 0.f, 0.f}, Vec3{2.f}, true, 0, &holder);
+        auto& log = zone.AddComponent<ContactJournal>();
+        // Clear of the corner by a little, yet inside the zone's bounding box.
+        auto& visitor = SphereAt("Visitor", c.inside ? Vec3{0.7f, 0.f, z} : Vec3{1.4f, 1.4f, z}, 0.5f);
+        BodyOn(visitor, 1.f, true);
+        StepPhysics(3);
+        ASSERT_EQ(log.lines.empty(), !c.inside);
+        c.apply(zone, visitor);
+        StepPhysics();
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), c.heard);
+    }
+}
+
 TEST_F(ContactTest, TriggersNeedARigidbodyOnOneSide) {
     auto& zone = BoxAt("Zone", {0.f, 0.f, 0.f}, Vec3{2.f}, true);
     auto& zoneLog = zone.AddComponent<ContactJournal>();

@@ -56,6 +56,7 @@ struct ObjectTag {
     TagKind kind = TagKind::Collider;
     Handle handle;
     void* state = nullptr;
+    std::uint64_t serial = 0;  // told apart from every state the world had before (a collider enabled again)
 };
 
 // What a collider's Bullet shape was built from (world-scaled), so a change of shape is noticed.
@@ -69,6 +70,25 @@ struct ShapeKey {
 ShapeKey MakeShapeKey(const Collider& c, const Vec3& worldScale);
 // The same fields: the same shape on the same scale.
 bool SameShape(const Collider::Shape& a, const Collider::Shape& b);
+// Whether a collider's fields still make the shape `source`. Every collider is asked every step, so our own kinds
+// have their fields read in place; any other builds its shape to compare.
+inline bool ShapeUnchanged(const Collider& c, const Collider::Shape& source) {
+    using Kind = Collider::Shape::Kind;
+    switch (source.kind) {
+        case Kind::Box:
+            if (auto* box = ComponentCast<BoxCollider>(&c)) return box->size == source.size;
+            break;
+        case Kind::Sphere:
+            if (auto* sphere = ComponentCast<SphereCollider>(&c)) return sphere->radius == source.radius;
+            break;
+        case Kind::Capsule:
+            if (auto* capsule = ComponentCast<CapsuleCollider>(&c))
+                return capsule->radius == source.radius && capsule->height == source.height &&
+                       capsule->direction == source.direction;
+            break;
+    }
+    return SameShape(c.shape(), source);
+}
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& key);
 // Where a collider's shape sits in the world (its centre applied), given its object's pose.
 btTransform ColliderWorldTransform(const Collider& c, const Pose& pose);
@@ -159,6 +179,7 @@ public:
     Vehicle(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* raycaster, BodyState& body)
         : btRaycastVehicle(tuning, chassis, raycaster), body_(body) {}
     void updateAction(btCollisionWorld* world, btScalar step) override;
+    BodyState& body() const { return body_; }
     std::vector<bool> primed;  // per wheel: its hard point of the previous step is known
 
 private:
@@ -195,6 +216,8 @@ public:
     void synchronizeMotionStates() override;
     // Placed since the bounding boxes were last brought up to date (cleared then).
     std::vector<btCollisionObject*> placed;
+    // The actions the step runs: the vehicles, and nothing else.
+    const btAlignedObjectArray<btActionInterface*>& actions() const { return m_actions; }
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
@@ -298,6 +321,21 @@ private:
         std::vector<ContactRecord> contacts;
     };
 
+    struct TriggerTouch {
+        PairKey key;
+        Collider* a;  // the collider with the smaller key
+        Collider* b;
+    };
+    // What GatherContacts works with, kept from step to step for the room the lists have.
+    struct ContactScratch {
+        std::vector<TriggerTouch> triggersNow;
+        std::vector<ContactRecord> records;
+        std::vector<TriggerPair> nextPairs;
+        std::vector<Event> enters, stays;
+        std::vector<PairKey> touchingNow;
+    };
+    ContactScratch scratch;
+
     static ColliderKey KeyOf(const Collider& c);
     static PairKey MakePair(const Collider& x, const Collider& y);
 
@@ -348,8 +386,10 @@ private:
     std::vector<std::unique_ptr<JointState>> joints;
     int lastJointId = 0;
     int lastGroup = 0;
+    std::uint64_t lastSerial = 0;
     bool attachDirty = false;     // some collider or wheel needs its rigid body found
     bool structureDirty = false;  // something waits for a flush
+    std::uint64_t hierarchySeen = 0;  // Transform::hierarchyVersion() at the last full flush
     bool inMessages = false;
     bool draining = false;
     std::vector<Ref<Component>> deferred;
@@ -361,6 +401,27 @@ private:
         Collider* b;
     };
     std::vector<TriggerHit> triggerHits;  // overlaps found in the current step
+    // A trigger pair's overlaps as the last step found them, taken again while neither object was placed or rebuilt
+    // since: a zone and a parked hazard, a ragdoll's resting muscles in a zone. Only objects that the simulation
+    // itself never moves (static and kinematic ones, placed by the step alone) are remembered.
+    struct PlacementStamp {
+        std::uint64_t serial = 0;
+        int revision = 0;          // Bullet's count of the object's placements and shape changes
+        int compoundRevision = 0;  // and of its compound's children
+        bool operator==(const PlacementStamp&) const = default;
+    };
+    static bool StampOf(const btCollisionObject& o, PlacementStamp& stamp);
+    struct TriggerPairMemo {
+        const btCollisionObject* o0;
+        const btCollisionObject* o1;
+        PlacementStamp s0, s1;
+        std::size_t first, count;  // in the memo's hits
+    };
+    struct TriggerPairMemos {
+        std::vector<TriggerPairMemo> pairs;  // sorted by objects
+        std::vector<TriggerHit> hits;
+    };
+    TriggerPairMemos memos, nextMemos;  // the last step's and the current one's
     struct TriggerPart {
         const btConvexShape* shape;
         btTransform at;
