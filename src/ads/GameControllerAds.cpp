@@ -56,7 +56,7 @@ constexpr RewardKind kRewardKinds[] = {
 };
 
 std::string TwoDigits(long long value) {
-    char text[8];
+    char text[24];  // room for any long long, so no value is cut short
     std::snprintf(text, sizeof text, "%02lld", value);
     return text;
 }
