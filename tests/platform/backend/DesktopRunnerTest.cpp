@@ -343,6 +343,7 @@ TEST_F(DesktopRunnerTest, OnceDrawingStartsBlocksOfAFewHundredKilobytesComeFromT
     auto fromTheSystem = [](std::size_t bytes) {
         const std::size_t before = mallinfo2().hblks;
         void* block = std::malloc(bytes);
+        *static_cast<volatile char*>(block) = 1;  // used, so an optimising compiler cannot leave the block out
         const bool mapped = mallinfo2().hblks > before;
         std::free(block);
         return mapped;
