@@ -62,12 +62,6 @@ std::string Seconds(float s) {
     return out.str();
 }
 
-std::string Units(float v) {
-    std::ostringstream out;
-    out << std::round(v * 10.f) / 10.f;
-    return out.str();
-}
-
 }  // namespace
 
 std::vector<MissedCrossing> CrossingsMissedByPullingAway(const LevelData& level, const TuningData& tuning) {

@@ -7,13 +7,13 @@ namespace Tavrix::Content {
 
 using Platform::Vec2;
 
-namespace {
-
 std::string Units(float v) {
     std::ostringstream out;
     out << std::round(v * 10.f) / 10.f;
     return out.str();
 }
+
+namespace {
 
 std::vector<Vec2> ReadWaypoints(const JsonValue& list) {
     std::vector<Vec2> out;

@@ -95,6 +95,8 @@ inline constexpr int kMaxClients = 8;
 
 // Reads a level document; every problem goes to `errors` under the document's file name.
 LevelData ReadLevel(const JsonValue& root, const LevelContext& context);
+// A route distance as the level checks' messages give it: to a tenth of a unit.
+std::string Units(float v);
 // Checks that need the whole level (lengths, order, references between fields); problems go to `errors`.
 void ValidateLevel(const LevelData& level, const std::string& file, ContentErrors& errors);
 
