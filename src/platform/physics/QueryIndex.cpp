@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -14,6 +15,9 @@ namespace Tavrix::Platform::PhysicsDetail {
 namespace {
 // Searching a list pays while the layers asked for hold at most this share of the world's objects.
 constexpr int kListShareDivisor = 4;
+// The search starts this much (relative to the coordinates) further left than the widest box reaches, so that the
+// rounding of a box's width never hides it.
+constexpr float kReachSlack = 1e-5f;
 
 // The Bullet object a collider is part of in the world: its own, or its rigid body's; null while out of the world.
 const btCollisionObject* ObjectInWorld(const ColliderState& st) {
@@ -21,37 +25,104 @@ const btCollisionObject* ObjectInWorld(const ColliderState& st) {
     if (st.inCompound && st.body && st.body->inWorld) return st.body->body.get();
     return nullptr;
 }
+
+int LayerOf(const ColliderState& st) { return st.owner->gameObject().layer; }
+
+// A body's solids on one layer file their body once, under the first of them to be registered.
+bool BodyFiledBefore(const ColliderState& st, int layer) {
+    if (st.objectInWorld || !st.body) return false;
+    return std::any_of(st.body->solids.begin(), st.body->solids.end(), [&](const ColliderState* other) {
+        return other->inCompound && !other->objectInWorld && other->index < st.index && LayerOf(*other) == layer;
+    });
+}
 }  // namespace
 
 void QueryIndex::File(const std::vector<std::unique_ptr<ColliderState>>& colliders) {
-    for (auto& list : byLayer) list.clear();
+    for (Layer& layer : byLayer) {
+        layer.entries.clear();
+        layer.edges.clear();
+        layer.odd.clear();
+    }
     filledLayers = 0;
     for (const auto& st : colliders) {
         const btCollisionObject* object = ObjectInWorld(*st);
-        const int layer = st->owner->gameObject().layer;
+        const int layer = LayerOf(*st);
         if (!object || layer < 0 || layer >= static_cast<int>(byLayer.size())) continue;
-        std::vector<Entry>& list = byLayer[static_cast<std::size_t>(layer)];
-        // A body's solids on one layer file their body once.
-        if (std::none_of(list.begin(), list.end(), [&](const Entry& e) { return e.object == object; }))
-            list.push_back({btVector3(), btVector3(), object});
+        if (BodyFiledBefore(*st, layer)) continue;
+        byLayer[static_cast<std::size_t>(layer)].entries.push_back({btVector3(), btVector3(), object});
         filledLayers |= 1u << layer;
     }
+    for (Layer& layer : byLayer) {
+        for (std::uint32_t i = 0; i < layer.entries.size(); ++i) layer.edges.push_back({0.f, i});
+    }
     filed = true;
-    boxesRead = false;
+    boxesRead = 0;
 }
 
-void QueryIndex::ReadBoxes() {
+void QueryIndex::ReadBoxes(Layer& layer) {
     // The broad phase's own boxes, grown by the margin its trees keep around them, so a list finds at least what a
     // walk of the trees would.
     const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
-    for (auto& list : byLayer) {
-        for (Entry& e : list) {
-            const btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
-            e.lo = proxy->m_aabbMin - margin;
-            e.hi = proxy->m_aabbMax + margin;
-        }
+    for (Entry& e : layer.entries) {
+        const btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
+        e.lo = proxy->m_aabbMin - margin;
+        e.hi = proxy->m_aabbMax + margin;
     }
-    boxesRead = true;
+    // Boxes that were odd may be sane again: all go back into the order, and the odd ones out once more.
+    for (std::uint32_t i : layer.odd) layer.edges.push_back({0.f, i});
+    layer.odd.clear();
+    float widest = 0.f;
+    std::size_t kept = 0;
+    for (Edge edge : layer.edges) {
+        const Entry& e = layer.entries[edge.entry];
+        const float width = e.hi.x() - e.lo.x();
+        if (!(width >= 0.f) || !std::isfinite(width)) {
+            layer.odd.push_back(edge.entry);
+            continue;
+        }
+        widest = std::max(widest, width);
+        layer.edges[kept++] = {e.lo.x(), edge.entry};
+    }
+    layer.edges.resize(kept);
+    layer.widest = widest;
+    // Things move a little between steps: the last order is nearly right, and an insertion sort mends it in about
+    // one pass.
+    for (std::size_t i = 1; i < layer.edges.size(); ++i) {
+        const Edge edge = layer.edges[i];
+        std::size_t j = i;
+        while (j > 0 && layer.edges[j - 1].left > edge.left) {
+            layer.edges[j] = layer.edges[j - 1];
+            --j;
+        }
+        layer.edges[j] = edge;
+    }
+}
+
+void QueryIndex::Search(const Layer& layer, const btVector3& lo, const btVector3& hi) {
+    hits.clear();
+    auto meets = [&](const Entry& e) {
+        return !(e.lo.x() > hi.x() || e.hi.x() < lo.x() || e.lo.z() > hi.z() || e.hi.z() < lo.z() || e.lo.y() > hi.y() ||
+                 e.hi.y() < lo.y());
+    };
+    // No box reaching lo.x() starts further left than the widest one is wide.
+    const float reach = layer.widest + (std::fabs(lo.x()) + layer.widest) * kReachSlack;
+    const float from = lo.x() - reach;
+    if (std::isnan(from) || std::isnan(hi.x())) {
+        // A box of NaNs is judged as the plain comparisons judge it, entry by entry.
+        for (std::uint32_t i = 0; i < layer.entries.size(); ++i) {
+            if (meets(layer.entries[i])) hits.push_back(i);
+        }
+        return;
+    }
+    auto edge = std::partition_point(layer.edges.begin(), layer.edges.end(),
+                                     [from](const Edge& e) { return e.left < from; });
+    for (; edge != layer.edges.end() && edge->left <= hi.x(); ++edge) {
+        if (meets(layer.entries[edge->entry])) hits.push_back(edge->entry);
+    }
+    for (std::uint32_t i : layer.odd) {
+        if (meets(layer.entries[i])) hits.push_back(i);
+    }
+    if (hits.size() > 1) std::sort(hits.begin(), hits.end());
 }
 
 bool QueryIndex::Collect(const std::vector<std::unique_ptr<ColliderState>>& colliders, int worldObjects, LayerMask mask,
@@ -59,23 +130,28 @@ bool QueryIndex::Collect(const std::vector<std::unique_ptr<ColliderState>>& coll
     if (!filed) File(colliders);
     const std::uint32_t layers = mask.value & filledLayers;
     std::size_t listed = 0;
-    for (std::uint32_t bits = layers; bits != 0; bits &= bits - 1) listed += byLayer[std::countr_zero(bits)].size();
+    for (std::uint32_t bits = layers; bits != 0; bits &= bits - 1)
+        listed += byLayer[static_cast<std::size_t>(std::countr_zero(bits))].entries.size();
     if (static_cast<long long>(listed) * kListShareDivisor > worldObjects) return false;
-    if (!boxesRead) ReadBoxes();
     const btVector3& lo = box.Mins();
     const btVector3& hi = box.Maxs();
     const std::size_t first = out.size();
     // A body with solids on two of the layers asked for is listed under both.
     const bool severalLayers = (layers & (layers - 1)) != 0;
     for (std::uint32_t bits = layers; bits != 0; bits &= bits - 1) {
-        for (const Entry& e : byLayer[std::countr_zero(bits)]) {
-            if (e.lo.x() > hi.x() || e.hi.x() < lo.x() || e.lo.z() > hi.z() || e.hi.z() < lo.z() || e.lo.y() > hi.y() ||
-                e.hi.y() < lo.y())
-                continue;
+        const int n = std::countr_zero(bits);
+        Layer& layer = byLayer[static_cast<std::size_t>(n)];
+        if ((boxesRead & (1u << n)) == 0) {
+            ReadBoxes(layer);
+            boxesRead |= 1u << n;
+        }
+        Search(layer, lo, hi);
+        for (std::uint32_t i : hits) {
+            const btCollisionObject* object = layer.entries[i].object;
             if (severalLayers &&
-                std::find(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), e.object) != out.end())
+                std::find(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), object) != out.end())
                 continue;
-            out.push_back(e.object);
+            out.push_back(object);
         }
     }
     return true;

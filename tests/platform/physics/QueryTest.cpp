@@ -1,5 +1,6 @@
 // Sphere, box and ray queries with layer masks and trigger handling, and collider bounds.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -387,4 +388,36 @@ TEST_F(QueryTest, AFewCollidersOnTheirOwnLayersAreFoundThroughEveryChange) {
     Destroy(&car);
     StepPhysics();
     EXPECT_EQ(found({0.f, 70.2f, 0.f}), Names{}) << "destroyed";
+}
+
+TEST_F(QueryTest, CollidersOfAFewLayersPassingOneAnotherAreFoundWhereverTheyAreInTheOrderTheyWereMade) {
+    // The colliders of the layers asked for are searched by where their boxes begin along x; as they pass one
+    // another that order changes from step to step, and a long wall that begins far to the left still reaches a
+    // query at its right end. What is found, and in which order, must not depend on any of it.
+    for (int i = 0; i < 40; ++i) BoxAt("Filler" + std::to_string(i), {100.f + 3.f * i, 0.f, 0.f}, Vec3{1.f});
+    const LayerMask layer = LayerMask::FromLayers({11});
+    BoxAt("Wall", {-50.f, 80.f, 0.f}, {120.f, 1.f, 1.f}, false, 11);  // from x = -110 to 10
+    constexpr int kWalkers = 6;
+    std::vector<SceneObject*> walkers;
+    auto walkerX = [](int i, int step) { return 2.f * i + (i % 2 == 0 ? 1.5f : -1.5f) * step; };
+    for (int i = 0; i < kWalkers; ++i)
+        walkers.push_back(&SphereAt("Walker" + std::to_string(i), {walkerX(i, 0), 80.f, 0.f}, 0.5f, false, 11));
+
+    for (int step = 0; step < 6; ++step) {
+        for (int i = 0; i < kWalkers; ++i)
+            walkers[static_cast<std::size_t>(i)]->transform().SetLocalPosition({walkerX(i, step), 80.f, 0.f});
+        StepPhysics();
+        // Probes between the half units the walkers stand on: never just touching.
+        for (float x = -12.75f; x < 25.f; x += 0.5f) {
+            Names expected;
+            if (x - 0.5f <= 10.f) expected.push_back("Wall");
+            for (int i = 0; i < kWalkers; ++i) {
+                if (std::fabs(x - walkerX(i, step)) <= 1.f) expected.push_back("Walker" + std::to_string(i));
+            }
+            Names found;
+            for (Collider* c : Physics::OverlapSphere({x, 80.f, 0.f}, 0.5f, layer)) found.push_back(c->gameObject().name);
+            EXPECT_EQ(found, expected) << "step " << step << ", x " << x;
+            EXPECT_EQ(Physics::CheckSphere({x, 80.f, 0.f}, 0.5f, layer), !expected.empty()) << "step " << step;
+        }
+    }
 }
