@@ -272,7 +272,8 @@ void AICarController::DrivingStep(float dt) {
     // What a car looks for moves only with the physics steps, and it brakes hard enough that a look every other
     // step (25 a second) stops it as short as a look every frame: half the cars look on even steps, half on odd, so
     // a level's crowd of traffic pays for half its two queries a frame.
-    const long long step = Platform::Engine::Current().System<Platform::PhysicsWorld>().stepCount();
+    if (!physics) physics = &Platform::Engine::Current().System<Platform::PhysicsWorld>();
+    const long long step = physics->stepCount();
     if (step != lookedAtStep && (step + handle().index) % 2 == 0) {
         hasObstacle = CheckForObstacle();
         lookedAtStep = step;

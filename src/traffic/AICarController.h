@@ -26,6 +26,7 @@
 
 namespace Tavrix::Platform {
 class Collider;
+class PhysicsWorld;
 class Renderer;
 class Rigidbody;
 class RouteMover;
@@ -129,6 +130,7 @@ private:
     void DrivingStep(float dt);
     void CopyWheelPoses();
 
+    Platform::PhysicsWorld* physics = nullptr;  // the engine's, found once: its systems outlive every scene
     std::uint64_t crashedToken = 0, finishedToken = 0;
     Platform::SequenceHandle disableColliderCoroutine;
 };

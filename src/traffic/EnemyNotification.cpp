@@ -90,12 +90,24 @@ bool EnemyNotification::DecalInView() const {
     return view.visible;
 }
 
+bool EnemyNotification::UnderGroup(const Platform::Collider& other) const {
+    const Platform::SceneObject* group = gameObject().parentObject();
+    for (const Platform::SceneObject* o = other.gameObject().parentObject(); o; o = o->parentObject()) {
+        if (o == group) return true;
+    }
+    return false;
+}
+
 PedestrianController* EnemyNotification::GroupPedestrian(Platform::Collider& other) const {
+    // A hazard of the group sits right under it; walking the parents is cheaper than asking each of their
+    // components whether it is one.
+    if (!UnderGroup(other)) return nullptr;
     auto* pedestrian = other.GetComponentInParent<PedestrianController>();
     return pedestrian && pedestrian->gameObject().parentObject() == gameObject().parentObject() ? pedestrian : nullptr;
 }
 
 AICarController* EnemyNotification::GroupCar(Platform::Collider& other) const {
+    if (!UnderGroup(other)) return nullptr;
     auto* car = other.GetComponentInParent<AICarController>();
     return car && car->gameObject().parentObject() == gameObject().parentObject() ? car : nullptr;
 }

@@ -55,6 +55,8 @@ protected:
 
 private:
     Platform::TimedSequence FlashDecal(Platform::Ref<PedestrianController> pedestrian);
+    // Whether `other` sits somewhere below the zone's group: only then can it be one of the group's hazards.
+    bool UnderGroup(const Platform::Collider& other) const;
     PedestrianController* GroupPedestrian(Platform::Collider& other) const;
     AICarController* GroupCar(Platform::Collider& other) const;
     bool WatchesPedestrians() const { return decalType == DecalType::Pedestrians; }

@@ -70,7 +70,14 @@ void WorldImpl::EachOverlap(const btConvexShape& shape, const btTransform& at, c
     // judged by its layer before any shape test, and the closed forms of the trigger test settle the overlap. Looking
     // ahead for pedestrians no longer pays a penetration solve against every car body close by.
     btVector3 lo, hi;
-    shape.getAabb(at, lo, hi);
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        // As btSphereShape::getAabb has it (its margin is its radius), without the call.
+        const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
+        lo = at.getOrigin() - btVector3(r, r, r);
+        hi = at.getOrigin() + btVector3(r, r, r);
+    } else {
+        shape.getAabb(at, lo, hi);
+    }
     const btVector3 slack(kOverlapSlack, kOverlapSlack, kOverlapSlack);
     const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
     queryCandidates.clear();
@@ -82,17 +89,33 @@ void WorldImpl::EachOverlap(const btConvexShape& shape, const btTransform& at, c
     }
 
     const TriggerPart probe{&shape, at, nullptr};
+    const btVector3 probeLo = lo - slack, probeHi = hi + slack;
+    // One collider's shape where it stands: true when `take` has had enough. A compound's children are judged in
+    // their order, each placed only once its collider is known to be asked for.
+    auto judge = [&](const btCollisionShape* part, const btTransform& objectAt, const btTransform* childAt) {
+        auto* tag = static_cast<const ObjectTag*>(part->getUserPointer());
+        if (!part->isConvex() || !tag || tag->kind != TagKind::Collider) return false;
+        Collider* collider = static_cast<ColliderState*>(tag->state)->owner;
+        ColliderState* st = WorldImpl::StateOf(*collider);
+        if (!st || !filter.Accepts(*st)) return false;
+        if (skip(collider)) return false;
+        const TriggerPart candidate{static_cast<const btConvexShape*>(part), childAt ? objectAt * *childAt : objectAt,
+                                    collider};
+        btVector3 partLo, partHi;
+        candidate.shape->getAabb(candidate.at, partLo, partHi);
+        if (!TestAabbAgainstAabb2(probeLo, probeHi, partLo, partHi)) return false;
+        return !TriggerPartsApart(probe, candidate) && take(collider);
+    };
     for (const btCollisionObject* o : queryCandidates) {
         if (!filter.Passes(o->getBroadphaseHandle())) continue;
-        GatherTriggerParts(*o, queryParts);
-        for (const TriggerPart& part : queryParts) {
-            ColliderState* st = WorldImpl::StateOf(*part.collider);
-            if (!st || !filter.Accepts(*st)) continue;
-            if (skip(part.collider)) continue;
-            btVector3 partLo, partHi;
-            part.shape->getAabb(part.at, partLo, partHi);
-            if (!TestAabbAgainstAabb2(lo - slack, hi + slack, partLo, partHi)) continue;
-            if (!TriggerPartsApart(probe, part) && take(part.collider)) return;
+        const btCollisionShape* objectShape = o->getCollisionShape();
+        if (!objectShape->isCompound()) {
+            if (judge(objectShape, o->getWorldTransform(), nullptr)) return;
+            continue;
+        }
+        auto* compound = static_cast<const btCompoundShape*>(objectShape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            if (judge(compound->getChildShape(i), o->getWorldTransform(), &compound->getChildTransform(i))) return;
         }
     }
 }

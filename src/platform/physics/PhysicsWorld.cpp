@@ -149,6 +149,15 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 
 }  // namespace
 
+namespace {
+// The world last asked for and its engine: every query asks, and finding the system among the engine's costs more
+// than many a query. A world forgets itself here when it goes, before its engine can be replaced by another.
+struct LastWorld {
+    const Engine* engine = nullptr;
+    WorldImpl* world = nullptr;
+} lastWorld;
+}  // namespace
+
 WorldImpl::WorldImpl(PhysicsWorld& owner_)
     : owner(owner_),
       config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
@@ -162,6 +171,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner_)
 }
 
 WorldImpl::~WorldImpl() {
+    if (lastWorld.world == this) lastWorld = {};
     // Whatever is still here leaves Bullet before Bullet goes; components forget their (now gone) state.
     for (auto& j : joints) UnbuildJoint(*j);
     for (auto& b : bodies) {
@@ -186,7 +196,13 @@ WorldImpl* WorldImpl::Find() {
     return w ? &w->impl() : nullptr;
 }
 
-WorldImpl& WorldImpl::Current() { return Engine::Current().System<PhysicsWorld>().impl(); }
+WorldImpl& WorldImpl::Current() {
+    Engine& engine = Engine::Current();
+    if (lastWorld.engine == &engine) return *lastWorld.world;
+    WorldImpl& world = engine.System<PhysicsWorld>().impl();
+    lastWorld = {&engine, &world};
+    return world;
+}
 
 std::size_t WorldImpl::bodyCount() const {
     return static_cast<std::size_t>(

@@ -437,7 +437,6 @@ private:
     void EachOverlap(const btConvexShape& shape, const btTransform& at, const QueryFilter& filter, Skip&& skip,
                      Take&& take);
 
-    std::vector<TriggerPart> queryParts;      // scratch of Overlap
     std::vector<const btCollisionObject*> queryCandidates;  // scratch of Overlap
     std::vector<const btDbvtNode*> queryStack;              // scratch of Overlap
     long long steps = 0;
