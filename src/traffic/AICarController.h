@@ -39,7 +39,7 @@ namespace Tavrix {
 class DecalsController;
 class GameController;
 
-class AICarController : public Platform::ComponentOf<AICarController> {
+class AICarController final : public Platform::ComponentOf<AICarController> {
 public:
     template <class T>
     using Ref = Platform::Ref<T>;

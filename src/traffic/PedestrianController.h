@@ -39,7 +39,7 @@ namespace Tavrix {
 class CarController;
 class GameController;
 
-class PedestrianController : public Platform::ComponentOf<PedestrianController> {
+class PedestrianController final : public Platform::ComponentOf<PedestrianController> {
 public:
     template <class T>
     using Ref = Platform::Ref<T>;

@@ -209,7 +209,8 @@ bool WorldImpl::HitsTriggers(QueryTriggerInteraction q) const {
 void WorldImpl::BeforeQuery() {
     if (owner.autoSyncTransforms) {
         SyncTransforms();
-    } else {
+    } else if (structureDirty || attachDirty) {
+        // The pass would find nothing to do: a query a step's look-ahead makes dozens of times need not enter it.
         Flush(false);
     }
 }

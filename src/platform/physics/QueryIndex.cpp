@@ -49,7 +49,7 @@ void QueryIndex::File(const std::vector<std::unique_ptr<ColliderState>>& collide
         const int layer = LayerOf(*st);
         if (!object || layer < 0 || layer >= static_cast<int>(byLayer.size())) continue;
         if (BodyFiledBefore(*st, layer)) continue;
-        byLayer[static_cast<std::size_t>(layer)].entries.push_back({btVector3(), btVector3(), object});
+        byLayer[static_cast<std::size_t>(layer)].entries.push_back({object});
         filledLayers |= 1u << layer;
     }
     for (Layer& layer : byLayer) {
@@ -60,28 +60,21 @@ void QueryIndex::File(const std::vector<std::unique_ptr<ColliderState>>& collide
 }
 
 void QueryIndex::ReadBoxes(Layer& layer) {
-    // The broad phase's own boxes, grown by the margin its trees keep around them, so a list finds at least what a
-    // walk of the trees would.
-    const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
-    for (Entry& e : layer.entries) {
-        const btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
-        e.lo = proxy->m_aabbMin - margin;
-        e.hi = proxy->m_aabbMax + margin;
-    }
     // Boxes that were odd may be sane again: all go back into the order, and the odd ones out once more.
     for (std::uint32_t i : layer.odd) layer.edges.push_back({0.f, i});
     layer.odd.clear();
     float widest = 0.f;
     std::size_t kept = 0;
     for (Edge edge : layer.edges) {
-        const Entry& e = layer.entries[edge.entry];
-        const float width = e.hi.x() - e.lo.x();
+        const btBroadphaseProxy& proxy = *layer.entries[edge.entry].object->getBroadphaseHandle();
+        const float left = proxy.m_aabbMin.x() - gDbvtMargin;
+        const float width = (proxy.m_aabbMax.x() + gDbvtMargin) - left;
         if (!(width >= 0.f) || !std::isfinite(width)) {
             layer.odd.push_back(edge.entry);
             continue;
         }
         widest = std::max(widest, width);
-        layer.edges[kept++] = {e.lo.x(), edge.entry};
+        layer.edges[kept++] = {left, edge.entry};
     }
     layer.edges.resize(kept);
     layer.widest = widest;
@@ -100,15 +93,21 @@ void QueryIndex::ReadBoxes(Layer& layer) {
 
 void QueryIndex::Search(const Layer& layer, const btVector3& lo, const btVector3& hi) {
     hits.clear();
+    // The broad phase's own boxes, grown by the margin its trees keep around them, so a list finds at least what a
+    // walk of the trees would.
+    const btVector3 margin(gDbvtMargin, gDbvtMargin, gDbvtMargin);
     auto meets = [&](const Entry& e) {
-        return !(e.lo.x() > hi.x() || e.hi.x() < lo.x() || e.lo.z() > hi.z() || e.hi.z() < lo.z() || e.lo.y() > hi.y() ||
-                 e.hi.y() < lo.y());
+        const btBroadphaseProxy* proxy = e.object->getBroadphaseHandle();
+        const btVector3 eLo = proxy->m_aabbMin - margin;
+        const btVector3 eHi = proxy->m_aabbMax + margin;
+        return !(eLo.x() > hi.x() || eHi.x() < lo.x() || eLo.z() > hi.z() || eHi.z() < lo.z() || eLo.y() > hi.y() ||
+                 eHi.y() < lo.y());
     };
     // No box reaching lo.x() starts further left than the widest one is wide.
     const float reach = layer.widest + (std::fabs(lo.x()) + layer.widest) * kReachSlack;
     const float from = lo.x() - reach;
-    if (std::isnan(from) || std::isnan(hi.x())) {
-        // A box of NaNs is judged as the plain comparisons judge it, entry by entry.
+    if (!(from <= hi.x())) {
+        // A box of NaNs (or one turned inside out) is judged as the plain comparisons judge it, entry by entry.
         for (std::uint32_t i = 0; i < layer.entries.size(); ++i) {
             if (meets(layer.entries[i])) hits.push_back(i);
         }

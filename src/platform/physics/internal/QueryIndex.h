@@ -4,9 +4,9 @@
 // walk of the broad phase's trees, which hold every collider of the level, costs more than searching the dozen or two
 // boxes of those layers.
 //
-// The files are made again once the world's objects change (Invalidate: an object added or removed); a layer's boxes
-// are read again when a query first asks for that layer after the world has moved (Moved: a step or a sync), and
-// kept ordered by their left edges, so a query looks only at the boxes whose left edges lie in reach of its own.
+// The files are made again once the world's objects change (Invalidate: an object added or removed); the left edges
+// of a layer's boxes are read again when a query first asks for that layer after the world has moved (Moved: a step
+// or a sync), and kept in order, so a query looks only at the boxes whose left edges lie in reach of its own.
 #ifndef TAVRIX_INSIDE_PHYSICS
 #error "the physics facility's internals: outside platform/physics, include its public headers instead"
 #endif
@@ -37,7 +37,6 @@ public:
 
 private:
     struct Entry {
-        btVector3 lo, hi;
         const btCollisionObject* object;
     };
     // An entry by its box's left edge.
