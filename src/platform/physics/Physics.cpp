@@ -88,6 +88,8 @@ void WorldImpl::EachOverlap(const btConvexShape& shape, const btTransform& at, c
             CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
     }
 
+    if (queryCandidates.empty()) return;  // as a look-ahead on a clear road mostly finds
+
     const TriggerPart probe{&shape, at, nullptr};
     const btVector3 probeLo = lo - slack, probeHi = hi + slack;
     // One collider's shape where it stands: true when `take` has had enough. A compound's children are judged in
