@@ -63,33 +63,23 @@ struct QueryFilter {
     }
 };
 
-template <class Skip, class Take>
-void WorldImpl::EachOverlap(const btConvexShape& shape, const btTransform& at, const QueryFilter& filter, Skip&& skip,
-                            Take&& take) {
-    // Our colliders are boxes, balls and capsules: the broad phase finds what is near, each candidate collider is
-    // judged by its layer before any shape test, and the closed forms of the trigger test settle the overlap. Looking
-    // ahead for pedestrians no longer pays a penetration solve against every car body close by.
-    btVector3 lo, hi;
-    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-        // As btSphereShape::getAabb has it (its margin is its radius), without the call.
-        const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
-        lo = at.getOrigin() - btVector3(r, r, r);
-        hi = at.getOrigin() + btVector3(r, r, r);
-    } else {
-        shape.getAabb(at, lo, hi);
-    }
+bool WorldImpl::GatherCandidates(const btVector3& lo, const btVector3& hi, LayerMask mask) {
     const btVector3 slack(kOverlapSlack, kOverlapSlack, kOverlapSlack);
     const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
     queryCandidates.clear();
     // The few layers a look-ahead asks for are searched by their lists; otherwise both trees, as
     // btDbvtBroadphase::aabbTest walks them: what moves lately, and what has stood still.
-    if (!queryIndex.Collect(colliders, world->getNumCollisionObjects(), filter.mask, box, queryCandidates)) {
+    if (!queryIndex.Collect(colliders, world->getNumCollisionObjects(), mask, box, queryCandidates)) {
         for (const btDbvt& tree : broadphase->m_sets)
             CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
     }
+    return !queryCandidates.empty();
+}
 
-    if (queryCandidates.empty()) return;  // as a look-ahead on a clear road mostly finds
-
+template <class Skip, class Take>
+void WorldImpl::JudgeCandidates(const btConvexShape& shape, const btTransform& at, const btVector3& lo,
+                                const btVector3& hi, const QueryFilter& filter, Skip&& skip, Take&& take) {
+    const btVector3 slack(kOverlapSlack, kOverlapSlack, kOverlapSlack);
     const TriggerPart probe{&shape, at, nullptr};
     const btVector3 probeLo = lo - slack, probeHi = hi + slack;
     // One collider's shape where it stands: true when `take` has had enough. A compound's children are judged in
@@ -122,6 +112,17 @@ void WorldImpl::EachOverlap(const btConvexShape& shape, const btTransform& at, c
     }
 }
 
+template <class Skip, class Take>
+void WorldImpl::EachOverlap(const btConvexShape& shape, const btTransform& at, const QueryFilter& filter, Skip&& skip,
+                            Take&& take) {
+    // Our colliders are boxes, balls and capsules: the broad phase finds what is near, each candidate collider is
+    // judged by its layer before any shape test, and the closed forms of the trigger test settle the overlap. Looking
+    // ahead for pedestrians no longer pays a penetration solve against every car body close by.
+    btVector3 lo, hi;
+    shape.getAabb(at, lo, hi);
+    if (GatherCandidates(lo, hi, filter.mask)) JudgeCandidates(shape, at, lo, hi, filter, skip, take);
+}
+
 std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
                                           bool triggers) {
     BeforeQuery();
@@ -152,6 +153,22 @@ bool WorldImpl::AnyOverlap(const btCollisionShape& shape, const btTransform& at,
     EachOverlap(
         static_cast<const btConvexShape&>(shape), at, filter, [&](const Collider* c) { return c == ignored; },
         [&](Collider*) { return any = true; });
+    return any;
+}
+
+bool WorldImpl::AnyBallOverlap(const Vec3& center, float radius, LayerMask mask, bool triggers,
+                               const Collider* ignored) {
+    BeforeQuery();
+    // The ball's box as btSphereShape::getAabb has it: its margin is its radius.
+    const btScalar r = std::max(radius, 1e-4f);
+    const btVector3 origin = ToBt(center);
+    const btVector3 lo = origin - btVector3(r, r, r), hi = origin + btVector3(r, r, r);
+    if (!GatherCandidates(lo, hi, mask)) return false;  // as a look-ahead on a clear road mostly finds
+    const btSphereShape ball(r);
+    bool any = false;
+    JudgeCandidates(
+        ball, ToBt(center, Quat{1.f, 0.f, 0.f, 0.f}), lo, hi, QueryFilter{mask, triggers},
+        [&](const Collider* c) { return c == ignored; }, [&](Collider*) { return any = true; });
     return any;
 }
 
@@ -257,9 +274,7 @@ bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, Quer
 bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
                           const Collider* ignored) {
     WorldImpl& world = WorldImpl::Current();
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    return world.AnyOverlap(sphere, ToBt(center, Quat{1.f, 0.f, 0.f, 0.f}), mask, world.HitsTriggers(triggers),
-                            ignored);
+    return world.AnyBallOverlap(center, radius, mask, world.HitsTriggers(triggers), ignored);
 }
 
 bool Physics::CheckBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation, LayerMask mask,

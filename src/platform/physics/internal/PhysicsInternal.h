@@ -276,6 +276,8 @@ public:
     // Whether Overlap would report a collider other than `ignored`; stops at the first, keeps no list.
     bool AnyOverlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers,
                     const Collider* ignored);
+    // AnyOverlap of a ball, which is made only when something stands near enough to be tested against it.
+    bool AnyBallOverlap(const Vec3& center, float radius, LayerMask mask, bool triggers, const Collider* ignored);
     // Bullet's own contact test, for a probe shape the closed forms do not cover.
     std::vector<Collider*> ContactTestOverlap(const btCollisionShape& shape, const btTransform& at,
                                               const QueryFilter& filter);
@@ -436,6 +438,12 @@ private:
     template <class Skip, class Take>
     void EachOverlap(const btConvexShape& shape, const btTransform& at, const QueryFilter& filter, Skip&& skip,
                      Take&& take);
+    // Its two halves: what the broad phase has near the probe's box [lo, hi] into queryCandidates (false: nothing),
+    // then the probe itself against each of them.
+    bool GatherCandidates(const btVector3& lo, const btVector3& hi, LayerMask mask);
+    template <class Skip, class Take>
+    void JudgeCandidates(const btConvexShape& shape, const btTransform& at, const btVector3& lo, const btVector3& hi,
+                         const QueryFilter& filter, Skip&& skip, Take&& take);
 
     std::vector<const btCollisionObject*> queryCandidates;  // scratch of Overlap
     std::vector<const btDbvtNode*> queryStack;              // scratch of Overlap
