@@ -343,9 +343,10 @@ void AICarController::StartForPlayer() {
 }
 
 void AICarController::KeepMeeting() {
+    if (!meetsPlayer) return;  // most cars, every frame
     const GameController* controller = gameController.Get();
     const Platform::RouteMover* mover = trs.Get();
-    if (!meetsPlayer || !controller || !mover) return;
+    if (!controller || !mover) return;
     const std::optional<float> pace = PaceToMeetPlayer(
         *controller, crossingDistance, startReach.toLane - mover->distance, ownSpeed, startReach.follow);
     if (pace) {

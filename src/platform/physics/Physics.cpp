@@ -88,9 +88,9 @@ void WorldImpl::JudgeCandidates(const btConvexShape& shape, const btTransform& a
         auto* tag = static_cast<const ObjectTag*>(part->getUserPointer());
         if (!part->isConvex() || !tag || tag->kind != TagKind::Collider) return false;
         Collider* collider = static_cast<ColliderState*>(tag->state)->owner;
+        if (skip(collider)) return false;  // first: a car's look ahead always meets its own body
         ColliderState* st = WorldImpl::StateOf(*collider);
         if (!st || !filter.Accepts(*st)) return false;
-        if (skip(collider)) return false;
         const TriggerPart candidate{static_cast<const btConvexShape*>(part), childAt ? objectAt * *childAt : objectAt,
                                     collider};
         btVector3 partLo, partHi;
