@@ -397,7 +397,7 @@ TEST_F(QueryTest, CollidersOfAFewLayersPassingOneAnotherAreFoundWhereverTheyAreI
     for (int i = 0; i < 40; ++i) BoxAt("Filler" + std::to_string(i), {100.f + 3.f * i, 0.f, 0.f}, Vec3{1.f});
     const LayerMask layer = LayerMask::FromLayers({11});
     BoxAt("Wall", {-50.f, 80.f, 0.f}, {120.f, 1.f, 1.f}, false, 11);  // from x = -110 to 10
-    constexpr int kWalkers = 6;
+    constexpr int kWalkers = 12;
     std::vector<SceneObject*> walkers;
     auto walkerX = [](int i, int step) { return 2.f * i + (i % 2 == 0 ? 1.5f : -1.5f) * step; };
     for (int i = 0; i < kWalkers; ++i)
@@ -408,7 +408,7 @@ TEST_F(QueryTest, CollidersOfAFewLayersPassingOneAnotherAreFoundWhereverTheyAreI
             walkers[static_cast<std::size_t>(i)]->transform().SetLocalPosition({walkerX(i, step), 80.f, 0.f});
         StepPhysics();
         // Probes between the half units the walkers stand on: never just touching.
-        for (float x = -12.75f; x < 25.f; x += 0.5f) {
+        for (float x = -12.75f; x < 35.f; x += 0.5f) {
             Names expected;
             if (x - 0.5f <= 10.f) expected.push_back("Wall");
             for (int i = 0; i < kWalkers; ++i) {
