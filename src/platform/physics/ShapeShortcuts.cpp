@@ -1,10 +1,13 @@
 #include "platform/physics/internal/ShapeShortcuts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Tavrix::Platform::PhysicsDetail {
 namespace {
@@ -412,6 +415,15 @@ private:
         return true;
     }
 
+public:
+    // Whether the broad phase's ray walk would hand on a node of `box` (the same test, on the same numbers).
+    bool Crosses(const btDbvtVolume& box) const {
+        btVector3 bounds[2] = {box.Mins(), box.Maxs()};
+        btScalar tmin = 1.f;
+        return btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, tmin, 0.f, m_lambda_max);
+    }
+
+private:
     void Report(const btCollisionObject& object, btCollisionWorld::LocalShapeInfo* part, const ConvexRayHit& hit) {
         if (hit.status != ConvexRayHit::Status::Hit || !(hit.fraction < result_.m_closestHitFraction)) return;
         btCollisionWorld::LocalRayResult found(&object, part, hit.normal, hit.fraction);
@@ -428,6 +440,67 @@ void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to
              btCollisionWorld::RayResultCallback& callback) {
     ShortcutRay ray(from, to, callback);
     world.getBroadphase()->rayTest(from, to, ray);
+}
+
+void RayTestTogether(btCollisionWorld& world, const RayQuery* rays, int count) {
+    constexpr int kMaxRays = 8;
+    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase());
+    if (!broadphase || count > kMaxRays) {
+        for (int i = 0; i < count; ++i) RayTest(world, rays[i].from, rays[i].to, *rays[i].callback);
+        return;
+    }
+    if (count <= 0) return;
+    // Bullet's walk goes down every node a ray crosses, the second child first, and hands each leaf it reaches to
+    // the ray. One walk down every node the rays' common box meets, in the same order, reaches each of those leaves
+    // in turn: a leaf a ray crosses lies in that box, and so do all the nodes above it. The box is taken a little
+    // wider than the rays, so a ray that grazes a leaf by a rounding is not left out.
+    std::array<std::optional<ShortcutRay>, kMaxRays> walkers;
+    btVector3 lo = rays[0].from, hi = rays[0].from;
+    for (int i = 0; i < count; ++i) {
+        walkers[static_cast<std::size_t>(i)].emplace(rays[i].from, rays[i].to, *rays[i].callback);
+        lo.setMin(rays[i].from);
+        lo.setMin(rays[i].to);
+        hi.setMax(rays[i].from);
+        hi.setMax(rays[i].to);
+    }
+    btVector3 size = (hi - lo).absolute();
+    btScalar scale = std::max({lo.absolute().x(), lo.absolute().y(), lo.absolute().z(), hi.absolute().x(),
+                               hi.absolute().y(), hi.absolute().z(), size.x(), size.y(), size.z(), btScalar(1.f)});
+    const btVector3 slack(scale * 1e-4f, scale * 1e-4f, scale * 1e-4f);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
+    std::array<const btDbvtNode*, 128> fixedStack;
+    std::vector<const btDbvtNode*> moreStack;
+    for (const btDbvt& tree : broadphase->m_sets) {
+        if (!tree.m_root) continue;
+        std::size_t depth = 0;
+        auto push = [&](const btDbvtNode* node) {
+            if (depth < fixedStack.size()) {
+                fixedStack[depth] = node;
+            } else {
+                if (moreStack.size() < depth - fixedStack.size() + 1) moreStack.resize(depth - fixedStack.size() + 1);
+                moreStack[depth - fixedStack.size()] = node;
+            }
+            ++depth;
+        };
+        auto pop = [&]() {
+            --depth;
+            return depth < fixedStack.size() ? fixedStack[depth] : moreStack[depth - fixedStack.size()];
+        };
+        push(tree.m_root);
+        while (depth > 0) {
+            const btDbvtNode* node = pop();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                push(node->childs[0]);
+                push(node->childs[1]);
+                continue;
+            }
+            for (int i = 0; i < count; ++i) {
+                ShortcutRay& ray = *walkers[static_cast<std::size_t>(i)];
+                if (ray.Crosses(node->volume)) ray.process(static_cast<const btBroadphaseProxy*>(node->data));
+            }
+        }
+    }
 }
 
 ConvexOverlap TestConvexOverlap(const btConvexShape& a, const btTransform& atA, const btConvexShape& b,
