@@ -51,6 +51,12 @@ void SendTo(SceneObject& object, F&& call, bool stay = false) {
     const auto& components = object.components();
     const auto first = std::find_if(components.begin(), components.end(), [&](const auto& c) { return receives(*c); });
     if (first == components.end()) return;
+    // Mostly one component hears it (a zone's watcher, the car's controller): it is called without a list.
+    if (std::none_of(first + 1, components.end(), [&](const auto& c) { return receives(*c); })) {
+        const Ref<Component> only(first->get());
+        if (Component* c = only.Get(); c && !c->IsDestroyPending()) call(*c);
+        return;
+    }
     // Handles, not pointers: a message may destroy a component that is still to be called.
     constexpr std::size_t kInline = 16;
     std::array<Ref<Component>, kInline> inlineReceivers;
@@ -209,7 +215,7 @@ bool WorldImpl::HitsTriggers(QueryTriggerInteraction q) const {
 void WorldImpl::BeforeQuery() {
     if (owner.autoSyncTransforms) {
         SyncTransforms();
-    } else {
+    } else if (structureDirty || attachDirty) {  // the traffic asks many times a step, mostly with nothing to do
         Flush(false);
     }
 }

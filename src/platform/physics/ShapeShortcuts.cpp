@@ -254,26 +254,30 @@ bool CornerWithin(const Core& a, const Core& b, float reach) {
 // is no more than the boxes' distance, and none of the gaps is open exactly when they overlap. Axes of parallel
 // edges are left out: the face axes settle those.
 ConvexOverlap BoxesWithin(const Core& a, const Core& b, float reach) {
-    const btMatrix3x3 rotation = a.at->getBasis().transposeTimes(b.at->getBasis());  // b's axes in a's frame
-    const btVector3 offset = (b.Centre() - a.Centre()) * a.at->getBasis();           // likewise b's centre
+    const btVector3 offset = (b.Centre() - a.Centre()) * a.at->getBasis();  // b's centre in a's frame
     float r[3][3], absR[3][3], t[3], ha[3], hb[3];
     for (int i = 0; i < 3; ++i) {
         t[i] = offset[i];
         ha[i] = a.half[i];
         hb[i] = b.half[i];
+    }
+    // A box whose centre lies in the other's core overlaps it: a hazard standing in a zone needs no axes, and one
+    // inside the first box not even the second's.
+    auto centreInside = [](const float (&centre)[3], const float (&half)[3]) {
+        return std::fabs(centre[0]) <= half[0] && std::fabs(centre[1]) <= half[1] && std::fabs(centre[2]) <= half[2];
+    };
+    if (centreInside(t, ha)) return ConvexOverlap::Yes;
+    const btMatrix3x3 rotation = a.at->getBasis().transposeTimes(b.at->getBasis());  // b's axes in a's frame
+    for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             r[i][j] = rotation[i][j];
             absR[i][j] = std::fabs(r[i][j]);
         }
     }
-    // A box whose centre lies in the other's core overlaps it: a hazard standing in a zone needs no axes.
-    auto centreInside = [](const float (&centre)[3], const float (&half)[3]) {
-        return std::fabs(centre[0]) <= half[0] && std::fabs(centre[1]) <= half[1] && std::fabs(centre[2]) <= half[2];
-    };
     const float aInB[3] = {-(t[0] * r[0][0] + t[1] * r[1][0] + t[2] * r[2][0]),
                            -(t[0] * r[0][1] + t[1] * r[1][1] + t[2] * r[2][1]),
                            -(t[0] * r[0][2] + t[1] * r[1][2] + t[2] * r[2][2])};
-    if (centreInside(t, ha) || centreInside(aInB, hb)) return ConvexOverlap::Yes;
+    if (centreInside(aInB, hb)) return ConvexOverlap::Yes;
     bool open = false;
     // An axis of squared length `length2` shows a gap of gap ÷ length; beyond the reach settles it.
     auto beyondReach = [&](float gap, float length2) {
