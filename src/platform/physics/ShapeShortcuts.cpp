@@ -467,11 +467,11 @@ void RayTestTogether(btCollisionWorld& world, const RayQuery* rays, int count) {
         hi.setMax(rays[i].from);
         hi.setMax(rays[i].to);
     }
-    btVector3 size = (hi - lo).absolute();
-    btScalar scale = std::max({lo.absolute().x(), lo.absolute().y(), lo.absolute().z(), hi.absolute().x(),
-                               hi.absolute().y(), hi.absolute().z(), size.x(), size.y(), size.z(), btScalar(1.f)});
-    const btVector3 slack(scale * 1e-4f, scale * 1e-4f, scale * 1e-4f);
-    const btDbvtVolume box = btDbvtVolume::FromMM(lo - slack, hi + slack);
+    btVector3 farthest = lo.absolute();
+    farthest.setMax(hi.absolute());
+    const btScalar slack = 1e-4f * std::max({farthest.x(), farthest.y(), farthest.z(), btScalar(1.f)});
+    const btVector3 wider(slack, slack, slack);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - wider, hi + wider);
     std::array<const btDbvtNode*, 128> fixedStack;
     std::vector<const btDbvtNode*> moreStack;
     for (const btDbvt& tree : broadphase->m_sets) {
@@ -501,7 +501,7 @@ void RayTestTogether(btCollisionWorld& world, const RayQuery* rays, int count) {
             }
             for (int i = 0; i < count; ++i) {
                 ShortcutRay& ray = *walkers[static_cast<std::size_t>(i)];
-                if (ray.Crosses(node->volume)) ray.process(static_cast<const btBroadphaseProxy*>(node->data));
+                if (ray.Crosses(node->volume)) ray.process(static_cast<const btDbvtProxy*>(node->data));
             }
         }
     }
