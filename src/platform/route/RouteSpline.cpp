@@ -442,7 +442,7 @@ void RouteSpline::EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, C
     position = ToWorldPoint(localPos);
     const std::uint64_t worldVersion = space == RouteSpace::World ? 0 : transform().worldVersion();
     if (cursor.hasTangent && cursor.routeVersion == version_ && cursor.worldVersion == worldVersion &&
-        cursor.normalised == normalise && std::memcmp(&cursor.localTangent, &raw, sizeof(Vec3)) == 0) {
+        cursor.normalised == normalise && RouteDetail::SameBits(cursor.localTangent, raw)) {
         tangent = cursor.tangent;
         return;
     }

@@ -13,12 +13,30 @@
 // The geometry is rebuilt lazily whenever the control points, radius, shape or `closed` change, so content code may
 // simply assign the public fields.
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 namespace Tavrix::Platform {
+
+namespace RouteDetail {
+// Whether two values hold the same bits: the key of the route caches, which must give what the work they skip
+// would. Word by word, in line: the library's memcmp is a call for every odd size, and these run many times a step.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(std::uint32_t) == 0 && std::is_trivially_copyable_v<T>);
+    constexpr std::size_t n = sizeof(T) / sizeof(std::uint32_t);
+    std::uint32_t x[n], y[n];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    std::uint32_t differ = 0;
+    for (std::size_t i = 0; i < n; ++i) differ |= x[i] ^ y[i];
+    return differ == 0;
+}
+}  // namespace RouteDetail
 
 enum class RouteSpace { Local, World };
 enum class CornerShape { Circular, Smooth };
