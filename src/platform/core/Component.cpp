@@ -7,8 +7,7 @@
 namespace Tavrix::Platform {
 
 // A copy carries the editor fields and the enabled flag; lifecycle state starts afresh.
-Component::Component(const Component& other)
-    : Object(other), enabled_(other.enabled_), invokables_(other.invokables_) {}
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_), invokables_(other.invokables_) {}
 
 Component::~Component() = default;
 
@@ -30,13 +29,12 @@ void Component::SetEnabled(bool value) {
     }
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy() && owner_->IsLive();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && owner_->IsLive(); }
 
 SequenceHandle Component::StartSequence(TimedSequence sequence) {
     if (!owner_ || !owner_->IsLive() || !owner_->activeInHierarchy()) {
-        Log::Error("sequence not started on '", owner_ ? owner_->name : std::string("?"), "': its object is inactive");
+        Log::Error("sequence not started on '", owner_ ? owner_->name : std::string("?"),
+                   "': its object is inactive");
         return {};
     }
     return Engine::Current().sequences().Start(this, std::move(sequence));
