@@ -199,13 +199,7 @@ const std::vector<RouteSpline::Piece>& RouteSpline::pieces() const {
     return pieces_;
 }
 
-void RouteSpline::EnsureBuilt() const {
-    // Asked on every evaluation: the points are compared as bytes (a changed sign of zero rebuilds the same route).
-    if (hasBuilt && built.radius == cornerRadius && built.shape == cornerShape && built.closed == closed &&
-        built.points.size() == controlPoints.size() &&
-        (controlPoints.empty() ||
-         std::memcmp(built.points.data(), controlPoints.data(), controlPoints.size() * sizeof(Vec3)) == 0))
-        return;
+void RouteSpline::Rebuild() const {
     built = Snapshot{controlPoints, cornerRadius, cornerShape, closed};
     hasBuilt = true;
     Build();
@@ -372,7 +366,8 @@ void RouteSpline::LocalAt(float distance, Vec3& position, Vec3& tangent, std::si
         return;
     }
     float d = Normalise(distance);
-    piece = PieceNear(d, piece);
+    // The piece of the last evaluation is asked first, here, before the search that looks around it.
+    if (piece >= pieces_.size() || !Holds(piece, d)) piece = PieceNear(d, piece);
     const Piece& p = pieces_[piece];
     if (p.length <= 0.f) {
         position = p.a;
@@ -439,8 +434,10 @@ void RouteSpline::EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, C
             normalise = true;
         }
     }
-    position = ToWorldPoint(localPos);
-    const std::uint64_t worldVersion = space == RouteSpace::World ? 0 : transform().worldVersion();
+    // The route object's Transform is asked once here for the point and the version its tangent is kept under.
+    const Transform* placed = space == RouteSpace::World ? nullptr : &transform();
+    position = placed ? placed->TransformPoint(localPos) : localPos;
+    const std::uint64_t worldVersion = placed ? placed->worldVersion() : 0;
     if (cursor.hasTangent && cursor.routeVersion == version_ && cursor.worldVersion == worldVersion &&
         cursor.normalised == normalise && RouteDetail::SameBits(cursor.localTangent, raw)) {
         tangent = cursor.tangent;

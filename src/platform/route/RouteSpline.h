@@ -110,7 +110,17 @@ private:
         bool closed = false;
         bool operator==(const Snapshot&) const = default;
     };
-    void EnsureBuilt() const;
+    // Asked on every evaluation, so in line: the points are compared as bytes (a changed sign of zero rebuilds the
+    // same route).
+    void EnsureBuilt() const {
+        if (hasBuilt && built.radius == cornerRadius && built.shape == cornerShape && built.closed == closed &&
+            built.points.size() == controlPoints.size() &&
+            (controlPoints.empty() ||
+             std::memcmp(built.points.data(), controlPoints.data(), controlPoints.size() * sizeof(Vec3)) == 0))
+            return;
+        Rebuild();
+    }
+    void Rebuild() const;
     void Build() const;
     float Normalise(float distance) const;
     std::size_t PieceAt(float distance) const;
