@@ -329,16 +329,6 @@ void RouteSpline::Build() const {
     }
 }
 
-float RouteSpline::Normalise(float distance) const {
-    if (length_ <= 0.f) return 0.f;
-    if (loop_) {
-        if (distance >= 0.f && distance < length_) return distance;  // what fmod gives back
-        float d = std::fmod(distance, length_);
-        return d < 0.f ? d + length_ : d;
-    }
-    return Clamp(distance, 0.f, length_);
-}
-
 std::size_t RouteSpline::PieceAt(float distance) const {
     std::size_t lo = 0, hi = pieces_.size();
     while (hi - lo > 1) {
@@ -359,27 +349,8 @@ std::size_t RouteSpline::PieceNear(float distance, std::size_t hint) const {
     return PieceAt(distance);
 }
 
-void RouteSpline::LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const {
-    if (pieces_.empty()) {
-        position = Vec3{0.f};
-        tangent = kForward;
-        return;
-    }
-    float d = Normalise(distance);
-    // The piece of the last evaluation is asked first, here, before the search that looks around it.
-    if (piece >= pieces_.size() || !Holds(piece, d)) piece = PieceNear(d, piece);
-    const Piece& p = pieces_[piece];
-    if (p.length <= 0.f) {
-        position = p.a;
-        tangent = kForward;
-        return;
-    }
-    if (p.kind == Piece::Kind::Line) {  // most of a route, evaluated three times a step: as EvaluatePiece does
-        position = p.a + p.dir * Clamp(d - p.start, 0.f, p.length);
-        tangent = p.dir;
-        return;
-    }
-    EvaluatePiece(p, d - p.start, position, tangent);
+void RouteSpline::CurveAt(const Piece& p, float s, Vec3& position, Vec3& tangent) {
+    EvaluatePiece(p, s, position, tangent);
 }
 
 Vec3 RouteSpline::ToWorldPoint(const Vec3& local) const {

@@ -12,6 +12,7 @@
 //
 // The geometry is rebuilt lazily whenever the control points, radius, shape or `closed` change, so content code may
 // simply assign the public fields.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -122,14 +123,46 @@ private:
     }
     void Rebuild() const;
     void Build() const;
-    float Normalise(float distance) const;
+    // In line, as LocalAt: asked several times a step by every mover.
+    float Normalise(float distance) const {
+        if (length_ <= 0.f) return 0.f;
+        if (loop_) {
+            if (distance >= 0.f && distance < length_) return distance;  // what fmod gives back
+            float d = std::fmod(distance, length_);
+            return d < 0.f ? d + length_ : d;
+        }
+        return Clamp(distance, 0.f, length_);
+    }
     std::size_t PieceAt(float distance) const;
     std::size_t PieceNear(float distance, std::size_t hint) const;
     // Piece i's span [start, next start) holds the (normalised) distance: it is the piece PieceAt finds.
     bool Holds(std::size_t i, float distance) const {
         return (i == 0 || pieces_[i].start <= distance) && (i + 1 == pieces_.size() || pieces_[i + 1].start > distance);
     }
-    void LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const;
+    void LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const {
+        if (pieces_.empty()) {
+            position = Vec3{0.f};
+            tangent = kForward;
+            return;
+        }
+        float d = Normalise(distance);
+        // The piece of the last evaluation is asked first, here, before the search that looks around it.
+        if (piece >= pieces_.size() || !Holds(piece, d)) piece = PieceNear(d, piece);
+        const Piece& p = pieces_[piece];
+        if (p.length <= 0.f) {
+            position = p.a;
+            tangent = kForward;
+            return;
+        }
+        if (p.kind == Piece::Kind::Line) {  // most of a route, evaluated three times a step: as EvaluatePiece does
+            position = p.a + p.dir * Clamp(d - p.start, 0.f, p.length);
+            tangent = p.dir;
+            return;
+        }
+        CurveAt(p, d - p.start, position, tangent);
+    }
+    // An arc or a cubic at arc length `s` along it.
+    static void CurveAt(const Piece& p, float s, Vec3& position, Vec3& tangent);
     // GetPositionAndTangent on the geometry as built.
     void EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const;
     Vec3 ToWorldPoint(const Vec3& local) const;
