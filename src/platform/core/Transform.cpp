@@ -113,6 +113,13 @@ void Transform::SetPositionAndRotation(const Vec3& pos, const Quat& rot) {
 
 Vec3 Transform::lossyScale() const { return World().scale; }
 
+void Transform::GetWorldPose(Vec3& position, Quat& rotation, Vec3& scale) const {
+    const WorldPose& w = World();
+    position = Vec3(w.position);
+    rotation = w.rotation;
+    scale = w.scale;
+}
+
 Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(WorldMatrix() * Vec4(local, 1.f)); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(WorldInverse() * Vec4(world, 1.f)); }

@@ -48,6 +48,8 @@ public:
     Vec3 localEulerAngles() const { return ToEuler(localRotation_); }
     void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Euler(degrees)); }
     Vec3 lossyScale() const;
+    // position(), rotation() and lossyScale() at once, for those that mirror a whole pose.
+    void GetWorldPose(Vec3& position, Quat& rotation, Vec3& scale) const;
 
     Vec3 forward() const { return rotation() * kForward; }
     Vec3 right() const { return rotation() * kRight; }

@@ -31,7 +31,12 @@ constexpr std::size_t kSignaturePrime = 1099511628211ull;
 
 }  // namespace
 
-Pose WorldPose(const Transform& t) { return {t.position(), glm::normalize(t.rotation()), t.lossyScale()}; }
+Pose WorldPose(const Transform& t) {
+    Pose pose;
+    t.GetWorldPose(pose.position, pose.rotation, pose.scale);
+    pose.rotation = glm::normalize(pose.rotation);
+    return pose;
+}
 
 std::size_t ChainSignature(const Transform& t) {
     std::size_t signature = kSignatureBasis;

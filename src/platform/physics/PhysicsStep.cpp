@@ -51,6 +51,12 @@ void SendTo(SceneObject& object, F&& call, bool stay = false) {
     const auto& components = object.components();
     const auto first = std::find_if(components.begin(), components.end(), [&](const auto& c) { return receives(*c); });
     if (first == components.end()) return;
+    // Mostly one component hears it (a zone's watcher, the car's controller): it is called without a list.
+    if (std::none_of(first + 1, components.end(), [&](const auto& c) { return receives(*c); })) {
+        const Ref<Component> only(first->get());
+        if (Component* c = only.Get(); c && !c->IsDestroyPending()) call(*c);
+        return;
+    }
     // Handles, not pointers: a message may destroy a component that is still to be called.
     constexpr std::size_t kInline = 16;
     std::array<Ref<Component>, kInline> inlineReceivers;
@@ -209,7 +215,7 @@ bool WorldImpl::HitsTriggers(QueryTriggerInteraction q) const {
 void WorldImpl::BeforeQuery() {
     if (owner.autoSyncTransforms) {
         SyncTransforms();
-    } else {
+    } else if (structureDirty || attachDirty) {  // the traffic asks many times a step, mostly with nothing to do
         Flush(false);
     }
 }
@@ -240,7 +246,13 @@ void WorldImpl::Step(float dt) {
     ++steps;
     WriteBack();
     queryIndex.Moved();
-    SendMessages(GatherContacts());
+    // The list goes back once the messages are out, unless a message stepped the world again meanwhile.
+    std::vector<Event> events = std::move(scratch.events);
+    events.clear();
+    GatherContacts(events);
+    SendMessages(events);
+    events.clear();
+    if (scratch.events.capacity() < events.capacity()) scratch.events = std::move(events);
 }
 
 void DynamicsWorld::updateAabbs() {
@@ -268,6 +280,35 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
 
 void DynamicsWorld::synchronizeMotionStates() {
     // No body has a motion state: the step writes poses back itself.
+}
+
+// Gravity and forces move only the bodies the simulation moves; a town of kinematic hazards has none of either.
+void DynamicsWorld::applyGravity() {
+    for (btRigidBody* body : dynamicBodies) {
+        if (body->isActive()) body->applyGravity();
+    }
+}
+
+void DynamicsWorld::clearForces() {
+    for (btRigidBody* body : dynamicBodies) body->clearForces();
+}
+
+void DynamicsWorld::internalSingleStepSimulation(btScalar timeStep) {
+    // While nothing is dynamic (the riding car and every hazard kinematic, no ragdoll fallen) there is nothing to
+    // predict, join into islands, solve or integrate, and no body whose activation can change (kinematic bodies never
+    // deactivate): only the pairs are found and the wheels cast, the steps that report what touches what.
+    if (!dynamicBodies.empty() || m_constraints.size() != 0 || m_predictiveManifolds.size() != 0 ||
+        m_internalPreTickCallback || m_internalTickCallback) {
+        btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+        return;
+    }
+    btDispatcherInfo& info = getDispatchInfo();
+    info.m_timeStep = timeStep;
+    info.m_stepCount = 0;
+    info.m_debugDraw = getDebugDrawer();
+    performDiscreteCollisionDetection();
+    getSolverInfo().m_timeStep = timeStep;
+    updateActions(timeStep);
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
@@ -499,11 +540,9 @@ void WorldImpl::PushWheels(float dt) {
 }
 
 void WorldImpl::WriteBack() {
-    struct Entry {
-        int depth;
-        BodyState* body;
-    };
-    std::vector<Entry> moved;
+    using Entry = ContactScratch::Written;
+    std::vector<Entry>& moved = scratch.written;
+    moved.clear();
     for (auto& bp : bodies) {
         BodyState& b = *bp;
         if (!b.inWorld) continue;
@@ -536,7 +575,7 @@ void WorldImpl::WriteBack() {
     }
 }
 
-std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
+void WorldImpl::GatherContacts(std::vector<Event>& events) {
     using Touch = TriggerTouch;
     // The lists keep their room from step to step: a town's few dozen pairs would otherwise regrow every list.
     std::vector<Touch>& triggersNow = scratch.triggersNow;
@@ -592,7 +631,6 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
         triggersNow.push_back({key, aFirst ? hit.a : hit.b, aFirst ? hit.b : hit.a});
     }
 
-    std::vector<Event> events;
     events.reserve(triggerPairs.size() + triggersNow.size() + touchingPairs.size());
     auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
     std::sort(triggersNow.begin(), triggersNow.end(), byKey);
@@ -661,10 +699,9 @@ std::vector<WorldImpl::Event> WorldImpl::GatherContacts() {
         k = end;
     }
     std::swap(touchingPairs, touchingNow);
-    return events;
 }
 
-void WorldImpl::SendMessages(std::vector<Event> events) {
+void WorldImpl::SendMessages(const std::vector<Event>& events) {
     inMessages = true;
     for (const Event& e : events) Deliver(e);
     // What the messages switched on or off happens now, and the partners of colliders that left hear of it.

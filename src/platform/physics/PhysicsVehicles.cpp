@@ -16,15 +16,13 @@ public:
     VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& chassis) : world_(world), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Callback : btCollisionWorld::ClosestRayResultCallback {
-            Callback(const btVector3& f, const btVector3& t, const btCollisionObject& skip)
-                : ClosestRayResultCallback(f, t), skip_(skip) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                return o != &skip_ && o->hasContactResponse();
-            }
-            const btCollisionObject& skip_;
-        } callback(from, to, chassis_);
+        // A ray cast ahead with the others of its car.
+        for (Cast& cast : ahead_) {
+            if (cast.used || cast.from != from || cast.to != to) continue;
+            cast.used = true;
+            return Answer(cast.callback, result);
+        }
+        Callback callback(from, to, chassis_);
         // A kinematic car's wheels only find the ground for its tyres: the closed-form cast answers that exactly.
         // A driven car keeps Bullet's own cast, the answers its springs and grip were tuned on (a hard stop turns
         // out to hang on them).
@@ -33,6 +31,41 @@ public:
         } else {
             world_.rayTest(from, to, callback);
         }
+        return Answer(callback, result);
+    }
+
+    // A kinematic car's wheel rays, cast together (with the closed forms) before its wheels ask for them one by one.
+    void CastAhead(const std::vector<std::pair<btVector3, btVector3>>& rays) {
+        ahead_.clear();
+        ahead_.reserve(rays.size());
+        for (const auto& [from, to] : rays) ahead_.push_back({from, to, Callback(from, to, chassis_), false});
+        queries_.clear();
+        for (Cast& cast : ahead_) queries_.push_back({cast.from, cast.to, &cast.callback});
+        RayTestTogether(world_, queries_.data(), static_cast<int>(queries_.size()));
+    }
+    void ForgetAhead() { ahead_.clear(); }
+
+private:
+    // Wheels look for ground: anything solid except their own car.
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        Callback(const btVector3& f, const btVector3& t, const btCollisionObject& skip)
+            : ClosestRayResultCallback(f, t), skip_(&skip) {
+            m_hitNormalWorld.setZero();  // read only after a hit; set so that a cast can be copied
+            m_hitPointWorld.setZero();
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o != skip_ && o->hasContactResponse();
+        }
+        const btCollisionObject* skip_;
+    };
+    struct Cast {
+        btVector3 from, to;
+        Callback callback;
+        bool used;
+    };
+
+    static void* Answer(const Callback& callback, btVehicleRaycasterResult& result) {
         if (!callback.hasHit()) return nullptr;
         result.m_hitPointInWorld = callback.m_hitPointWorld;
         result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
@@ -40,9 +73,10 @@ public:
         return const_cast<btCollisionObject*>(callback.m_collisionObject);
     }
 
-private:
     btCollisionWorld& world_;
     const btCollisionObject& chassis_;
+    std::vector<Cast> ahead_;
+    std::vector<RayQuery> queries_;
 };
 
 }  // namespace
@@ -57,10 +91,22 @@ void Vehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
         return;
     }
     btVector3 forward = getForwardVector();
+    // The wheels' rays are worked out as Bullet's rayCast does, and cast at once.
+    previous_.resize(static_cast<std::size_t>(n));
+    rays_.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         btWheelInfo& wheel = getWheelInfo(i);
-        btVector3 previous = wheel.m_raycastInfo.m_hardPointWS;
+        previous_[static_cast<std::size_t>(i)] = wheel.m_raycastInfo.m_hardPointWS;
         updateWheelTransformsWS(wheel, false);
+        const btScalar length = wheel.getSuspensionRestLength() + wheel.m_wheelsRadius;
+        const btVector3& from = wheel.m_raycastInfo.m_hardPointWS;
+        rays_[static_cast<std::size_t>(i)] = {from, from + wheel.m_raycastInfo.m_wheelDirectionWS * length};
+    }
+    auto* raycaster = body_.vehicle ? static_cast<VehicleRaycaster*>(body_.vehicle->raycaster.get()) : nullptr;
+    if (raycaster) raycaster->CastAhead(rays_);
+    for (int i = 0; i < n; ++i) {
+        btWheelInfo& wheel = getWheelInfo(i);
+        const btVector3 previous = previous_[static_cast<std::size_t>(i)];
         rayCast(wheel);
         wheel.m_deltaRotation = 0.f;
         if (primed[static_cast<std::size_t>(i)] && wheel.m_wheelsRadius > 0.f) {
@@ -70,6 +116,7 @@ void Vehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
         }
         primed[static_cast<std::size_t>(i)] = true;
     }
+    if (raycaster) raycaster->ForgetAhead();
 }
 
 void WorldImpl::DestroyVehicle(BodyState& b) {

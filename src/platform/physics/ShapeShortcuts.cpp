@@ -1,10 +1,13 @@
 #include "platform/physics/internal/ShapeShortcuts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Tavrix::Platform::PhysicsDetail {
 namespace {
@@ -251,26 +254,30 @@ bool CornerWithin(const Core& a, const Core& b, float reach) {
 // is no more than the boxes' distance, and none of the gaps is open exactly when they overlap. Axes of parallel
 // edges are left out: the face axes settle those.
 ConvexOverlap BoxesWithin(const Core& a, const Core& b, float reach) {
-    const btMatrix3x3 rotation = a.at->getBasis().transposeTimes(b.at->getBasis());  // b's axes in a's frame
-    const btVector3 offset = (b.Centre() - a.Centre()) * a.at->getBasis();           // likewise b's centre
+    const btVector3 offset = (b.Centre() - a.Centre()) * a.at->getBasis();  // b's centre in a's frame
     float r[3][3], absR[3][3], t[3], ha[3], hb[3];
     for (int i = 0; i < 3; ++i) {
         t[i] = offset[i];
         ha[i] = a.half[i];
         hb[i] = b.half[i];
+    }
+    // A box whose centre lies in the other's core overlaps it: a hazard standing in a zone needs no axes, and one
+    // inside the first box not even the second's.
+    auto centreInside = [](const float (&centre)[3], const float (&half)[3]) {
+        return std::fabs(centre[0]) <= half[0] && std::fabs(centre[1]) <= half[1] && std::fabs(centre[2]) <= half[2];
+    };
+    if (centreInside(t, ha)) return ConvexOverlap::Yes;
+    const btMatrix3x3 rotation = a.at->getBasis().transposeTimes(b.at->getBasis());  // b's axes in a's frame
+    for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             r[i][j] = rotation[i][j];
             absR[i][j] = std::fabs(r[i][j]);
         }
     }
-    // A box whose centre lies in the other's core overlaps it: a hazard standing in a zone needs no axes.
-    auto centreInside = [](const float (&centre)[3], const float (&half)[3]) {
-        return std::fabs(centre[0]) <= half[0] && std::fabs(centre[1]) <= half[1] && std::fabs(centre[2]) <= half[2];
-    };
     const float aInB[3] = {-(t[0] * r[0][0] + t[1] * r[1][0] + t[2] * r[2][0]),
                            -(t[0] * r[0][1] + t[1] * r[1][1] + t[2] * r[2][1]),
                            -(t[0] * r[0][2] + t[1] * r[1][2] + t[2] * r[2][2])};
-    if (centreInside(t, ha) || centreInside(aInB, hb)) return ConvexOverlap::Yes;
+    if (centreInside(aInB, hb)) return ConvexOverlap::Yes;
     bool open = false;
     // An axis of squared length `length2` shows a gap of gap ÷ length; beyond the reach settles it.
     auto beyondReach = [&](float gap, float length2) {
@@ -412,6 +419,15 @@ private:
         return true;
     }
 
+public:
+    // Whether the broad phase's ray walk would hand on a node of `box` (the same test, on the same numbers).
+    bool Crosses(const btDbvtVolume& box) const {
+        btVector3 bounds[2] = {box.Mins(), box.Maxs()};
+        btScalar tmin = 1.f;
+        return btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, tmin, 0.f, m_lambda_max);
+    }
+
+private:
     void Report(const btCollisionObject& object, btCollisionWorld::LocalShapeInfo* part, const ConvexRayHit& hit) {
         if (hit.status != ConvexRayHit::Status::Hit || !(hit.fraction < result_.m_closestHitFraction)) return;
         btCollisionWorld::LocalRayResult found(&object, part, hit.normal, hit.fraction);
@@ -428,6 +444,67 @@ void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to
              btCollisionWorld::RayResultCallback& callback) {
     ShortcutRay ray(from, to, callback);
     world.getBroadphase()->rayTest(from, to, ray);
+}
+
+void RayTestTogether(btCollisionWorld& world, const RayQuery* rays, int count) {
+    constexpr int kMaxRays = 8;
+    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase());
+    if (!broadphase || count > kMaxRays) {
+        for (int i = 0; i < count; ++i) RayTest(world, rays[i].from, rays[i].to, *rays[i].callback);
+        return;
+    }
+    if (count <= 0) return;
+    // Bullet's walk goes down every node a ray crosses, the second child first, and hands each leaf it reaches to
+    // the ray. One walk down every node the rays' common box meets, in the same order, reaches each of those leaves
+    // in turn: a leaf a ray crosses lies in that box, and so do all the nodes above it. The box is taken a little
+    // wider than the rays, so a ray that grazes a leaf by a rounding is not left out.
+    std::array<std::optional<ShortcutRay>, kMaxRays> walkers;
+    btVector3 lo = rays[0].from, hi = rays[0].from;
+    for (int i = 0; i < count; ++i) {
+        walkers[static_cast<std::size_t>(i)].emplace(rays[i].from, rays[i].to, *rays[i].callback);
+        lo.setMin(rays[i].from);
+        lo.setMin(rays[i].to);
+        hi.setMax(rays[i].from);
+        hi.setMax(rays[i].to);
+    }
+    btVector3 farthest = lo.absolute();
+    farthest.setMax(hi.absolute());
+    const btScalar slack = 1e-4f * std::max({farthest.x(), farthest.y(), farthest.z(), btScalar(1.f)});
+    const btVector3 wider(slack, slack, slack);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - wider, hi + wider);
+    std::array<const btDbvtNode*, 128> fixedStack;
+    std::vector<const btDbvtNode*> moreStack;
+    for (const btDbvt& tree : broadphase->m_sets) {
+        if (!tree.m_root) continue;
+        std::size_t depth = 0;
+        auto push = [&](const btDbvtNode* node) {
+            if (depth < fixedStack.size()) {
+                fixedStack[depth] = node;
+            } else {
+                if (moreStack.size() < depth - fixedStack.size() + 1) moreStack.resize(depth - fixedStack.size() + 1);
+                moreStack[depth - fixedStack.size()] = node;
+            }
+            ++depth;
+        };
+        auto pop = [&]() {
+            --depth;
+            return depth < fixedStack.size() ? fixedStack[depth] : moreStack[depth - fixedStack.size()];
+        };
+        push(tree.m_root);
+        while (depth > 0) {
+            const btDbvtNode* node = pop();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                push(node->childs[0]);
+                push(node->childs[1]);
+                continue;
+            }
+            for (int i = 0; i < count; ++i) {
+                ShortcutRay& ray = *walkers[static_cast<std::size_t>(i)];
+                if (ray.Crosses(node->volume)) ray.process(static_cast<const btDbvtProxy*>(node->data));
+            }
+        }
+    }
 }
 
 ConvexOverlap TestConvexOverlap(const btConvexShape& a, const btTransform& atA, const btConvexShape& b,

@@ -312,6 +312,68 @@ TEST(ShapeShortcutRays, WorldRayFindsWhatBulletsRayTestFinds) {
     for (auto& o : objects) world.removeCollisionObject(o.get());
 }
 
+// Rays cast together (a car's wheels) each meet the same objects in the same order as alone: a tie between two
+// tiles of a road goes to the same tile, and a ray that ends its search early (a hit at its start) stops the same.
+TEST(ShapeShortcutRays, RaysCastTogetherMeetWhatEachMeetsAlone) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    auto add = [&](const ShapeSpec& s, const btTransform& at) {
+        auto& o = objects.emplace_back(std::make_unique<btCollisionObject>());
+        o->setCollisionShape(shapes.emplace_back(Build(s)).get());
+        o->setWorldTransform(at);
+        world.addCollisionObject(o.get());
+    };
+    // A road of touching tiles with a second layer laid on part of it, and things standing about.
+    for (int x = -4; x < 4; ++x) {
+        for (int z = -4; z < 4; ++z) add(Box({1.f, 0.25f, 1.f}), At({2.f * x + 1.f, -0.25f, 2.f * z + 1.f}));
+    }
+    for (int x = -2; x < 2; ++x) add(Box({1.f, 0.25f, 1.f}), At({2.f * x + 1.f, -0.25f, 1.f}));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-7.f, 7.f), size(0.2f, 1.f), turn(0.f, 90.f);
+    for (int i = 0; i < 30; ++i) {
+        add(i % 2 ? Box({size(random), size(random), size(random)}) : Ball(size(random)),
+            At({across(random), size(random), across(random)}, {0.f, turn(random), 0.f}));
+    }
+    world.updateAabbs();
+
+    // Every object a ray is handed, in turn, and what it found.
+    struct Log : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        mutable std::vector<const void*> met;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            met.push_back(proxy->m_clientObject);
+            return true;
+        }
+    };
+    for (int group = 0; group < 40; ++group) {
+        SCOPED_TRACE(group);
+        // Four wheels about a car's centre, on a tile's edge and corner now and then (even coordinates).
+        const btVector3 centre = group % 4 == 0 ? btVector3(2.f * (group % 7 - 3), 1.f, 2.f * (group % 5 - 2))
+                                                : btVector3(across(random), 1.f, across(random));
+        const btVector3 wheels[] = {{-0.8f, 0.f, 1.2f}, {0.8f, 0.f, 1.2f}, {-0.8f, 0.f, -1.2f}, {0.8f, 0.f, -1.2f}};
+        std::vector<RayQuery> together;
+        std::vector<std::unique_ptr<Log>> logs, alone;
+        for (const btVector3& w : wheels) {
+            const btVector3 from = centre + w, to = from - btVector3(0.f, group % 3 == 0 ? 1.f : 2.f, 0.f);
+            logs.push_back(std::make_unique<Log>(from, to));
+            alone.push_back(std::make_unique<Log>(from, to));
+            together.push_back({from, to, logs.back().get()});
+            RayTest(world, from, to, *alone.back());
+        }
+        RayTestTogether(world, together.data(), static_cast<int>(together.size()));
+        for (std::size_t i = 0; i < together.size(); ++i) {
+            EXPECT_EQ(logs[i]->met, alone[i]->met) << "wheel " << i;
+            EXPECT_EQ(logs[i]->m_collisionObject, alone[i]->m_collisionObject) << "wheel " << i;
+            EXPECT_EQ(logs[i]->m_closestHitFraction, alone[i]->m_closestHitFraction) << "wheel " << i;
+        }
+    }
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+}
+
 namespace {
 
 bool GjkApart(const btConvexShape& a, const btTransform& atA, const btConvexShape& b, const btTransform& atB) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -184,6 +185,8 @@ public:
 
 private:
     BodyState& body_;
+    std::vector<btVector3> previous_;                      // scratch of updateAction
+    std::vector<std::pair<btVector3, btVector3>> rays_;  // …
 };
 
 struct JointState {
@@ -214,6 +217,8 @@ public:
     void removeRigidBody(btRigidBody* body) override;
     void updateAabbs() override;
     void synchronizeMotionStates() override;
+    void applyGravity() override;
+    void clearForces() override;
     // Placed since the bounding boxes were last brought up to date (cleared then).
     std::vector<btCollisionObject*> placed;
     // The actions the step runs: the vehicles, and nothing else.
@@ -221,6 +226,7 @@ public:
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
+    void internalSingleStepSimulation(btScalar timeStep) override;
 
 private:
     // The bodies the simulation moves (a body is taken out of the world while it turns kinematic or back).
@@ -333,6 +339,12 @@ private:
         std::vector<TriggerPair> nextPairs;
         std::vector<Event> enters, stays;
         std::vector<PairKey> touchingNow;
+        std::vector<Event> events;  // lent to the step that sends them
+        struct Written {
+            int depth;
+            BodyState* body;
+        };
+        std::vector<Written> written;  // WriteBack's
     };
     ContactScratch scratch;
 
@@ -363,8 +375,8 @@ private:
     void PlaceBodies(bool forStep);
     void PushWheels(float dt);
     void WriteBack();
-    std::vector<Event> GatherContacts();
-    void SendMessages(std::vector<Event> events);
+    void GatherContacts(std::vector<Event>& events);
+    void SendMessages(const std::vector<Event>& events);
     void DrainLeftTriggers();
     void Deliver(const Event& e);
     void DeliverTrigger(Event::Type type, Collider& self, Collider& other);

@@ -24,6 +24,14 @@ ConvexRayHit RayCastConvex(const btCollisionShape& shape, const btTransform& at,
 // children); any other shape goes through Bullet. The callback filters and collects as it does with Bullet's.
 void RayTest(btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& callback);
+// RayTest for several rays that lie close together (a car's wheels), with one walk of the broad phase's trees for
+// all of them: each ray meets the same objects in the same order as it would alone, so each callback ends as RayTest
+// would leave it.
+struct RayQuery {
+    btVector3 from, to;
+    btCollisionWorld::RayResultCallback* callback;
+};
+void RayTestTogether(btCollisionWorld& world, const RayQuery* rays, int count);
 
 // Whether two convex shapes overlap as the trigger test counts it: they are apart when their cores (a box inside its
 // margin, a ball's centre, a capsule's axis) lie farther apart than both margins and `slack`. Unknown when no closed
