@@ -19,6 +19,7 @@ bool Component::CompareTag(std::string_view t) const { return owner_->tag == t; 
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    if (value && HasDormantHook() && Engine::HasCurrent()) Engine::Current().RestoreHooks(*this);
     if (owner_) owner_->NotifyChange(ObjectChange::ComponentsChanged);
     if (!owner_ || !owner_->IsLive() || !awoken_ || !Engine::HasCurrent()) return;
     if (value) {

@@ -126,6 +126,11 @@ private:
     std::uint8_t frameHooks_ = kUpdateHook | kFixedUpdateHook | kLateUpdateHook | kTriggerStayHook;
     std::array<std::size_t, 3> hookIndex_{static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
                                           static_cast<std::size_t>(-1)};
+    static constexpr std::size_t kDormantHook = static_cast<std::size_t>(-2);  // out of a hook list until turned on
+    std::uint64_t wakeOrder_ = 0;  // when it was woken: its place in the hook lists
+    bool HasDormantHook() const {
+        return hookIndex_[0] == kDormantHook || hookIndex_[1] == kDormantHook || hookIndex_[2] == kDormantHook;
+    }
     std::vector<std::pair<std::string, std::function<void(Component&)>>> invokables_;
 };
 

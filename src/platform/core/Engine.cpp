@@ -68,17 +68,60 @@ void Engine::RunPosted() {
 
 template <class F>
 void Engine::ForEachWithHook(HookSlot slot, std::uint8_t hook, F call) {
-    std::vector<Component*>& list = hookLists[slot].components;
+    HookList& hooks = hookLists[slot];
+    std::vector<HookEntry>& list = hooks.components;
+    // The walk's place is where RestoreHooks can see it: a component put back before it moves it on by one.
+    HookWalk walk{0, hooks.walk};
+    hooks.walk = &walk;
+    struct Unchain {
+        HookList& hooks;
+        HookWalk& walk;
+        ~Unchain() { hooks.walk = walk.outer; }
+    } unchain{hooks, walk};
     // Components woken during the walk are appended and have not started, so they are skipped this time.
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_ || c->destroyPending_) continue;
+    for (; walk.at < list.size(); ++walk.at) {
+        Component* c = list[walk.at].component;
+        if (!c) continue;
+        if (!c->enabled_ || !c->owner_->activeInHierarchy_) {
+            // Off: it waits out of the list until it or its object is turned on (RestoreHooks).
+            list[walk.at].component = nullptr;
+            c->hookIndex_[slot] = Component::kDormantHook;
+            ++hooks.holes;
+            continue;
+        }
+        if (!c->started_ || c->destroyPending_) continue;
         call(*c);
         // The engine's own hook ran: this one has none (unless the call destroyed it, which empties the slot).
-        if (list[i] == c && (c->frameHooks_ & hook) == 0) {
-            list[i] = nullptr;
+        if (list[walk.at].component == c && (c->frameHooks_ & hook) == 0) {
+            list[walk.at].component = nullptr;
             c->hookIndex_[slot] = static_cast<std::size_t>(-1);
-            ++hookLists[slot].holes;
+            ++hooks.holes;
+        }
+    }
+}
+
+void Engine::RestoreHooks(Component& c) {
+    for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
+        if (c.hookIndex_[slot] != Component::kDormantHook) continue;
+        HookList& hooks = hookLists[slot];
+        std::vector<HookEntry>& list = hooks.components;
+        // The list is in waking order, holes included: its own hole, if still there, is where it goes back.
+        auto at = std::lower_bound(list.begin(), list.end(), c.wakeOrder_,
+                                   [](const HookEntry& e, std::uint64_t order) { return e.wakeOrder < order; });
+        std::size_t index = static_cast<std::size_t>(at - list.begin());
+        c.hookIndex_[slot] = index;
+        if (at != list.end() && at->wakeOrder == c.wakeOrder_) {
+            at->component = &c;
+            --hooks.holes;
+            continue;
+        }
+        list.insert(at, HookEntry{&c, c.wakeOrder_});
+        for (std::size_t i = index + 1; i < list.size(); ++i) {
+            if (list[i].component) list[i].component->hookIndex_[slot] = i;
+        }
+        // A walk that stood at or after the place has passed it: it goes on from the same component.
+        for (HookWalk* walk = hooks.walk; walk; walk = walk->outer) {
+            if (index <= walk->at) ++walk->at;
         }
     }
 }
@@ -157,10 +200,10 @@ void Engine::CompactLive() {
         HookList& hooks = hookLists[slot];
         if (!WorthClosingUp(hooks.holes, hooks.components.size())) continue;
         std::size_t out = 0;
-        for (Component* c : hooks.components) {
-            if (!c) continue;
-            c->hookIndex_[slot] = out;
-            hooks.components[out++] = c;
+        for (const HookEntry& e : hooks.components) {
+            if (!e.component) continue;
+            e.component->hookIndex_[slot] = out;
+            hooks.components[out++] = e;
         }
         hooks.components.resize(out);
         hooks.holes = 0;
@@ -184,9 +227,10 @@ void Engine::Awaken(Component& c) {
     if (&c != &c.owner_->transform()) {
         c.liveIndex_ = live.size();
         live.push_back(&c);
+        c.wakeOrder_ = ++wakeCount;
         for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
             c.hookIndex_[slot] = hookLists[slot].components.size();
-            hookLists[slot].components.push_back(&c);
+            hookLists[slot].components.push_back({&c, c.wakeOrder_});
         }
     }
     c.Awake();
@@ -332,9 +376,9 @@ void Engine::ForgetLive(Component& c) {
     }
     c.liveIndex_ = static_cast<std::size_t>(-1);
     for (std::size_t slot = 0; slot < kHookSlots; ++slot) {
-        std::vector<Component*>& list = hookLists[slot].components;
-        if (c.hookIndex_[slot] < list.size() && list[c.hookIndex_[slot]] == &c) {
-            list[c.hookIndex_[slot]] = nullptr;
+        std::vector<HookEntry>& list = hookLists[slot].components;
+        if (c.hookIndex_[slot] < list.size() && list[c.hookIndex_[slot]].component == &c) {
+            list[c.hookIndex_[slot]].component = nullptr;
             ++hookLists[slot].holes;
         }
         c.hookIndex_[slot] = static_cast<std::size_t>(-1);

@@ -86,6 +86,8 @@ public:
     void DestroyComponentNow(Component& component);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
+    // A component, or its object, was turned on: it goes back into the per-frame walks it left while off.
+    void RestoreHooks(Component& c);
     void ScheduleInvoke(Component& c, const std::string& method, float delay, float repeat);
     void CancelInvokes(const Component& c, const std::string* method);
     bool IsInvoking(const Component& c, const std::string& method) const;
@@ -134,11 +136,26 @@ private:
     std::size_t liveHoles = 0;
     // Per frame hook, the live components that may have one of their own, in the same order: most components
     // (meshes, colliders, widgets) have none, and a walk over them all three times a frame is the frame's cost.
+    //
+    // A component found disabled or inactive by a walk leaves its list (it is dormant) and comes back, in its place
+    // by waking order, when it or its object is turned back on: most components on a level wait disabled or under
+    // inactive objects (the hazards' spares, ragdoll parts) and would otherwise be stepped over in every walk.
+    struct HookEntry {
+        Component* component;     // null = removed or dormant
+        std::uint64_t wakeOrder;  // kept by a hole, so a walk's place stays known while what it stood on is gone
+    };
+    // Where a walk over a list stands; walks of one list made from inside another are chained.
+    struct HookWalk {
+        std::size_t at = 0;
+        HookWalk* outer = nullptr;
+    };
     struct HookList {
-        std::vector<Component*> components;  // null = removed
+        std::vector<HookEntry> components;
         std::size_t holes = 0;
+        HookWalk* walk = nullptr;
     };
     std::array<HookList, kHookSlots> hookLists;
+    std::uint64_t wakeCount = 0;
     std::vector<Ref<Component>> startQueue;
     std::vector<DelayedCall> delayedCalls;
     std::vector<PendingDestroy> destroyQueue;

@@ -42,7 +42,13 @@ void SceneObject::SetActive(bool value) {
 }
 
 void SceneObject::RefreshActiveInHierarchy() {
+    const bool was = activeInHierarchy_;
     activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (activeInHierarchy_ && !was && Engine::HasCurrent()) {
+        for (const auto& c : components_) {
+            if (c->HasDormantHook()) Engine::Current().RestoreHooks(*c);
+        }
+    }
     for (auto& child : children_) child->RefreshActiveInHierarchy();
 }
 

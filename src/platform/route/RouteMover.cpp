@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/ObjectTemplate.h"
@@ -12,18 +11,9 @@
 
 namespace Tavrix::Platform {
 
-namespace {
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
+using RouteDetail::SameBits;
 
-RouteSpline* RouteMover::GetSpline() const {
-    if (RouteSpline* s = spline.Get()) return s;
-    // One on this object stays the first of its kind there for as long as it lives; one on a parent is looked for
-    // again each time, as the object may move to another parent.
-    if (RouteSpline* own = memory.ownSpline.Get()) return own;
+RouteSpline* RouteMover::FindSpline() const {
     RouteSpline* found = GetComponentInParent<RouteSpline>();
     if (found && &found->gameObject() == &gameObject()) memory.ownSpline = found;
     return found;
@@ -94,11 +84,12 @@ bool RouteMover::WriteWouldRepeat(const RouteSpline& s, const Transform& object,
                                   const Quat& rotation) const {
     const StepMemory& m = memory;
     // The step is a function of these alone; the object's version says nothing else has set its pose (or its
-    // parents') since the write, so its pose and what the step would write are what they were then.
-    return m.hasWrite && m.object.Get() == &object && m.objectVersion == object.worldVersion() && m.spline == &s &&
-           m.splineVersion == s.version_ && m.splineWorldVersion == s.transform().worldVersion() &&
-           m.tangentsFromPositions == s.tangentsFromPositions && SameBits(m.distance, distance) && SameBits(m.dt, dt) &&
-           SameBits(m.heightOffset, heightOffset) && SameBits(m.positionEasing, positionEasing) &&
+    // parents') since the write, so its pose and what the step would write are what they were then. The distance
+    // first: it is what differs for every mover on its way.
+    return m.hasWrite && SameBits(m.distance, distance) && m.objectVersion == object.worldVersion() &&
+           m.object.Get() == &object && m.spline == &s && m.splineVersion == s.version_ &&
+           m.splineWorldVersion == s.transform().worldVersion() && m.tangentsFromPositions == s.tangentsFromPositions &&
+           SameBits(m.dt, dt) && SameBits(m.heightOffset, heightOffset) && SameBits(m.positionEasing, positionEasing) &&
            SameBits(m.easingRange, easingRange) && SameBits(m.rotationSmoothing, rotationSmoothing) &&
            m.moveObject == moveObject && m.rotateObject == rotateObject && SameBits(m.readPosition, position) &&
            SameBits(m.readRotation, rotation);
@@ -191,8 +182,7 @@ void RouteSystem::Unregister(RouteMover& mover) {
 
 void RouteSystem::FixedStep(float dt) {
     // A copy: a mover that moves an object may, through it, enable or disable other movers.
-    std::vector<Ref<RouteMover>> current = movers;
-    for (const Ref<RouteMover>& ref : current) {
+    for (const Ref<RouteMover>& ref : walk.Of(movers)) {
         RouteMover* m = ref.Get();
         if (m && m->isActiveAndEnabled() && !m->IsDestroyPending()) m->Step(dt);
     }

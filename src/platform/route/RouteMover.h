@@ -19,6 +19,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/EngineSystem.h"
+#include "platform/core/ListSnapshot.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/route/RouteSpline.h"
@@ -49,7 +50,13 @@ public:
     void ClearMovedObject() { movedObject.Reset(); }
     Transform* GetMovedObject() const { return movedObject.Get(); }
 
-    RouteSpline* GetSpline() const;
+    RouteSpline* GetSpline() const {
+        if (RouteSpline* s = spline.Get()) return s;
+        // One on this object stays the first of its kind there for as long as it lives; one on a parent is looked
+        // for again each time, as the object may move to another parent.
+        if (RouteSpline* own = memory.ownSpline.Get()) return own;
+        return FindSpline();
+    }
     float length() const;
     // The route point and direction at the current distance (no height offset, overflow rule applied).
     Vec3 position() const;
@@ -69,6 +76,7 @@ protected:
     void OnDisable() override;
 
 private:
+    RouteSpline* FindSpline() const;
     float ConformedDistance(float d, const RouteSpline* s) const;
     float ConformedDistance(float d, float length) const;
 
@@ -125,6 +133,7 @@ public:
 
 private:
     std::vector<Ref<RouteMover>> movers;
+    ListSnapshot<Ref<RouteMover>> walk;
 };
 
 }  // namespace Tavrix::Platform

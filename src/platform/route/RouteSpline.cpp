@@ -199,13 +199,7 @@ const std::vector<RouteSpline::Piece>& RouteSpline::pieces() const {
     return pieces_;
 }
 
-void RouteSpline::EnsureBuilt() const {
-    // Asked on every evaluation: the points are compared as bytes (a changed sign of zero rebuilds the same route).
-    if (hasBuilt && built.radius == cornerRadius && built.shape == cornerShape && built.closed == closed &&
-        built.points.size() == controlPoints.size() &&
-        (controlPoints.empty() ||
-         std::memcmp(built.points.data(), controlPoints.data(), controlPoints.size() * sizeof(Vec3)) == 0))
-        return;
+void RouteSpline::Rebuild() const {
     built = Snapshot{controlPoints, cornerRadius, cornerShape, closed};
     hasBuilt = true;
     Build();
@@ -335,16 +329,6 @@ void RouteSpline::Build() const {
     }
 }
 
-float RouteSpline::Normalise(float distance) const {
-    if (length_ <= 0.f) return 0.f;
-    if (loop_) {
-        if (distance >= 0.f && distance < length_) return distance;  // what fmod gives back
-        float d = std::fmod(distance, length_);
-        return d < 0.f ? d + length_ : d;
-    }
-    return Clamp(distance, 0.f, length_);
-}
-
 std::size_t RouteSpline::PieceAt(float distance) const {
     std::size_t lo = 0, hi = pieces_.size();
     while (hi - lo > 1) {
@@ -365,26 +349,8 @@ std::size_t RouteSpline::PieceNear(float distance, std::size_t hint) const {
     return PieceAt(distance);
 }
 
-void RouteSpline::LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const {
-    if (pieces_.empty()) {
-        position = Vec3{0.f};
-        tangent = kForward;
-        return;
-    }
-    float d = Normalise(distance);
-    piece = PieceNear(d, piece);
-    const Piece& p = pieces_[piece];
-    if (p.length <= 0.f) {
-        position = p.a;
-        tangent = kForward;
-        return;
-    }
-    if (p.kind == Piece::Kind::Line) {  // most of a route, evaluated three times a step: as EvaluatePiece does
-        position = p.a + p.dir * Clamp(d - p.start, 0.f, p.length);
-        tangent = p.dir;
-        return;
-    }
-    EvaluatePiece(p, d - p.start, position, tangent);
+void RouteSpline::CurveAt(const Piece& p, float s, Vec3& position, Vec3& tangent) {
+    EvaluatePiece(p, s, position, tangent);
 }
 
 Vec3 RouteSpline::ToWorldPoint(const Vec3& local) const {
@@ -439,10 +405,12 @@ void RouteSpline::EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, C
             normalise = true;
         }
     }
-    position = ToWorldPoint(localPos);
-    const std::uint64_t worldVersion = space == RouteSpace::World ? 0 : transform().worldVersion();
+    // The route object's Transform is asked once here for the point and the version its tangent is kept under.
+    const Transform* placed = space == RouteSpace::World ? nullptr : &transform();
+    position = placed ? placed->TransformPoint(localPos) : localPos;
+    const std::uint64_t worldVersion = placed ? placed->worldVersion() : 0;
     if (cursor.hasTangent && cursor.routeVersion == version_ && cursor.worldVersion == worldVersion &&
-        cursor.normalised == normalise && std::memcmp(&cursor.localTangent, &raw, sizeof(Vec3)) == 0) {
+        cursor.normalised == normalise && RouteDetail::SameBits(cursor.localTangent, raw)) {
         tangent = cursor.tangent;
         return;
     }

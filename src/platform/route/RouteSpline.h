@@ -12,13 +12,32 @@
 //
 // The geometry is rebuilt lazily whenever the control points, radius, shape or `closed` change, so content code may
 // simply assign the public fields.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
 namespace Tavrix::Platform {
+
+namespace RouteDetail {
+// Whether two values hold the same bits: the key of the route caches, which must give what the work they skip
+// would. Word by word, in line: the library's memcmp is a call for every odd size, and these run many times a step.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(std::uint32_t) == 0 && std::is_trivially_copyable_v<T>);
+    constexpr std::size_t n = sizeof(T) / sizeof(std::uint32_t);
+    std::uint32_t x[n], y[n];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    std::uint32_t differ = 0;
+    for (std::size_t i = 0; i < n; ++i) differ |= x[i] ^ y[i];
+    return differ == 0;
+}
+}  // namespace RouteDetail
 
 enum class RouteSpace { Local, World };
 enum class CornerShape { Circular, Smooth };
@@ -92,16 +111,58 @@ private:
         bool closed = false;
         bool operator==(const Snapshot&) const = default;
     };
-    void EnsureBuilt() const;
+    // Asked on every evaluation, so in line: the points are compared as bytes (a changed sign of zero rebuilds the
+    // same route).
+    void EnsureBuilt() const {
+        if (hasBuilt && built.radius == cornerRadius && built.shape == cornerShape && built.closed == closed &&
+            built.points.size() == controlPoints.size() &&
+            (controlPoints.empty() ||
+             std::memcmp(built.points.data(), controlPoints.data(), controlPoints.size() * sizeof(Vec3)) == 0))
+            return;
+        Rebuild();
+    }
+    void Rebuild() const;
     void Build() const;
-    float Normalise(float distance) const;
+    // In line, as LocalAt: asked several times a step by every mover.
+    float Normalise(float distance) const {
+        if (length_ <= 0.f) return 0.f;
+        if (loop_) {
+            if (distance >= 0.f && distance < length_) return distance;  // what fmod gives back
+            float d = std::fmod(distance, length_);
+            return d < 0.f ? d + length_ : d;
+        }
+        return Clamp(distance, 0.f, length_);
+    }
     std::size_t PieceAt(float distance) const;
     std::size_t PieceNear(float distance, std::size_t hint) const;
     // Piece i's span [start, next start) holds the (normalised) distance: it is the piece PieceAt finds.
     bool Holds(std::size_t i, float distance) const {
         return (i == 0 || pieces_[i].start <= distance) && (i + 1 == pieces_.size() || pieces_[i + 1].start > distance);
     }
-    void LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const;
+    void LocalAt(float distance, Vec3& position, Vec3& tangent, std::size_t& piece) const {
+        if (pieces_.empty()) {
+            position = Vec3{0.f};
+            tangent = kForward;
+            return;
+        }
+        float d = Normalise(distance);
+        // The piece of the last evaluation is asked first, here, before the search that looks around it.
+        if (piece >= pieces_.size() || !Holds(piece, d)) piece = PieceNear(d, piece);
+        const Piece& p = pieces_[piece];
+        if (p.length <= 0.f) {
+            position = p.a;
+            tangent = kForward;
+            return;
+        }
+        if (p.kind == Piece::Kind::Line) {  // most of a route, evaluated three times a step: as EvaluatePiece does
+            position = p.a + p.dir * Clamp(d - p.start, 0.f, p.length);
+            tangent = p.dir;
+            return;
+        }
+        CurveAt(p, d - p.start, position, tangent);
+    }
+    // An arc or a cubic at arc length `s` along it.
+    static void CurveAt(const Piece& p, float s, Vec3& position, Vec3& tangent);
     // GetPositionAndTangent on the geometry as built.
     void EvaluateBuilt(float distance, Vec3& position, Vec3& tangent, Cursor& cursor) const;
     Vec3 ToWorldPoint(const Vec3& local) const;

@@ -17,7 +17,11 @@ long long enableCounter = 0;
 
 float Canvas::scaleFactor() const {
     if (!scaleWithScreenSize) return constantScaleFactor > 0.f ? constantScaleFactor : 1.f;
-    Vec2 screen = Screen::size();
+    return ScaleFactorOn(Screen::size());
+}
+
+float Canvas::ScaleFactorOn(Vec2 screen) const {
+    if (!scaleWithScreenSize) return constantScaleFactor > 0.f ? constantScaleFactor : 1.f;
     if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f || screen.x <= 0.f || screen.y <= 0.f) return 1.f;
     ScaleFrom& last = lastScale_;
     if (screen == last.screen && referenceResolution == last.reference && matchWidthOrHeight == last.match)
@@ -46,9 +50,11 @@ bool Canvas::isRootCanvas() const {
 }
 
 void Canvas::ApplyTransform() const {
-    if (!isRootCanvas()) return;
-    Vec2 screen = Screen::size();
-    float s = scaleFactor();
+    if (isRootCanvas()) PlaceOn(Screen::size());
+}
+
+Vec2 Canvas::PlaceOn(Vec2 screen) const {
+    const float s = ScaleFactorOn(screen);
     const Vec3 position{screen * 0.5f, 0.f}, scale{s, s, 1.f};
     const Quat rotation{1.f, 0.f, 0.f, 0.f};
     // Done on every layout pass, and the screen seldom changes: a Transform set anew marks what hangs from it.
@@ -56,6 +62,7 @@ void Canvas::ApplyTransform() const {
     if (t.localPosition() != position) t.SetLocalPosition(position);
     if (t.localRotation() != rotation) t.SetLocalRotation(rotation);
     if (t.localScale() != scale) t.SetLocalScale(scale);
+    return screen / s;
 }
 
 void Canvas::Awake() { gameObject().GetOrAddComponent<RectTransform>(); }

@@ -37,6 +37,10 @@ public:
     bool isRootCanvas() const;
     // Puts the canvas's Transform at the screen centre with its scale (done by the widget system each frame).
     void ApplyTransform() const;
+    // The same two for a screen of a size already asked for (a layout pass asks once for all its canvases).
+    float ScaleFactorOn(Vec2 screen) const;
+    // ApplyTransform for a root canvas; gives back its size().
+    Vec2 PlaceOn(Vec2 screen) const;
     long long enableOrder() const { return enableOrder_; }
 
 protected:

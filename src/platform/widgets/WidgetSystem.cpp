@@ -231,9 +231,10 @@ void WidgetSystem::Layout() {
     // The list kept from the last pass (a pass run from inside this one gets a list of its own).
     std::vector<Canvas*> order = std::move(layoutOrder);
     CollectCanvases(order);
+    // Root canvases, on one screen: laying one out moves no canvas and resizes no screen.
+    const Vec2 screen = Screen::size();
     for (Canvas* c : order) {
-        c->ApplyTransform();
-        const Vec2 size = c->size();
+        const Vec2 size = c->PlaceOn(screen);
         LayoutNode(c->gameObject(), Rect{-0.5f * size.x, -0.5f * size.y, size.x, size.y}, true, false, layoutSources);
     }
     layoutOrder = std::move(order);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -202,6 +203,72 @@ TEST_F(LifecycleTest, FrameHooksKeepTheirOrderWhileTheirListsHaveHoles) {
     destroy("t4");
     Step();
     expectOneFrame("and after more");
+}
+
+namespace {
+// Writes its label each Update and, once, turns on the components it was given.
+class Switcher : public ComponentOf<Switcher> {
+public:
+    std::string label;
+    std::vector<Component*> turnOn;
+
+protected:
+    void Update() override {
+        journal.push_back(label);
+        for (Component* c : turnOn) c->SetEnabled(true);
+        turnOn.clear();
+    }
+};
+}  // namespace
+
+// Components that are off leave the walks and come back in their place: turned on between frames, from inside a
+// walk (one the walk has passed waits for the next frame, one ahead of it runs in this one), or after the lists
+// closed up while they were off.
+TEST_F(LifecycleTest, FrameHooksTurnedOffAndOnKeepTheirPlace) {
+    std::map<std::string, Switcher*> s;
+    SceneObject* dHolder = nullptr;
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+        auto& holder = Create(std::string(label) + "-holder");
+        if (label == std::string("d")) dHolder = &holder;
+        auto& o = holder.AddChild(label);
+        o.AddComponent<Inert>();
+        s[label] = &o.AddComponent<Switcher>();
+        s[label]->label = label;
+    }
+    auto frame = [&] {
+        journal.clear();
+        Step();
+        return journal;
+    };
+    using List = std::vector<std::string>;
+    frame();
+    s["b"]->SetEnabled(false);
+    dHolder->SetActive(false);
+    EXPECT_EQ(frame(), (List{"a", "c", "e"}));
+    EXPECT_EQ(frame(), (List{"a", "c", "e"}));
+    s["b"]->SetEnabled(true);
+    dHolder->SetActive(true);
+    EXPECT_EQ(frame(), (List{"a", "b", "c", "d", "e"})) << "turned on between frames";
+
+    s["a"]->SetEnabled(false);
+    s["e"]->SetEnabled(false);
+    EXPECT_EQ(frame(), (List{"b", "c", "d"}));
+    s["c"]->turnOn = {s["a"], s["e"]};
+    EXPECT_EQ(frame(), (List{"b", "c", "d", "e"})) << "turned on from inside the walk";
+    EXPECT_EQ(frame(), (List{"a", "b", "c", "d", "e"}));
+
+    // Many made and destroyed while two are off: the lists close up without them.
+    s["b"]->SetEnabled(false);
+    s["d"]->gameObject().SetActive(false);
+    frame();
+    for (int i = 0; i < 40; ++i) Create("t" + std::to_string(i)).AddComponent<Inert>();
+    frame();
+    for (int i = 0; i < 40; ++i) Destroy(SceneObject::Find("t" + std::to_string(i)));
+    frame();
+    s["a"]->turnOn = {s["b"]};
+    s["d"]->gameObject().SetActive(true);
+    EXPECT_EQ(frame(), (List{"a", "b", "c", "d", "e"})) << "after the lists closed up";
+    EXPECT_EQ(frame(), (List{"a", "b", "c", "d", "e"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
