@@ -109,6 +109,30 @@ void ExpectSameHit(const RayAnswer& shortcut, const RayAnswer& bullet, const btV
     }
 }
 
+// A bare Bullet world of loose objects, in which the shortcut walks are set beside Bullet's own.
+struct LooseObjects {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    btCollisionShape* Own(std::unique_ptr<btCollisionShape> shape) {
+        return shapes.emplace_back(std::move(shape)).get();
+    }
+    btCollisionObject* Add(btCollisionShape* shape, const btTransform& at) {
+        auto& o = objects.emplace_back(std::make_unique<btCollisionObject>());
+        o->setCollisionShape(shape);
+        o->setWorldTransform(at);
+        world.addCollisionObject(o.get());
+        return o.get();
+    }
+    ~LooseObjects() {
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+};
+
 }  // namespace
 
 TEST(ShapeShortcutRays, AgreeWithBulletsCast) {
@@ -222,30 +246,17 @@ TEST(ShapeShortcutRays, RandomRaysEnterWhereBulletFindsThem) {
 
 // The broadphase walk: the same object, compound child and filtering as btCollisionWorld::rayTest.
 TEST(ShapeShortcutRays, WorldRayFindsWhatBulletsRayTestFinds) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
-
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    auto add = [&](btCollisionShape* shape, const btTransform& at) {
-        auto& o = objects.emplace_back(std::make_unique<btCollisionObject>());
-        o->setCollisionShape(shape);
-        o->setWorldTransform(at);
-        world.addCollisionObject(o.get());
-        return o.get();
-    };
-    auto own = [&](const ShapeSpec& s) { return shapes.emplace_back(Build(s)).get(); };
-    btCollisionObject* road = add(own(Box({20.f, 0.5f, 20.f})), At({0.f, -0.5f, 0.f}));
-    auto compound = std::make_unique<btCompoundShape>(false);
+    LooseObjects loose;
+    btCollisionWorld& world = loose.world;
+    auto own = [&](const ShapeSpec& s) { return loose.Own(Build(s)); };
+    btCollisionObject* road = loose.Add(own(Box({20.f, 0.5f, 20.f})), At({0.f, -0.5f, 0.f}));
+    auto* compound = static_cast<btCompoundShape*>(loose.Own(std::make_unique<btCompoundShape>(false)));
     compound->addChildShape(At({-1.f, 0.f, 0.f}), own(Box({0.5f, 0.5f, 0.5f})));
     compound->addChildShape(At({1.f, 0.5f, 0.f}, {0.f, 0.f, 90.f}), own(Capsule(0.3f, 0.4f)));
-    btCollisionObject* car = add(compound.get(), At({0.f, 1.f, 0.f}, {0.f, 30.f, 0.f}));
-    btCollisionObject* ball = add(own(Ball(0.5f)), At({4.f, 0.5f, 0.f}));
-    btCollisionObject* drum =
-        add(shapes.emplace_back(std::make_unique<btCylinderShape>(btVector3(0.5f, 0.5f, 0.5f))).get(),
-            At({-5.f, 0.5f, 3.f}));  // no closed form here: Bullet answers
+    btCollisionObject* car = loose.Add(compound, At({0.f, 1.f, 0.f}, {0.f, 30.f, 0.f}));
+    btCollisionObject* ball = loose.Add(own(Ball(0.5f)), At({4.f, 0.5f, 0.f}));
+    btCollisionObject* drum = loose.Add(loose.Own(std::make_unique<btCylinderShape>(btVector3(0.5f, 0.5f, 0.5f))),
+                                        At({-5.f, 0.5f, 3.f}));  // no closed form here: Bullet answers
     world.updateAabbs();
 
     // Names the hit child of a compound, as the physics queries read it.
@@ -309,24 +320,14 @@ TEST(ShapeShortcutRays, WorldRayFindsWhatBulletsRayTestFinds) {
         };
         EXPECT_EQ(sorted(allShortcut.m_collisionObjects), sorted(allBullet.m_collisionObjects));
     }
-    for (auto& o : objects) world.removeCollisionObject(o.get());
 }
 
 // Rays cast together (a car's wheels) each meet the same objects in the same order as alone: a tie between two
 // tiles of a road goes to the same tile, and a ray that ends its search early (a hit at its start) stops the same.
 TEST(ShapeShortcutRays, RaysCastTogetherMeetWhatEachMeetsAlone) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    auto add = [&](const ShapeSpec& s, const btTransform& at) {
-        auto& o = objects.emplace_back(std::make_unique<btCollisionObject>());
-        o->setCollisionShape(shapes.emplace_back(Build(s)).get());
-        o->setWorldTransform(at);
-        world.addCollisionObject(o.get());
-    };
+    LooseObjects loose;
+    btCollisionWorld& world = loose.world;
+    auto add = [&](const ShapeSpec& s, const btTransform& at) { loose.Add(loose.Own(Build(s)), at); };
     // A road of touching tiles with a second layer laid on part of it, and things standing about.
     for (int x = -4; x < 4; ++x) {
         for (int z = -4; z < 4; ++z) add(Box({1.f, 0.25f, 1.f}), At({2.f * x + 1.f, -0.25f, 2.f * z + 1.f}));
@@ -371,7 +372,6 @@ TEST(ShapeShortcutRays, RaysCastTogetherMeetWhatEachMeetsAlone) {
             EXPECT_EQ(logs[i]->m_closestHitFraction, alone[i]->m_closestHitFraction) << "wheel " << i;
         }
     }
-    for (auto& o : objects) world.removeCollisionObject(o.get());
 }
 
 namespace {
