@@ -70,8 +70,7 @@ bool WorldImpl::GatherCandidates(const btVector3& lo, const btVector3& hi, Layer
     // The few layers a look-ahead asks for are searched by their lists; otherwise both trees, as
     // btDbvtBroadphase::aabbTest walks them: what moves lately, and what has stood still.
     if (!queryIndex.Collect(colliders, world->getNumCollisionObjects(), mask, box, queryCandidates)) {
-        for (const btDbvt& tree : broadphase->m_sets)
-            CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
+        for (const btDbvt& tree : broadphase->m_sets) CollectOverlapping(tree.m_root, box, queryStack, queryCandidates);
     }
     return !queryCandidates.empty();
 }
@@ -137,23 +136,6 @@ std::vector<Collider*> WorldImpl::Overlap(const btCollisionShape& shape, const b
             return false;
         });
     return found;
-}
-
-bool WorldImpl::AnyOverlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers,
-                           const Collider* ignored) {
-    BeforeQuery();
-    const QueryFilter filter{mask, triggers};
-    if (!shape.isConvex()) {
-        for (const Collider* c : ContactTestOverlap(shape, at, filter)) {
-            if (c != ignored) return true;
-        }
-        return false;
-    }
-    bool any = false;
-    EachOverlap(
-        static_cast<const btConvexShape&>(shape), at, filter, [&](const Collider* c) { return c == ignored; },
-        [&](Collider*) { return any = true; });
-    return any;
 }
 
 bool WorldImpl::AnyBallOverlap(const Vec3& center, float radius, LayerMask mask, bool triggers,

@@ -15,10 +15,7 @@ namespace {
 long long enableCounter = 0;
 }
 
-float Canvas::scaleFactor() const {
-    if (!scaleWithScreenSize) return constantScaleFactor > 0.f ? constantScaleFactor : 1.f;
-    return ScaleFactorOn(Screen::size());
-}
+float Canvas::scaleFactor() const { return ScaleFactorOn(Screen::size()); }
 
 float Canvas::ScaleFactorOn(Vec2 screen) const {
     if (!scaleWithScreenSize) return constantScaleFactor > 0.f ? constantScaleFactor : 1.f;

@@ -279,10 +279,8 @@ public:
     void BeforeQuery();
     bool HitsTriggers(QueryTriggerInteraction q) const;
     std::vector<Collider*> Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers);
-    // Whether Overlap would report a collider other than `ignored`; stops at the first, keeps no list.
-    bool AnyOverlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, bool triggers,
-                    const Collider* ignored);
-    // AnyOverlap of a ball, which is made only when something stands near enough to be tested against it.
+    // Whether Overlap of a ball would report a collider other than `ignored`; stops at the first, keeps no list, and
+    // makes the ball only when something stands near enough to be tested against it.
     bool AnyBallOverlap(const Vec3& center, float radius, LayerMask mask, bool triggers, const Collider* ignored);
     // Bullet's own contact test, for a probe shape the closed forms do not cover.
     std::vector<Collider*> ContactTestOverlap(const btCollisionShape& shape, const btTransform& at,
